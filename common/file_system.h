@@ -1,0 +1,74 @@
+// The disk, as the builders see it. The programs use PosixFileSystem; tests
+// wrap it to make any open, read, write, seek, sync, close or rename fail.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace dix {
+
+enum class FileKind { kMissing, kRegular, kDirectory, kOther };
+
+struct FileInfo {
+  FileKind kind = FileKind::kMissing;
+  uint64_t size = 0;
+  unsigned mode = 0;  ///< permission bits
+};
+
+class ReadableFile {
+ public:
+  virtual ~ReadableFile() = default;
+  /// Reads up to `n` bytes at the current position and moves past them.
+  /// Returns the count read, 0 at the end of the file, -1 on error.
+  virtual long Read(void* buffer, size_t n) = 0;
+  /// Reads up to `n` bytes at `offset`; the current position stays.
+  /// Returns the count read, 0 at or past the end, -1 on error.
+  virtual long ReadAt(uint64_t offset, void* buffer, size_t n) = 0;
+  /// What the open file is.
+  virtual FileInfo Info() = 0;
+};
+
+class WritableFile {
+ public:
+  virtual ~WritableFile() = default;
+  /// Writes all `n` bytes at the current position, or returns false.
+  virtual bool Write(const void* data, size_t n) = 0;
+  /// Moves the write position to `offset`.
+  virtual bool Seek(uint64_t offset) = 0;
+  /// Makes what was written durable.
+  virtual bool Sync() = 0;
+  /// Closes the file; false when the system reports a deferred error.
+  virtual bool Close() = 0;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  /// Opens `path` for binary reading; null on failure.
+  virtual std::unique_ptr<ReadableFile> OpenForReading(const std::string& path) = 0;
+  /// Opens `path` for writing, creating or truncating it; null on failure.
+  virtual std::unique_ptr<WritableFile> Create(const std::string& path) = 0;
+  /// Creates a new file whose name starts with `prefix` and that did not
+  /// exist before; stores its name in `*path`. It gets permission bits
+  /// `mode`, or without one those a plain create would give. Null on failure.
+  virtual std::unique_ptr<WritableFile> CreateUnique(const std::string& prefix,
+                                                     std::optional<unsigned> mode,
+                                                     std::string* path) = 0;
+  /// What `path` names, following symbolic links.
+  virtual FileInfo Stat(const std::string& path) = 0;
+  /// The path that `path` leads to once every symbolic link on its last
+  /// component is followed (the path itself when it is no link).
+  virtual std::string FollowLinks(const std::string& path) = 0;
+  /// Atomically replaces `to` with `from`.
+  virtual bool Rename(const std::string& from, const std::string& to) = 0;
+  /// Deletes `path`.
+  virtual bool Remove(const std::string& path) = 0;
+};
+
+/// The real disk, through POSIX calls.
+FileSystem& RealFileSystem();
+
+}  // namespace dix

@@ -1,0 +1,43 @@
+// Printf-style formatting for the system's messages, without the C varargs
+// machinery: every message is one literal format string, so one grep finds
+// the code that prints it, and the hot progress lines stay cheap.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace dix {
+
+/// One argument of a message: a signed integer or a text.
+struct FormatArg {
+  FormatArg(int v) : number(v) {}
+  FormatArg(long v) : number(v) {}
+  FormatArg(long long v) : number(v) {}
+  FormatArg(unsigned v) : number(v) {}
+  FormatArg(unsigned long v) : number(static_cast<long long>(v)) {}
+  FormatArg(const char* s) : is_text(true), text(s) {}
+  FormatArg(std::string_view s) : is_text(true), text(s) {}
+  FormatArg(const std::string& s) : is_text(true), text(s) {}
+
+  bool is_text = false;
+  long long number = 0;
+  std::string_view text;
+};
+
+/// Appends `format` with its arguments to `out`. Understands the conversions
+/// the messages use: %d %ld %X %s %%, with an optional 0 flag and width.
+/// %X prints the low 32 bits in upper-case hex. A text argument for %s is
+/// cut at its first NUL, as C's %s would stop there.
+void AppendFormat(std::string& out, std::string_view format, std::initializer_list<FormatArg> args);
+
+/// Returns `format` filled with `args`.
+template <class... Args>
+std::string Format(std::string_view format, const Args&... args) {
+  std::string out;
+  AppendFormat(out, format, {FormatArg(args)...});
+  return out;
+}
+
+}  // namespace dix

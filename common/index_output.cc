@@ -1,0 +1,39 @@
+#include "common/index_output.h"
+
+#include <optional>
+
+#include "common/failure.h"
+#include "common/format.h"
+#include "common/messages.h"
+
+namespace dix {
+
+IndexOutput::IndexOutput(FileSystem& fs, const std::string& path, const BuilderValues& values)
+    : fs_(fs), target_(fs.FollowLinks(path)) {
+  FileInfo info = fs.Stat(target_);
+  std::unique_ptr<WritableFile> file;
+  if (info.kind == FileKind::kRegular || info.kind == FileKind::kMissing) {
+    std::optional<unsigned> mode;
+    if (info.kind == FileKind::kRegular) mode = info.mode;
+    file = fs.CreateUnique(target_ + ".new-", mode, &unfinished_);
+  } else if (info.kind == FileKind::kOther) {
+    file = fs.Create(path);
+  }
+  if (!file) Fail(Format(msg::kCantOpenForWriting, values.name, path));
+  out_ = std::make_unique<OutputFile>(std::move(file));
+}
+
+IndexOutput::~IndexOutput() {
+  if (committed_) return;
+  out_.reset();
+  if (!unfinished_.empty()) fs_.Remove(unfinished_);
+}
+
+void IndexOutput::Commit() {
+  bool replacing = !unfinished_.empty();
+  out_->Close(replacing);
+  if (replacing && !fs_.Rename(unfinished_, target_)) Fail(msg::kWritingError);
+  committed_ = true;
+}
+
+}  // namespace dix

@@ -1,0 +1,135 @@
+#include "common/join.h"
+
+#include <cstring>
+#include <vector>
+
+#include "common/failure.h"
+#include "common/hanzi_slot.h"
+#include "common/messages.h"
+
+namespace dix {
+namespace {
+
+// Reads a temporary file through a window, so that walking its table and its
+// lists in key order costs one system call per window, not one per key.
+class WindowReader {
+ public:
+  enum Result { kOk, kShort, kError };
+
+  WindowReader(ReadableFile& file, size_t window) : file_(file), window_(window) {}
+
+  Result Read(uint64_t offset, uint8_t* out, size_t n) {
+    if (offset < start_ || offset + n > start_ + length_) {
+      if (n > window_.size()) return Direct(offset, out, n);
+      Result r = Fill(offset);
+      if (r != kOk) return r;
+      if (n > length_) return kShort;
+    }
+    std::memcpy(out, window_.data() + (offset - start_), n);
+    return kOk;
+  }
+
+ private:
+  Result Fill(uint64_t offset) {
+    start_ = offset;
+    length_ = 0;
+    while (length_ < window_.size()) {
+      long got = file_.ReadAt(offset + length_, window_.data() + length_, window_.size() - length_);
+      if (got < 0) return kError;
+      if (got == 0) break;
+      length_ += static_cast<size_t>(got);
+    }
+    return kOk;
+  }
+
+  Result Direct(uint64_t offset, uint8_t* out, size_t n) {
+    size_t done = 0;
+    while (done < n) {
+      long got = file_.ReadAt(offset + done, out + done, n - done);
+      if (got < 0) return kError;
+      if (got == 0) return kShort;
+      done += static_cast<size_t>(got);
+    }
+    return kOk;
+  }
+
+  ReadableFile& file_;
+  std::vector<uint8_t> window_;
+  uint64_t start_ = 0;
+  size_t length_ = 0;
+};
+
+constexpr size_t kWindowBytes = 8192;
+
+uint32_t Little32(const uint8_t* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+struct Source {
+  const TemporaryFiles::File* file;
+  WindowReader table;
+  WindowReader lists;
+};
+
+void Check(WindowReader::Result result, const std::string& name, bool seeking) {
+  if (result == WindowReader::kOk) return;
+  if (result == WindowReader::kError && seeking) Fail(msg::kSeekFailed);
+  Fail(Format(msg::kCantReadTemporary, name));
+}
+
+[[noreturn]] void Overflow(const BuilderValues& values, int key) {
+  if (values.overflow_names_qwm) {
+    Fail(Format(values.overflow_message, QwmRow(key), QwmCell(key)));
+  }
+  Fail(values.overflow_message);
+}
+
+}  // namespace
+
+void Join(const BuilderValues& values, TemporaryFiles& temporaries, const int32_t* first_entries,
+          FinalIndexWriter& writer, Console& console) {
+  console.Print(msg::kJoinStart, temporaries.count());
+  std::vector<Source> sources;
+  sources.reserve(static_cast<size_t>(temporaries.count()));
+  for (const TemporaryFiles::File& file : temporaries.files()) {
+    sources.push_back({&file, WindowReader(*file.stream, kWindowBytes),
+                       WindowReader(*file.stream, kWindowBytes)});
+  }
+  std::vector<uint8_t> joined(kJoinBufferBytes);
+
+  writer.Begin();
+  for (int key = 0; key < values.keys; ++key) {
+    console.Print(msg::kJoinProgress, key);
+    size_t length = 0;
+    for (Source& source : sources) {
+      const std::string& name = source.file->name;
+      uint8_t bounds[8];
+      Check(source.table.Read(4u * static_cast<uint64_t>(key), bounds, sizeof bounds), name, true);
+      uint32_t start = Little32(bounds);
+      uint32_t end = Little32(bounds + 4);
+      if (start >= end) continue;
+      size_t slice = end - start;
+      uint8_t first[kItemBytes];
+      size_t head = slice < sizeof first ? slice : sizeof first;
+      Check(source.lists.Read(start, first, head), name, false);
+      bool repeat = head == kItemBytes && length >= kItemBytes &&
+                    std::memcmp(first, joined.data() + length - kItemBytes, kItemBytes) == 0;
+      size_t keep = repeat ? slice - kItemBytes : slice;
+      if (length + keep > joined.size()) Overflow(values, key);
+      if (!repeat) {
+        std::memcpy(joined.data() + length, first, head);
+        length += head;
+      }
+      if (slice > head) {
+        Check(source.lists.Read(start + head, joined.data() + length, slice - head), name, false);
+        length += slice - head;
+      }
+    }
+    writer.Slot(key, first_entries ? first_entries[key] : 0, {joined.data(), length});
+  }
+  if (values.join_report_first) console.Print(values.join_report, writer.longest(), writer.longest_key());
+  writer.End();
+  if (!values.join_report_first) console.Print(values.join_report, writer.longest(), writer.longest_key());
+}
+
+}  // namespace dix

@@ -1,0 +1,52 @@
+// Every text the builders print, each in exactly one place. Texts that start
+// with "%s: " take the program name (WORDIX, HANZIX) first.
+#pragma once
+
+namespace dix::msg {
+
+// Opening and reading the dictionary.
+inline constexpr const char* kCantOpenForReading = "%s: Can't open file %s for reading\n";
+inline constexpr const char* kNotRegularFile = "%s: File %s is not a regular file\n";
+inline constexpr const char* kTooLarge = "%s: File %s is too large (limit 16777215 bytes)\n";
+inline constexpr const char* kReadError = "%s: Error reading file %s\n";
+
+// The scan.
+inline constexpr const char* kProgress = "entry=%ld line=%ld \r";
+inline constexpr const char* kForwardBanner =
+    "%s: Generating English->Chinese Index File %s for %s ...\n(MAX=%d Words)\n";
+inline constexpr const char* kReverseBanner =
+    "%s: Generating Chinese->English Index File %s for %s ...\n";
+inline constexpr const char* kForwardReport = "Add: os=%ld Hash=%d Len=%d -> %s\n";
+inline constexpr const char* kReverseReport = "Adding: %X %X os=%ld Hash=%d Len=%d\n";
+inline constexpr const char* kNotEnoughMemory = "Not enough memory!\n";
+
+// The index file.
+inline constexpr const char* kCantOpenForWriting = "%s: Can't open file %s for writing\n";
+inline constexpr const char* kWritingError = "Writing Error or Disk Full!\n";
+inline constexpr const char* kMaxLen = "\nMAXLEN=%5ld\n";
+
+// Temporary index files.
+inline constexpr const char* kSpillStart = "\nWriting to temporary file: %s\n";
+inline constexpr const char* kCantCreateTemporary = "Can't open file for writing: %s\n";
+inline constexpr const char* kCantReopenTemporary = "Can't open file for reading: %s\n";
+inline constexpr const char* kCantReadTemporary = "Can't read temporary file: %s\n";
+inline constexpr const char* kSpillProgress = "%d\r";
+inline constexpr const char* kSpillVerbose = "Writing: Hash=%d Len=%d\n";
+inline constexpr const char* kForwardTooMany = "Too many temporary files!";
+inline constexpr const char* kReverseTooMany =
+    "Too many temporary files! Consider free more RAM before run it again\n";
+inline constexpr const char* kJoinStart = "Now joining %d temporary files, please wait...\n";
+inline constexpr const char* kJoinProgress = "%5d\r";
+inline constexpr const char* kSeekFailed = "Seek() Failed!\n";
+inline constexpr const char* kForwardOverflow = "Internal buffer overflow!\n";
+inline constexpr const char* kReverseOverflow = "Internal buffer overflow at QWM: %02d%02d !\n";
+inline constexpr const char* kForwardJoinReport = "Done! \nMAXLEN=%5ld\n";
+inline constexpr const char* kReverseJoinReport = "\nMAXLEN=%5ld CHAR=%ld\n";
+
+// The reverse builder's verbose trace.
+inline constexpr const char* kAboutToOpen = "About to Open Output file\n";
+inline constexpr const char* kFileOpened = "File %s Opened\n";
+inline constexpr const char* kAboutToWrite = "About to write Output file\n";
+inline constexpr const char* kFixup = "Fixup Index: %4d\n";
+
+}  // namespace dix::msg

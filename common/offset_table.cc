@@ -1,0 +1,21 @@
+#include "common/offset_table.h"
+
+namespace dix {
+
+void OffsetTable::WriteTo(OutputFile& out) const {
+  uint8_t chunk[4096];
+  size_t used = 0;
+  for (uint32_t v : entries_) {
+    chunk[used++] = static_cast<uint8_t>(v);
+    chunk[used++] = static_cast<uint8_t>(v >> 8);
+    chunk[used++] = static_cast<uint8_t>(v >> 16);
+    chunk[used++] = static_cast<uint8_t>(v >> 24);
+    if (used == sizeof chunk) {
+      out.Put(chunk, used);
+      used = 0;
+    }
+  }
+  out.Put(chunk, used);
+}
+
+}  // namespace dix

@@ -1,0 +1,58 @@
+#include "common/output_file.h"
+
+#include <cstring>
+
+#include "common/failure.h"
+#include "common/messages.h"
+
+namespace dix {
+
+OutputFile::OutputFile(std::unique_ptr<WritableFile> file, size_t buffer_bytes)
+    : file_(std::move(file)), buffer_(own_buffer_), capacity_(buffer_bytes > 0 ? buffer_bytes : 1) {
+  buffer_.reserve(capacity_);
+}
+
+OutputFile::OutputFile(std::unique_ptr<WritableFile> file, std::string& buffer)
+    : file_(std::move(file)), buffer_(buffer), capacity_(buffer.capacity()) {
+  buffer_.clear();
+}
+
+void OutputFile::Put(const void* data, size_t n) {
+  const char* p = static_cast<const char*>(data);
+  position_ += n;
+  while (n > 0) {
+    size_t room = capacity_ - buffer_.size();
+    size_t take = n < room ? n : room;
+    buffer_.append(p, take);
+    p += take;
+    n -= take;
+    if (buffer_.size() == capacity_) Drain();
+  }
+}
+
+void OutputFile::PutOffset(uint32_t offset) {
+  unsigned char bytes[3] = {static_cast<unsigned char>(offset),
+                            static_cast<unsigned char>(offset >> 8),
+                            static_cast<unsigned char>(offset >> 16)};
+  Put(bytes, sizeof bytes);
+}
+
+void OutputFile::Drain() {
+  if (buffer_.empty()) return;
+  if (!file_->Write(buffer_.data(), buffer_.size())) Fail(msg::kWritingError);
+  buffer_.clear();
+}
+
+void OutputFile::SeekTo(uint64_t offset) {
+  Drain();
+  if (!file_->Seek(offset)) Fail(msg::kWritingError);
+  position_ = offset;
+}
+
+void OutputFile::Close(bool sync) {
+  Drain();
+  if (sync && !file_->Sync()) Fail(msg::kWritingError);
+  if (!file_->Close()) Fail(msg::kWritingError);
+}
+
+}  // namespace dix

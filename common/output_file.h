@@ -1,0 +1,46 @@
+// Buffered writing of an index or temporary index file. Every failure of the
+// underlying file (write, seek, sync, close) ends the run with
+// "Writing Error or Disk Full!".
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "common/file_system.h"
+
+namespace dix {
+
+class OutputFile {
+ public:
+  /// Takes over `file`, whose write position is 0, with a buffer of its own.
+  explicit OutputFile(std::unique_ptr<WritableFile> file, size_t buffer_bytes = kDefaultBuffer);
+  /// The same, buffering in `buffer` (whose capacity sets the buffer size), so
+  /// that a file opened when memory is short needs no new memory.
+  OutputFile(std::unique_ptr<WritableFile> file, std::string& buffer);
+
+  static constexpr size_t kDefaultBuffer = 1 << 16;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  void Put(const void* data, size_t n);
+  /// Appends the low three bytes of `offset`, least significant first.
+  void PutOffset(uint32_t offset);
+  /// Moves the write position to `offset` (after writing what is buffered).
+  void SeekTo(uint64_t offset);
+  /// The position the next byte goes to.
+  uint64_t position() const { return position_; }
+  /// Writes what is buffered; with `sync`, makes it durable; then closes.
+  void Close(bool sync);
+
+ private:
+  void Drain();
+
+  std::unique_ptr<WritableFile> file_;
+  std::string own_buffer_;
+  std::string& buffer_;
+  size_t capacity_;
+  uint64_t position_ = 0;
+};
+
+}  // namespace dix

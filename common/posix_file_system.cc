@@ -1,0 +1,173 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+#include "common/file_system.h"
+
+namespace dix {
+namespace {
+
+FileInfo InfoOf(const struct stat& st) {
+  FileInfo info;
+  if (S_ISREG(st.st_mode)) {
+    info.kind = FileKind::kRegular;
+  } else if (S_ISDIR(st.st_mode)) {
+    info.kind = FileKind::kDirectory;
+  } else {
+    info.kind = FileKind::kOther;
+  }
+  info.size = static_cast<uint64_t>(st.st_size);
+  info.mode = st.st_mode & 07777;
+  return info;
+}
+
+class PosixReadable : public ReadableFile {
+ public:
+  explicit PosixReadable(int fd) : fd_(fd) {}
+  ~PosixReadable() override { ::close(fd_); }
+
+  long Read(void* buffer, size_t n) override {
+    for (;;) {
+      ssize_t got = ::read(fd_, buffer, n);
+      if (got < 0 && errno == EINTR) continue;
+      return static_cast<long>(got);
+    }
+  }
+
+  long ReadAt(uint64_t offset, void* buffer, size_t n) override {
+    for (;;) {
+      ssize_t got = ::pread(fd_, buffer, n, static_cast<off_t>(offset));
+      if (got < 0 && errno == EINTR) continue;
+      return static_cast<long>(got);
+    }
+  }
+
+  FileInfo Info() override {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) return {};
+    return InfoOf(st);
+  }
+
+ private:
+  int fd_;
+};
+
+class PosixWritable : public WritableFile {
+ public:
+  explicit PosixWritable(int fd) : fd_(fd) {}
+  ~PosixWritable() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  bool Write(const void* data, size_t n) override {
+    const char* p = static_cast<const char*>(data);
+    while (n > 0) {
+      ssize_t put = ::write(fd_, p, n);
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) return false;
+      p += put;
+      n -= static_cast<size_t>(put);
+    }
+    return true;
+  }
+
+  bool Seek(uint64_t offset) override {
+    return ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
+  }
+
+  bool Sync() override {
+    if (::fsync(fd_) == 0) return true;
+    // Devices and pipes cannot be synced; that is no write error.
+    return errno == EINVAL || errno == EROFS;
+  }
+
+  bool Close() override {
+    int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+unsigned PlainCreateMode() {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666u & ~static_cast<unsigned>(mask);
+}
+
+class PosixFileSystem : public FileSystem {
+ public:
+  std::unique_ptr<ReadableFile> OpenForReading(const std::string& path) override {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    return std::make_unique<PosixReadable>(fd);
+  }
+
+  std::unique_ptr<WritableFile> Create(const std::string& path) override {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    return std::make_unique<PosixWritable>(fd);
+  }
+
+  std::unique_ptr<WritableFile> CreateUnique(const std::string& prefix,
+                                             std::optional<unsigned> mode,
+                                             std::string* path) override {
+    std::vector<char> name(prefix.begin(), prefix.end());
+    for (char c : std::string("XXXXXX")) name.push_back(c);
+    name.push_back('\0');
+    int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    *path = name.data();
+    if (::fchmod(fd, mode ? *mode : PlainCreateMode()) != 0) {
+      ::close(fd);
+      ::unlink(path->c_str());
+      return nullptr;
+    }
+    return std::make_unique<PosixWritable>(fd);
+  }
+
+  FileInfo Stat(const std::string& path) override {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return {};
+    return InfoOf(st);
+  }
+
+  std::string FollowLinks(const std::string& path) override {
+    std::string current = path;
+    for (int depth = 0; depth < 40; ++depth) {
+      struct stat st;
+      if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+      std::vector<char> target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+      ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
+      if (n < 0 || static_cast<size_t>(n) >= target.size()) return current;
+      std::string next(target.data(), static_cast<size_t>(n));
+      if (!next.empty() && next[0] != '/') {
+        size_t slash = current.rfind('/');
+        if (slash != std::string::npos) next = current.substr(0, slash + 1) + next;
+      }
+      current = next;
+    }
+    return current;
+  }
+
+  bool Rename(const std::string& from, const std::string& to) override {
+    return ::rename(from.c_str(), to.c_str()) == 0;
+  }
+
+  bool Remove(const std::string& path) override { return ::unlink(path.c_str()) == 0; }
+};
+
+}  // namespace
+
+FileSystem& RealFileSystem() {
+  static PosixFileSystem fs;
+  return fs;
+}
+
+}  // namespace dix

@@ -1,0 +1,88 @@
+#include "common/posting_store.h"
+
+#include <cstring>
+
+#include "common/failure.h"
+#include "common/messages.h"
+
+namespace dix {
+
+PostingStore::PostingStore(const BuilderValues& values, BlockAllocator& allocator,
+                           Console& console)
+    : values_(values),
+      allocator_(allocator),
+      console_(console),
+      records_(static_cast<size_t>(values.keys)) {}
+
+PostingStore::~PostingStore() {
+  for (int key = 0; key < keys(); ++key) Release(key);
+}
+
+void PostingStore::Release(int key) {
+  Record& r = records_[static_cast<size_t>(key)];
+  if (r.length > 0) allocator_.Release(r.block, static_cast<size_t>(r.length));
+  r.block = nullptr;
+  r.length = 0;
+}
+
+bool PostingStore::Contains(const Record& record, int32_t offset) const {
+  // Items are compared as 3-byte numbers with a zero fourth byte, so an
+  // offset beyond three bytes matches nothing. The scan adds offsets in
+  // rising order, so a repeat is almost always the last item: look there
+  // first.
+  auto wanted = static_cast<uint32_t>(offset);
+  if (wanted > 0xFFFFFF) return false;
+  for (int32_t at = record.length - kItemBytes; at >= 0; at -= kItemBytes) {
+    const uint8_t* item = record.block + at;
+    uint32_t value = item[0] | (item[1] << 8) | (static_cast<uint32_t>(item[2]) << 16);
+    if (value == wanted) return true;
+  }
+  return false;
+}
+
+int PostingStore::SpillAndFail() {
+  if (spill_ == nullptr) Fail(msg::kNotEnoughMemory);
+  spill_->Spill(*this);
+  return -1;
+}
+
+int PostingStore::Add(std::string_view text, int32_t offset, int key) {
+  Record& r = records_[static_cast<size_t>(key)];
+  const int32_t old_length = r.length;
+  if (report_above_ && old_length > *report_above_) {
+    if (values_.report_names_keyword) {
+      console_.Print(msg::kForwardReport, offset, key, old_length, text);
+    } else {
+      unsigned first = text.size() > 0 ? static_cast<unsigned char>(text[0]) : 0;
+      unsigned second = text.size() > 1 ? static_cast<unsigned char>(text[1]) : 0;
+      console_.Print(msg::kReverseReport, first, second, offset, key, old_length);
+    }
+  }
+  const bool duplicate = Contains(r, offset);
+  if (duplicate && !values_.duplicate_stores_again) return 0;
+
+  // The list is rebuilt straight into its new block: old items, then the
+  // new one. The block is exactly the list's size; a list longer than the
+  // scratch limit is refused like a failed allocation.
+  const int32_t length = old_length + (duplicate ? 0 : kItemBytes);
+  if (length > kScratchListBytes) return SpillAndFail();
+  uint8_t* block = allocator_.Allocate(static_cast<size_t>(length));
+  if (block == nullptr) return SpillAndFail();
+  if (old_length > 0) std::memcpy(block, r.block, static_cast<size_t>(old_length));
+  if (!duplicate) {
+    auto v = static_cast<uint32_t>(offset);
+    block[old_length] = static_cast<uint8_t>(v);
+    block[old_length + 1] = static_cast<uint8_t>(v >> 8);
+    block[old_length + 2] = static_cast<uint8_t>(v >> 16);
+  }
+  if (old_length > 0) allocator_.Release(r.block, static_cast<size_t>(old_length));
+  r.block = block;
+  r.length = length;
+  return 0;
+}
+
+void PostingStore::Offer(std::string_view text, int32_t offset, int key) {
+  if (Add(text, offset, key) == -1 && Add(text, offset, key) == -1) Fail(msg::kNotEnoughMemory);
+}
+
+}  // namespace dix

@@ -1,0 +1,80 @@
+// The posting store: for every key, the list of entry offsets gathered so
+// far, each list in a block of exactly its own size (3 bytes per offset).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "common/block_allocator.h"
+#include "common/builder_values.h"
+#include "common/console.h"
+
+namespace dix {
+
+class PostingStore;
+
+/// Takes the whole store to disk when it cannot grow.
+class SpillTarget {
+ public:
+  virtual ~SpillTarget() = default;
+  /// Writes every list of `store` away and leaves the store empty.
+  virtual void Spill(PostingStore& store) = 0;
+};
+
+class PostingStore {
+ public:
+  PostingStore(const BuilderValues& values, BlockAllocator& allocator, Console& console);
+  ~PostingStore();
+  PostingStore(const PostingStore&) = delete;
+  PostingStore& operator=(const PostingStore&) = delete;
+
+  /// Where the store goes when no block can be had; without one, running out
+  /// of memory ends the run.
+  void set_spill_target(SpillTarget* target) { spill_ = target; }
+  /// Print a report line for every add to a list longer than `bytes`;
+  /// nullopt prints none.
+  void set_report_above(std::optional<int> bytes) { report_above_ = bytes; }
+
+  /// Adds `offset` to the list of `key`. `text` names what is added in the
+  /// report line: the keyword, or the hanzi's two bytes. Returns 0 when the
+  /// offset is in the list afterwards, -1 when the store had to be spilled
+  /// (no block, or the list would pass kScratchListBytes) and nothing was
+  /// added.
+  /// REQUIRES: 0 <= key < keys().
+  int Add(std::string_view text, int32_t offset, int key);
+
+  /// Add, made once more when it spilled. When the repeat fails too (not
+  /// even the emptied store can take one offset) the run ends with
+  /// "Not enough memory!".
+  void Offer(std::string_view text, int32_t offset, int key);
+
+  int keys() const { return static_cast<int>(records_.size()); }
+  /// The list of `key`, 3 bytes per offset, in order of first addition.
+  std::span<const uint8_t> List(int key) const {
+    const Record& r = records_[static_cast<size_t>(key)];
+    return {r.block, static_cast<size_t>(r.length)};
+  }
+  /// Empties the list of `key` and gives its block back.
+  void Release(int key);
+
+ private:
+  struct Record {
+    int32_t length = 0;  // bytes
+    uint8_t* block = nullptr;
+  };
+
+  bool Contains(const Record& record, int32_t offset) const;
+  int SpillAndFail();
+
+  const BuilderValues& values_;
+  BlockAllocator& allocator_;
+  Console& console_;
+  SpillTarget* spill_ = nullptr;
+  std::optional<int> report_above_;
+  std::vector<Record> records_;
+};
+
+}  // namespace dix

@@ -1,0 +1,50 @@
+#include "common/failure.h"
+#include "common/messages.h"
+#include "common/output_file.h"
+#include "common/temporary_files.h"
+
+namespace dix {
+
+TemporaryFiles::TemporaryFiles(const BuilderValues& values, FileSystem& fs, Console& console,
+                               OffsetTable& table, bool verbose)
+    : values_(values), fs_(fs), console_(console), table_(table), verbose_(verbose) {
+  write_buffer_.reserve(OutputFile::kDefaultBuffer);
+  files_.reserve(kMaxTemporaryFiles);
+}
+
+void TemporaryFiles::Spill(PostingStore& store) {
+  std::string name = values_.temporary_name(count());
+  console_.Print(msg::kSpillStart, name);
+  std::unique_ptr<WritableFile> file = fs_.Create(name);
+  if (!file) Fail(Format(msg::kCantCreateTemporary, name));
+  OutputFile out(std::move(file), write_buffer_);
+
+  table_.WriteTo(out);
+  table_[0] = static_cast<uint32_t>(values_.table_bytes());
+  for (int key = 0; key < values_.keys; ++key) {
+    console_.Print(msg::kSpillProgress, key);
+    std::span<const uint8_t> list = store.List(key);
+    if (!list.empty()) out.Put(list.data(), list.size());
+    table_[key + 1] = table_[key] + static_cast<uint32_t>(list.size());
+    if (verbose_) console_.Print(msg::kSpillVerbose, key, static_cast<int>(list.size()));
+    store.Release(key);
+  }
+  out.SeekTo(0);
+  table_.WriteTo(out);
+  out.Close(false);
+
+  std::unique_ptr<ReadableFile> stream = fs_.OpenForReading(name);
+  if (!stream) Fail(Format(msg::kCantReopenTemporary, name));
+  files_.push_back({std::move(name), std::move(stream)});
+  if (count() == kMaxTemporaryFiles) Fail(values_.too_many_message);
+}
+
+void TemporaryFiles::RemoveAll() {
+  for (File& file : files_) {
+    file.stream.reset();
+    fs_.Remove(file.name);
+  }
+  files_.clear();
+}
+
+}  // namespace dix

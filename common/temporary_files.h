@@ -1,0 +1,50 @@
+// Temporary index files WORDIX.000, WORDIX.001, ... (HANZIX.nnn): the store
+// written away when memory runs out, kept open for reading until the join.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/builder_values.h"
+#include "common/console.h"
+#include "common/file_system.h"
+#include "common/offset_table.h"
+#include "common/posting_store.h"
+
+namespace dix {
+
+class TemporaryFiles : public SpillTarget {
+ public:
+  struct File {
+    std::string name;
+    std::unique_ptr<ReadableFile> stream;
+  };
+
+  /// `verbose` adds a line per key to every spill.
+  TemporaryFiles(const BuilderValues& values, FileSystem& fs, Console& console,
+                 OffsetTable& table, bool verbose);
+
+  /// Writes the whole store to the next temporary index file, empties the
+  /// store and keeps the file open for reading. Ends the run when the file
+  /// cannot be written or reopened, and after the spill that brings the
+  /// count to kMaxTemporaryFiles.
+  void Spill(PostingStore& store) override;
+
+  int count() const { return static_cast<int>(files_.size()); }
+  const std::vector<File>& files() const { return files_; }
+
+  /// Closes and deletes every temporary index file.
+  void RemoveAll();
+
+ private:
+  const BuilderValues& values_;
+  FileSystem& fs_;
+  Console& console_;
+  OffsetTable& table_;
+  bool verbose_;
+  std::string write_buffer_;  // held from the start: a spill happens when memory is short
+  std::vector<File> files_;
+};
+
+}  // namespace dix

@@ -1,0 +1,50 @@
+#include "hanzix/hanzix_run.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "common/builder_run.h"
+#include "common/builder_values.h"
+#include "common/dictionary.h"
+#include "common/index_output.h"
+#include "common/messages.h"
+#include "common/program.h"
+#include "hanzix/headword_indexer.h"
+
+namespace dix {
+
+int RunHanzix(int argc, const char* const* argv, FileSystem& fs, BlockAllocator& allocator,
+              Console& console) {
+  const BuilderValues& values = kReverseBuilder;
+  return RunProgram(console, [&] {
+    const std::string dictionary_path = argc > 1 ? argv[1] : kDefaultDictionary;
+    const std::string index_path = argc > 2 ? argv[2] : values.default_index;
+    const bool verbose = argc > 3;
+
+    Dictionary dictionary(fs, dictionary_path, values);
+    console.Print(msg::kReverseBanner, values.name, index_path, dictionary_path);
+
+    BuilderRun run(values, fs, allocator, console, verbose);
+    if (verbose) run.store().set_report_above(-1);
+    // The table is large; keep it off the stack.
+    auto indexer = std::make_unique<HeadwordIndexer>(run.store(), run.counters());
+    dictionary.Scan(console, run.counters(), [&](char* text, int /*length*/, int32_t offset) {
+      // The first two reads are the dictionary's header, whatever they hold.
+      if (run.counters().lines < 3) return;
+      if (verbose) console.Print("%s", text);
+      if (static_cast<unsigned char>(text[0]) < 0xB0) return;
+      indexer->EntryLine(text, static_cast<int>(std::strlen(text)), offset);
+    });
+
+    if (verbose) console.Print(msg::kAboutToOpen);
+    IndexOutput index(fs, index_path, values);
+    indexer->set_dictionary_length(static_cast<int32_t>(dictionary.position()));
+    if (verbose) console.Print(msg::kFileOpened, index_path);
+    indexer->Fixup(console, verbose);
+    if (verbose) console.Print(msg::kAboutToWrite);
+    run.WriteIndex(index, indexer->first_entries());
+  });
+}
+
+}  // namespace dix

@@ -1,0 +1,15 @@
+// The reverse builder's run: HANZIX [dictionary [index [verbose]]].
+#pragma once
+
+#include "common/block_allocator.h"
+#include "common/console.h"
+#include "common/file_system.h"
+
+namespace dix {
+
+/// Runs HANZIX with the command line `argv[0..argc)`, printing to `console`;
+/// returns the exit status (0 done, 1 failed).
+int RunHanzix(int argc, const char* const* argv, FileSystem& fs, BlockAllocator& allocator,
+              Console& console);
+
+}  // namespace dix

@@ -1,0 +1,44 @@
+// The reverse builder's work on each entry line: the first-entry table (where
+// the entries of each leading character begin) and the postings of the
+// characters that stand later in a headword.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "common/console.h"
+#include "common/dictionary.h"
+#include "common/hanzi_slot.h"
+#include "common/posting_store.h"
+
+namespace dix {
+
+class HeadwordIndexer {
+ public:
+  /// Starts with every first-entry value 0.
+  HeadwordIndexer(PostingStore& store, RunCounters& counters);
+
+  /// Takes an entry line (its first byte 0xB0 or more): `text` is
+  /// NUL-terminated, `length` bytes before the NUL. Notes the line as the
+  /// first entry of its leading character, offers it to the posting list of
+  /// every other hanzi of the headword (up to "[", "/" or the line feed),
+  /// and counts the line and each offer.
+  void EntryLine(const char* text, int length, int32_t offset);
+
+  /// Stores the dictionary length after the last slot.
+  void set_dictionary_length(int32_t length) { first_[kSlots] = length; }
+
+  /// Gives every slot without an entry of its own the value of the next
+  /// slot; with `verbose`, prints a line per slot from kSlots down to 0.
+  void Fixup(Console& console, bool verbose);
+
+  /// kSlots first-entry values followed by the dictionary length.
+  const int32_t* first_entries() const { return first_.data(); }
+
+ private:
+  PostingStore& store_;
+  RunCounters& counters_;
+  std::array<int32_t, kSlots + 1> first_{};
+};
+
+}  // namespace dix

@@ -1,0 +1,11 @@
+// HANZIX: builds the Chinese->English (reverse) index of a dictionary.
+#include "common/block_allocator.h"
+#include "common/console.h"
+#include "common/file_system.h"
+#include "hanzix/hanzix_run.h"
+
+int main(int argc, char** argv) {
+  dix::Console console(1);
+  dix::HeapAllocator heap;
+  return dix::RunHanzix(argc, argv, dix::RealFileSystem(), heap, console);
+}

@@ -1,0 +1,200 @@
+#include "tests/test_support.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace dix::test {
+
+ScratchDir::ScratchDir() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/dix-test-XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  if (::mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = name.data();
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+ScopedChdir::ScopedChdir(const std::string& dir) {
+  char* old = ::getcwd(nullptr, 0);
+  old_ = old ? old : "/";
+  std::free(old);
+  if (::chdir(dir.c_str()) != 0) throw std::runtime_error("chdir failed: " + dir);
+}
+
+ScopedChdir::~ScopedChdir() {
+  if (::chdir(old_.c_str()) != 0) std::abort();
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+
+std::vector<std::string> ListDir(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& dir, const std::function<void()>& before_exec) {
+  int pipe_fds[2];
+  if (::pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
+  pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    ::dup2(pipe_fds[1], 1);
+    ::dup2(pipe_fds[1], 2);
+    ::close(pipe_fds[0]);
+    ::close(pipe_fds[1]);
+    int devnull = ::open("/dev/null", O_RDONLY);
+    if (devnull >= 0) ::dup2(devnull, 0);
+    if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    if (before_exec) before_exec();
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  ::close(pipe_fds[1]);
+  ProgramResult result;
+  char chunk[65536];
+  for (;;) {
+    ssize_t n = ::read(pipe_fds[0], chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    result.output.append(chunk, static_cast<size_t>(n));
+  }
+  ::close(pipe_fds[0]);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+uint32_t Le32(const std::string& bytes, size_t at) {
+  auto b = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes.at(at + i))); };
+  return b(0) | (b(1) << 8) | (b(2) << 16) | (b(3) << 24);
+}
+
+uint32_t Le24(const std::string& bytes, size_t at) {
+  auto b = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes.at(at + i))); };
+  return b(0) | (b(1) << 8) | (b(2) << 16);
+}
+
+// --- FaultyFileSystem -------------------------------------------------------
+
+bool FaultyFileSystem::Hit(Op op) {
+  long n = ++calls_[op];
+  if (fail_at_[op] == 0) return false;
+  return sticky_[op] ? n >= fail_at_[op] : n == fail_at_[op];
+}
+
+namespace {
+
+class FaultyReadable : public ReadableFile {
+ public:
+  FaultyReadable(std::unique_ptr<ReadableFile> real, FaultyFileSystem& fs)
+      : real_(std::move(real)), fs_(fs) {}
+  long Read(void* buffer, size_t n) override {
+    if (fs_.Hit(FaultyFileSystem::kRead)) return -1;
+    return real_->Read(buffer, n);
+  }
+  long ReadAt(uint64_t offset, void* buffer, size_t n) override {
+    if (fs_.Hit(FaultyFileSystem::kRead)) return -1;
+    return real_->ReadAt(offset, buffer, n);
+  }
+  FileInfo Info() override { return real_->Info(); }
+
+ private:
+  std::unique_ptr<ReadableFile> real_;
+  FaultyFileSystem& fs_;
+};
+
+class FaultyWritable : public WritableFile {
+ public:
+  FaultyWritable(std::unique_ptr<WritableFile> real, FaultyFileSystem& fs)
+      : real_(std::move(real)), fs_(fs) {}
+  bool Write(const void* data, size_t n) override {
+    if (fs_.Hit(FaultyFileSystem::kWrite)) {
+      // A disk that fills up takes part of the write.
+      if (n > 1) real_->Write(data, n / 2);
+      return false;
+    }
+    return real_->Write(data, n);
+  }
+  bool Seek(uint64_t offset) override {
+    return !fs_.Hit(FaultyFileSystem::kSeek) && real_->Seek(offset);
+  }
+  bool Sync() override { return !fs_.Hit(FaultyFileSystem::kSync) && real_->Sync(); }
+  bool Close() override {
+    bool ok = real_->Close();
+    return !fs_.Hit(FaultyFileSystem::kClose) && ok;
+  }
+
+ private:
+  std::unique_ptr<WritableFile> real_;
+  FaultyFileSystem& fs_;
+};
+
+}  // namespace
+
+std::unique_ptr<ReadableFile> FaultyFileSystem::OpenForReading(const std::string& path) {
+  if (Hit(kOpen)) return nullptr;
+  auto real = RealFileSystem().OpenForReading(path);
+  if (!real) return nullptr;
+  return std::make_unique<FaultyReadable>(std::move(real), *this);
+}
+
+std::unique_ptr<WritableFile> FaultyFileSystem::Create(const std::string& path) {
+  if (Hit(kCreate)) return nullptr;
+  auto real = RealFileSystem().Create(path);
+  if (!real) return nullptr;
+  return std::make_unique<FaultyWritable>(std::move(real), *this);
+}
+
+std::unique_ptr<WritableFile> FaultyFileSystem::CreateUnique(const std::string& prefix,
+                                                             std::optional<unsigned> mode,
+                                                             std::string* path) {
+  if (Hit(kCreate)) return nullptr;
+  auto real = RealFileSystem().CreateUnique(prefix, mode, path);
+  if (!real) return nullptr;
+  return std::make_unique<FaultyWritable>(std::move(real), *this);
+}
+
+bool FaultyFileSystem::Rename(const std::string& from, const std::string& to) {
+  return !Hit(kRename) && RealFileSystem().Rename(from, to);
+}
+
+}  // namespace dix::test

@@ -1,0 +1,96 @@
+// Helpers shared by the tests: scratch directories, whole-file reads and
+// writes, running the built programs, and a file system that fails on demand.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/file_system.h"
+
+namespace dix::test {
+
+/// A fresh directory under the system's temporary directory, removed with
+/// everything in it when the object goes.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+/// Makes `dir` the working directory until the object goes (the builders
+/// write their temporary files to the working directory).
+class ScopedChdir {
+ public:
+  explicit ScopedChdir(const std::string& dir);
+  ~ScopedChdir();
+
+ private:
+  std::string old_;
+};
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+bool Exists(const std::string& path);
+/// Names in `dir`, sorted, without "." and "..".
+std::vector<std::string> ListDir(const std::string& dir);
+
+struct ProgramResult {
+  int status = -1;     ///< exit status, or -1 when the program did not exit
+  std::string output;  ///< standard output and standard error together
+};
+
+/// Runs `program` with `args` in directory `dir`. `before_exec` runs in the
+/// child just before exec (to set resource limits, say).
+ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& dir,
+                         const std::function<void()>& before_exec = nullptr);
+
+inline const char* WordixPath() { return DIX_WORDIX_PATH; }
+inline const char* HanzixPath() { return DIX_HANZIX_PATH; }
+
+/// Little-endian reads from a byte string.
+uint32_t Le32(const std::string& bytes, size_t at);
+uint32_t Le24(const std::string& bytes, size_t at);
+
+/// The real file system with faults on demand. Each kind of operation is
+/// counted from 1; setting fail_at for a kind makes that call (and, with
+/// sticky, every later one) fail.
+class FaultyFileSystem : public FileSystem {
+ public:
+  enum Op { kOpen, kCreate, kWrite, kSeek, kSync, kClose, kRename, kRead, kOpCount };
+
+  void FailAt(Op op, long call, bool sticky = false) {
+    fail_at_[op] = call;
+    sticky_[op] = sticky;
+  }
+  long calls(Op op) const { return calls_[op]; }
+  /// True when this call of `op` is to fail; counts it.
+  bool Hit(Op op);
+
+  std::unique_ptr<ReadableFile> OpenForReading(const std::string& path) override;
+  std::unique_ptr<WritableFile> Create(const std::string& path) override;
+  std::unique_ptr<WritableFile> CreateUnique(const std::string& prefix,
+                                             std::optional<unsigned> mode,
+                                             std::string* path) override;
+  FileInfo Stat(const std::string& path) override { return RealFileSystem().Stat(path); }
+  std::string FollowLinks(const std::string& path) override {
+    return RealFileSystem().FollowLinks(path);
+  }
+  bool Rename(const std::string& from, const std::string& to) override;
+  bool Remove(const std::string& path) override { return RealFileSystem().Remove(path); }
+
+ private:
+  long fail_at_[kOpCount] = {};
+  bool sticky_[kOpCount] = {};
+  long calls_[kOpCount] = {};
+};
+
+}  // namespace dix::test

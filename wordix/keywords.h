@@ -1,0 +1,31 @@
+// English keywords of a forward-index entry line, and the word hash that
+// turns a keyword into its key.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace dix {
+
+/// The forward builder's keys run from 0 to kWordKeys-1.
+inline constexpr int kWordKeys = 9999;
+
+/// False for the 34 stop words ("in", "on", ..., "with"), which are indexed
+/// only when they stand alone in a sense.
+bool MayIndex(std::string_view keyword);
+
+/// The word hash: the sum over positions i = 1, 2, ... of (i XOR c) *
+/// (i OR c), stopping at a byte above 'z' or before a byte below '0', taken
+/// modulo `modulus`; 0 when the first byte is below '0'.
+int16_t WordHash(std::string_view word, int modulus);
+
+/// Fills `keywords` with the keywords of the lower-cased entry line `text`
+/// (NUL-terminated, `length` bytes before the NUL), in line order, one per
+/// occurrence. Only senses ("/"-separated, closed by "/" or a line feed)
+/// of at most `word_limit` words are indexed; one-letter words never; stop
+/// words only in one-word senses. The views point into `text`.
+void ExtractKeywords(const char* text, int length, int word_limit,
+                     std::vector<std::string_view>& keywords);
+
+}  // namespace dix

@@ -1,0 +1,11 @@
+// WORDIX: builds the English->Chinese (forward) index of a dictionary.
+#include "common/block_allocator.h"
+#include "common/console.h"
+#include "common/file_system.h"
+#include "wordix/wordix_run.h"
+
+int main(int argc, char** argv) {
+  dix::Console console(1);
+  dix::HeapAllocator heap;
+  return dix::RunWordix(argc, argv, dix::RealFileSystem(), heap, console);
+}
