@@ -4,9 +4,13 @@
 
 namespace dix {
 
-uint8_t* HeapAllocator::Allocate(size_t n) { return static_cast<uint8_t*>(std::malloc(n)); }
+uint8_t* HeapAllocator::Allocate(size_t n) {
+  return static_cast<uint8_t*>(std::malloc(n));
+}
 
-void HeapAllocator::Release(uint8_t* block, size_t /*n*/) { std::free(block); }
+void HeapAllocator::Release(uint8_t* block, size_t /*n*/) {
+  std::free(block);
+}
 
 uint8_t* BudgetAllocator::Allocate(size_t n) {
   if (n > budget_ || in_use_ > budget_ - n) return nullptr;

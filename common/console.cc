@@ -6,9 +6,13 @@
 
 namespace dix {
 
-Console::Console(int fd) : fd_(fd) { buffer_.reserve(kFlushAt + 4096); }
+Console::Console(int fd) : fd_(fd) {
+  buffer_.reserve(kFlushAt + 4096);
+}
 
-Console::~Console() { Flush(); }
+Console::~Console() {
+  Flush();
+}
 
 void Console::Flush() {
   if (fd_ < 0) return;

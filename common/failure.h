@@ -20,6 +20,8 @@ class Failure {
 };
 
 /// Ends the run with `message`.
-[[noreturn]] inline void Fail(std::string message) { throw Failure(std::move(message)); }
+[[noreturn]] inline void Fail(std::string message) {
+  throw Failure(std::move(message));
+}
 
 }  // namespace dix

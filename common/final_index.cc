@@ -4,11 +4,12 @@
 
 namespace dix {
 
-FinalIndexWriter::FinalIndexWriter(const BuilderValues& values, OutputFile& out,
-                                   OffsetTable& table)
+FinalIndexWriter::FinalIndexWriter(const BuilderValues& values, OutputFile& out, OffsetTable& table)
     : values_(values), out_(out), table_(table) {}
 
-void FinalIndexWriter::Begin() { table_.WriteTo(out_); }
+void FinalIndexWriter::Begin() {
+  table_.WriteTo(out_);
+}
 
 void FinalIndexWriter::Slot(int key, int32_t first_entry, std::span<const uint8_t> list) {
   table_[key] = static_cast<uint32_t>(out_.position()) + kOffsetBias;

@@ -17,10 +17,16 @@ inline int SlotNumber(uint8_t lead, uint8_t trail) {
   return (lead - 0xB0) * 94 + (trail - 0xA1);
 }
 
-inline bool IsSlot(int slot) { return slot >= 0 && slot < kSlots; }
+inline bool IsSlot(int slot) {
+  return slot >= 0 && slot < kSlots;
+}
 
 /// The row-cell (QWM) code of `slot`: row = slot / 94 + 16, cell = slot % 94 + 1.
-inline int QwmRow(int slot) { return slot / 94 + 16; }
-inline int QwmCell(int slot) { return slot % 94 + 1; }
+inline int QwmRow(int slot) {
+  return slot / 94 + 16;
+}
+inline int QwmCell(int slot) {
+  return slot % 94 + 1;
+}
 
 }  // namespace dix

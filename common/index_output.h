@@ -31,8 +31,8 @@ class IndexOutput {
 
  private:
   FileSystem& fs_;
-  std::string target_;        // the file the index replaces
-  std::string unfinished_;    // the new file, when the index is replaced whole
+  std::string target_;      // the file the index replaces
+  std::string unfinished_;  // the new file, when the index is replaced whole
   std::unique_ptr<OutputFile> out_;
   bool committed_ = false;
 };

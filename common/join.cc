@@ -127,9 +127,11 @@ void Join(const BuilderValues& values, TemporaryFiles& temporaries, const int32_
     }
     writer.Slot(key, first_entries ? first_entries[key] : 0, {joined.data(), length});
   }
-  if (values.join_report_first) console.Print(values.join_report, writer.longest(), writer.longest_key());
+  if (values.join_report_first)
+    console.Print(values.join_report, writer.longest(), writer.longest_key());
   writer.End();
-  if (!values.join_report_first) console.Print(values.join_report, writer.longest(), writer.longest_key());
+  if (!values.join_report_first)
+    console.Print(values.join_report, writer.longest(), writer.longest_key());
 }
 
 }  // namespace dix

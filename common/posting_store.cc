@@ -7,8 +7,7 @@
 
 namespace dix {
 
-PostingStore::PostingStore(const BuilderValues& values, BlockAllocator& allocator,
-                           Console& console)
+PostingStore::PostingStore(const BuilderValues& values, BlockAllocator& allocator, Console& console)
     : values_(values),
       allocator_(allocator),
       console_(console),

@@ -22,8 +22,8 @@ class TemporaryFiles : public SpillTarget {
   };
 
   /// `verbose` adds a line per key to every spill.
-  TemporaryFiles(const BuilderValues& values, FileSystem& fs, Console& console,
-                 OffsetTable& table, bool verbose);
+  TemporaryFiles(const BuilderValues& values, FileSystem& fs, Console& console, OffsetTable& table,
+                 bool verbose);
 
   /// Writes the whole store to the next temporary index file, empties the
   /// store and keeps the file open for reading. Ends the run when the file

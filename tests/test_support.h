@@ -53,8 +53,12 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
                          const std::string& dir,
                          const std::function<void()>& before_exec = nullptr);
 
-inline const char* WordixPath() { return DIX_WORDIX_PATH; }
-inline const char* HanzixPath() { return DIX_HANZIX_PATH; }
+inline const char* WordixPath() {
+  return DIX_WORDIX_PATH;
+}
+inline const char* HanzixPath() {
+  return DIX_HANZIX_PATH;
+}
 
 /// Little-endian reads from a byte string.
 uint32_t Le32(const std::string& bytes, size_t at);

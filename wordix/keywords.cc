@@ -4,11 +4,13 @@ namespace dix {
 namespace {
 
 constexpr std::string_view kStopWords[] = {
-    "in",  "on",  "of",  "at",  "by",  "it",  "be",  "is",   "am",   "up",   "go",   "off",
-    "not", "out", "all", "old", "to",  "make", "down", "take", "abbr", "adv", "and",  "col",
-    "etc", "for", "giv", "hon", "one", "pol", "qqq", "sur",  "the",  "with"};
+    "in",  "on",  "of",  "at",  "by",  "it",   "be",   "is",   "am",   "up",  "go",  "off",
+    "not", "out", "all", "old", "to",  "make", "down", "take", "abbr", "adv", "and", "col",
+    "etc", "for", "giv", "hon", "one", "pol",  "qqq",  "sur",  "the",  "with"};
 
-bool IsLetter(unsigned char c) { return c >= 'a' && c <= 'z'; }
+bool IsLetter(unsigned char c) {
+  return c >= 'a' && c <= 'z';
+}
 
 }  // namespace
 
