@@ -47,12 +47,13 @@ void AppendFormat(std::string& out, std::string_view format,
                   std::initializer_list<FormatArg> args) {
   const FormatArg* arg = args.begin();
   for (size_t i = 0; i < format.size(); ++i) {
-    char c = format[i];
-    if (c != '%' || i + 1 == format.size()) {
-      out.push_back(c);
-      continue;
+    size_t percent = format.find('%', i);
+    if (percent == std::string_view::npos || percent + 1 == format.size()) {
+      out.append(format.substr(i));
+      break;
     }
-    ++i;
+    out.append(format.substr(i, percent - i));
+    i = percent + 1;
     if (format[i] == '%') {
       out.push_back('%');
       continue;

@@ -6,6 +6,13 @@
 #include "common/messages.h"
 
 namespace dix {
+namespace {
+
+uint32_t ItemValue(const uint8_t* item) {
+  return item[0] | (item[1] << 8) | (static_cast<uint32_t>(item[2]) << 16);
+}
+
+}  // namespace
 
 PostingStore::PostingStore(const BuilderValues& values, BlockAllocator& allocator, Console& console)
     : values_(values),
@@ -22,19 +29,18 @@ void PostingStore::Release(int key) {
   if (r.length > 0) allocator_.Release(r.block, static_cast<size_t>(r.length));
   r.block = nullptr;
   r.length = 0;
+  r.ascending = true;
 }
 
 bool PostingStore::Contains(const Record& record, int32_t offset) const {
   // Items are compared as 3-byte numbers with a zero fourth byte, so an
-  // offset beyond three bytes matches nothing. The scan adds offsets in
-  // rising order, so a repeat is almost always the last item: look there
-  // first.
+  // offset beyond three bytes matches nothing.
   auto wanted = static_cast<uint32_t>(offset);
-  if (wanted > 0xFFFFFF) return false;
+  if (wanted > 0xFFFFFF || record.length == 0) return false;
+  auto item_at = [&](int32_t at) { return ItemValue(record.block + at); };
+  if (record.ascending && wanted > item_at(record.length - kItemBytes)) return false;
   for (int32_t at = record.length - kItemBytes; at >= 0; at -= kItemBytes) {
-    const uint8_t* item = record.block + at;
-    uint32_t value = item[0] | (item[1] << 8) | (static_cast<uint32_t>(item[2]) << 16);
-    if (value == wanted) return true;
+    if (item_at(at) == wanted) return true;
   }
   return false;
 }
@@ -70,6 +76,9 @@ int PostingStore::Add(std::string_view text, int32_t offset, int key) {
   if (old_length > 0) std::memcpy(block, r.block, static_cast<size_t>(old_length));
   if (!duplicate) {
     auto v = static_cast<uint32_t>(offset);
+    if (old_length > 0) {
+      r.ascending = r.ascending && (v & 0xFFFFFF) > ItemValue(r.block + old_length - kItemBytes);
+    }
     block[old_length] = static_cast<uint8_t>(v);
     block[old_length + 1] = static_cast<uint8_t>(v >> 8);
     block[old_length + 2] = static_cast<uint8_t>(v >> 16);

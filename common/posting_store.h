@@ -63,6 +63,10 @@ class PostingStore {
  private:
   struct Record {
     int32_t length = 0;  // bytes
+    // Every item is greater than the one before: true of every list the
+    // scan builds, since it offers the lines in file order. Lets the
+    // duplicate test look at the last item alone.
+    bool ascending = true;
     uint8_t* block = nullptr;
   };
 

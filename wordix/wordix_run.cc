@@ -17,6 +17,18 @@
 #include "wordix/keywords.h"
 
 namespace dix {
+namespace {
+
+// ASCII capitals to lower case, every other byte as it is; branch-free so
+// that the compiler can do many bytes at a time.
+void LowerCase(char* text, int length) {
+  for (int i = 0; i < length; ++i) {
+    auto c = static_cast<unsigned char>(text[i]);
+    text[i] = static_cast<char>(c | (static_cast<unsigned char>(c - 'A') < 26 ? 0x20 : 0));
+  }
+}
+
+}  // namespace
 
 int RunWordix(int argc, const char* const* argv, FileSystem& fs, BlockAllocator& allocator,
               Console& console) {
@@ -36,9 +48,7 @@ int RunWordix(int argc, const char* const* argv, FileSystem& fs, BlockAllocator&
     run.store().set_report_above(report_above);
     std::vector<std::string_view> keywords;
     dictionary.Scan(console, run.counters(), [&](char* text, int length, int32_t offset) {
-      for (int i = 0; i < length; ++i) {
-        if (text[i] >= 'A' && text[i] <= 'Z') text[i] = static_cast<char>(text[i] + ('a' - 'A'));
-      }
+      LowerCase(text, length);
       if (static_cast<unsigned char>(text[0]) <= 0xA0) return;
       ExtractKeywords(text, static_cast<int>(std::strlen(text)), word_limit, keywords);
       for (std::string_view keyword : keywords) {
