@@ -1,0 +1,32 @@
+// One line of a CC-CEDICT-style UTF-8 dictionary:
+//   TRADITIONAL SIMPLIFIED [pin1 yin1] /sense/sense/
+// Lines starting with "#" are comments.
+#pragma once
+
+#include <string_view>
+
+namespace dix::dicconv {
+
+enum class LineKind { kComment, kBlank, kEntry, kMalformed };
+
+struct CedictLine {
+  LineKind kind = LineKind::kMalformed;
+  // Parts of an entry, views into the parsed line.
+  std::string_view traditional;
+  std::string_view simplified;
+  std::string_view reading;  ///< between "[" and "]"
+  std::string_view senses;   ///< between the first "/" and the last, "sense/sense"
+};
+
+/// Takes `line` apart; it holds no line feed (a carriage return and blanks at
+/// its end are dropped). An entry needs both headwords, the bracketed reading
+/// and at least one byte of senses between slashes, in valid UTF-8 without
+/// control characters other than tabs; anything else that is no comment or
+/// blank line is malformed.
+CedictLine ParseCedictLine(std::string_view line);
+
+/// True when `text` is well-formed UTF-8 (no overlong forms, no surrogates,
+/// nothing above U+10FFFF).
+bool IsValidUtf8(std::string_view text);
+
+}  // namespace dix::dicconv

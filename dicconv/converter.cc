@@ -1,0 +1,141 @@
+#include "dicconv/converter.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "common/format.h"
+#include "dicconv/cedict_line.h"
+#include "dicconv/dicconv_messages.h"
+
+namespace dix::dicconv {
+namespace {
+
+constexpr size_t kLongestCommentText = 200;
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && (IsBlank(text.front()) || text.front() == '\r')) text.remove_prefix(1);
+  while (!text.empty() && (IsBlank(text.back()) || text.back() == '\r')) text.remove_suffix(1);
+  return text;
+}
+
+/// The value of a "#! key=value" (or "#! key: value") header line, when the
+/// line has that key, compared without regard to case.
+bool HeaderValue(std::string_view line, std::string_view key, std::string_view& value) {
+  if (line.substr(0, 2) != "#!") return false;
+  std::string_view rest = Trim(line.substr(2));
+  if (rest.size() <= key.size()) return false;
+  for (size_t i = 0; i < key.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(rest[i])) != key[i]) return false;
+  }
+  std::string_view after = rest.substr(key.size());
+  while (!after.empty() && IsBlank(after.front())) after.remove_prefix(1);
+  if (after.empty() || (after.front() != '=' && after.front() != ':')) return false;
+  value = Trim(after.substr(1));
+  return true;
+}
+
+}  // namespace
+
+std::string AsciiComment(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    unsigned char b = static_cast<unsigned char>(c);
+    out.push_back(b >= 0x20 && b < 0x7F ? c : '?');
+  }
+  std::string_view trimmed = Trim(out);
+  return std::string(trimmed.substr(0, kLongestCommentText));
+}
+
+void Converter::LeaveOut(LeftOut reason, long number) {
+  size_t i = static_cast<size_t>(reason);
+  if (left_out_[i]++ == 0) first_left_out_[i] = number;
+}
+
+void Converter::NoteComment(std::string_view line, long number) {
+  std::string_view value;
+  if (HeaderValue(line, "license", value)) {
+    if (license_.empty()) license_ = AsciiComment(value);
+  } else if (HeaderValue(line, "date", value)) {
+    if (date_.empty()) date_ = AsciiComment(value);
+  } else if (number == 1 && line.substr(0, 2) != "#!") {
+    title_ = AsciiComment(line.substr(1));
+  }
+}
+
+void Converter::EndHeader() {
+  if (!in_header_) return;
+  in_header_ = false;
+  if (title_.empty()) {
+    header_ = msg::kTitlePlain;
+  } else if (date_.empty()) {
+    header_ = Format(msg::kTitleOf, title_);
+  } else {
+    header_ = Format(msg::kTitleOfDated, title_, date_);
+  }
+  header_ +=
+      license_.empty() ? std::string(msg::kLicenseUnknown) : Format(msg::kLicenseOf, license_);
+}
+
+void Converter::AddOverlongLine(long number) {
+  EndHeader();
+  LeaveOut(LeftOut::kTooLong, number);
+}
+
+void Converter::AddLine(std::string_view line, long number) {
+  CedictLine parsed = ParseCedictLine(line);
+  switch (parsed.kind) {
+    case LineKind::kComment:
+      ++skipped_;
+      if (in_header_) NoteComment(line, number);
+      return;
+    case LineKind::kBlank:
+      ++skipped_;
+      return;
+    case LineKind::kMalformed:
+      EndHeader();
+      LeaveOut(LeftOut::kMalformed, number);
+      return;
+    case LineKind::kEntry:
+      break;
+  }
+  EndHeader();
+
+  Entry entry;
+  std::string& out = entry.line;
+  if (!encoder_.Append(parsed.simplified, out)) return LeaveOut(LeftOut::kHeadword, number);
+  entry.headword_bytes = out.size();
+  out += " [";
+  if (!encoder_.Append(parsed.reading, out)) return LeaveOut(LeftOut::kReading, number);
+  out += "] /";
+  if (!encoder_.Append(parsed.senses, out)) return LeaveOut(LeftOut::kSenses, number);
+  out += "/\n";
+  if (out.size() > kLongestLine) return LeaveOut(LeftOut::kTooLong, number);
+  entry_bytes_ += out.size();
+  entries_.push_back(std::move(entry));
+}
+
+std::string Converter::Finish() {
+  EndHeader();
+  auto headword = [](const Entry& e) {
+    return std::string_view(e.line).substr(0, e.headword_bytes);
+  };
+  std::stable_sort(entries_.begin(), entries_.end(), [&](const Entry& a, const Entry& b) {
+    std::string_view x = headword(a);
+    std::string_view y = headword(b);
+    // Byte order: GB2312 bytes compared as unsigned values.
+    int order = std::memcmp(x.data(), y.data(), std::min(x.size(), y.size()));
+    return order != 0 ? order < 0 : x.size() < y.size();
+  });
+  std::string out;
+  out.reserve(output_bytes());
+  out += header_;
+  for (const Entry& e : entries_) out += e.line;
+  return out;
+}
+
+}  // namespace dix::dicconv

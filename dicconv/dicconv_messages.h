@@ -1,0 +1,48 @@
+// Every text DICCONV prints, each in exactly one place. Texts that DICCONV
+// shares with the builders (opening, reading and writing files) are taken
+// from common/messages.h with "DICCONV" as the program name.
+#pragma once
+
+namespace dix::dicconv::msg {
+
+inline constexpr const char* kProgramName = "DICCONV";
+
+/// Input read when none is named.
+inline constexpr const char* kDefaultInput = "cedict.u8";
+/// Dictionary written when none is named: the builders' default dictionary.
+inline constexpr const char* kDefaultOutput = "NUVRA.DIC";
+
+inline constexpr const char* kBanner = "DICCONV: Converting %s to %s ...\n";
+inline constexpr const char* kNoConverter =
+    "DICCONV: The C library cannot convert UTF-8 to GB2312\n";
+inline constexpr const char* kOutputTooLarge =
+    "DICCONV: The converted dictionary would reach 16 MiB (16777216 bytes), more than the index "
+    "builders take (limit 16777215 bytes); %s not written\n";
+
+// The summary, one line per count.
+inline constexpr const char* kKept = "Kept     %7ld entries\n";
+inline constexpr const char* kLeftOut = "Left out %7ld %s";
+inline constexpr const char* kFirstOnLine = " (first on line %ld)";
+inline constexpr const char* kLineEnd = "\n";
+inline constexpr const char* kSkipped = "Skipped  %7ld comment and blank lines\n";
+inline constexpr const char* kWritten = "Wrote %s: %ld bytes\n";
+
+// Why an entry was left out, in the order the summary lists them.
+inline constexpr const char* kReasonHeadword = "headword not in GB2312";
+inline constexpr const char* kReasonReading = "reading not in GB2312";
+inline constexpr const char* kReasonSenses = "senses not in GB2312";
+inline constexpr const char* kReasonTooLong = "longer than 1023 bytes in GB2312";
+inline constexpr const char* kReasonMalformed = "malformed";
+
+// The two comment lines that open the converted dictionary.
+inline constexpr const char* kTitleOf =
+    "# %s: Chinese-English dictionary in GB2312, converted from UTF-8 by DICCONV\n";
+inline constexpr const char* kTitleOfDated =
+    "# %s (%s): Chinese-English dictionary in GB2312, converted from UTF-8 by DICCONV\n";
+inline constexpr const char* kTitlePlain =
+    "# Chinese-English dictionary in GB2312, converted from UTF-8 by DICCONV\n";
+inline constexpr const char* kLicenseOf = "# License: %s\n";
+inline constexpr const char* kLicenseUnknown =
+    "# License: not stated in the input; the terms of its source apply\n";
+
+}  // namespace dix::dicconv::msg

@@ -1,0 +1,14 @@
+// DICCONV [input [output]]: converts a CC-CEDICT-style UTF-8 dictionary into
+// the GB2312 dictionary the index builders read.
+#pragma once
+
+#include "common/console.h"
+#include "common/file_system.h"
+
+namespace dix::dicconv {
+
+/// Runs DICCONV with the command line `argv[0..argc)`, printing to
+/// `console`; returns the exit status (0 done, 1 failed).
+int RunDicconv(int argc, const char* const* argv, FileSystem& fs, Console& console);
+
+}  // namespace dix::dicconv

@@ -1,0 +1,25 @@
+// UTF-8 to GB2312 (EUC-CN bytes) through the C library's iconv.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace dix::dicconv {
+
+class Gb2312Encoder {
+ public:
+  /// Ends the run when the C library has no such conversion.
+  Gb2312Encoder();
+  ~Gb2312Encoder();
+  Gb2312Encoder(const Gb2312Encoder&) = delete;
+  Gb2312Encoder& operator=(const Gb2312Encoder&) = delete;
+
+  /// Appends `utf8` (valid UTF-8) in GB2312 to `out`. Returns false, leaving
+  /// `out` as it was, when a character of it has no GB2312 form.
+  bool Append(std::string_view utf8, std::string& out);
+
+ private:
+  void* handle_;  // iconv_t
+};
+
+}  // namespace dix::dicconv
