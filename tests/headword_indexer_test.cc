@@ -90,6 +90,12 @@ const ScanCase kScanCases[] = {
      3,
      "Adding: B0 A2 os=100 Hash=1 Len=0\n"
      "Adding: B0 A3 os=100 Hash=2 Len=0\n"},
+    {"SymbolTrailByteIsSkippedWithIt",
+     "\xB0\xA1\xA1\xB2\xB0\xA2\n",
+     {{0, 100}},
+     {{1, {100}}},
+     2,
+     "Adding: B0 A2 os=100 Hash=1 Len=0\n"},
     {"AsciiInsideHeadwordSteppedOneByte",
      "\xB0\xA1"
      "a\xB0\xA2"

@@ -1,0 +1,540 @@
+// HANZIX run end to end: the built program on real files, and a few runs
+// in-process where the memory seam or the file system seam is needed.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/block_allocator.h"
+#include "common/builder_values.h"
+#include "common/console.h"
+#include "common/file_system.h"
+#include "hanzix/hanzix_run.h"
+#include "tests/test_support.h"
+
+namespace dix {
+namespace {
+
+using test::HanzixPath;
+using test::Le24;
+using test::Le32;
+using test::ListDir;
+using test::ReadFile;
+using test::ScratchDir;
+using test::WriteFile;
+
+using Lists = std::map<int, std::vector<uint32_t>>;
+// (last slot, value) runs in rising order; the slots after the last run hold
+// the dictionary length, as the fix-up leaves them.
+using Runs = std::vector<std::pair<int, uint32_t>>;
+
+constexpr int kKeys = 6769;
+constexpr uint32_t kTableBytes = 6770 * 4;
+
+std::vector<uint32_t> FirstEntries(const Runs& runs, uint32_t length) {
+  std::vector<uint32_t> first;
+  for (const auto& [last, value] : runs) first.resize(static_cast<size_t>(last) + 1, value);
+  first.resize(kKeys, length);
+  return first;
+}
+
+void Put32(std::string& out, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out[at + static_cast<size_t>(i)] = static_cast<char>(v >> (8 * i));
+}
+void Append24(std::string& out, uint32_t v) {
+  for (int i = 0; i < 3; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
+}
+
+// The reverse index for the given first entries and lists: 6770 table
+// entries (slot start plus the bias; the last one 0), then per slot the
+// 3-byte first entry and its list, then the trailer notice.
+std::string ReverseIndex(const std::vector<uint32_t>& first, const Lists& lists) {
+  std::string table(kTableBytes, '\0');
+  std::string slots;
+  for (int s = 0; s < kKeys; ++s) {
+    Put32(table, 4 * static_cast<size_t>(s),
+          kTableBytes + static_cast<uint32_t>(slots.size()) + kOffsetBias);
+    Append24(slots, first[static_cast<size_t>(s)]);
+    auto it = lists.find(s);
+    if (it != lists.end()) {
+      for (uint32_t offset : it->second) Append24(slots, offset);
+    }
+  }
+  return table + slots + kReverseBuilder.trailer_notice();
+}
+
+std::string Banner(const std::string& index, const std::string& dictionary) {
+  return "HANZIX: Generating Chinese->English Index File " + index + " for " + dictionary +
+         " ...\n";
+}
+
+std::string Progress(int entries, int line) {
+  return "entry=" + std::to_string(entries) + " line=" + std::to_string(line) + " \r";
+}
+
+std::string Padded(long value, size_t width) {
+  std::string n = std::to_string(value);
+  return std::string(n.size() < width ? width - n.size() : 0, ' ') + n;
+}
+
+std::string MaxLen(long bytes) {
+  return "\nMAXLEN=" + Padded(bytes, 5) + "\n";
+}
+
+// --- Runs of the built program, table-driven -------------------------------
+
+struct RunCase {
+  const char* name;
+  std::string dictionary;
+  Runs runs;
+  Lists lists;
+  std::string progress;  // every progress line of the scan
+  long maxlen;
+};
+
+const std::string kHeader =
+    "h\n"
+    "h\n";  // two header reads, offsets 0 and 2
+
+std::vector<RunCase> RunCases() {
+  const std::string a2042(2042, 'a');
+  return {
+      {"HeaderLinesAreNeverEntries",
+       // offsets 0, 5, 14; length 19
+       "\xB0\xA1\xB0\xA2\n"
+       "\xB0\xA3\xB0\xA4 [x]\n"
+       "\xB0\xA5\xB0\xA1\n",
+       {{4, 14}},
+       {{0, {14}}},
+       Progress(0, 0) + Progress(0, 1) + Progress(0, 2),
+       3},
+      {"LongFirstLineIsBothHeaderReads",
+       // pieces at 0 (2047 bytes) and 2047 ("B0 A2 \n"), then lines at 2050
+       // and 2059; length 2065
+       "\xB0\xA1" + std::string(2045, 'a') + "\xB0\xA2\n" + "\xB1\xA1\xB0\xA1 [x]\n" + "# end\n",
+       {{94, 2050}},
+       {{0, {2050}}},
+       Progress(0, 0) + Progress(0, 1) + Progress(0, 2) + Progress(2, 3),
+       3},
+      {"LastLineOf2046BytesIsNotRead",
+       kHeader + "\xB0\xA1\xB0\xA2" + a2042,
+       {},
+       {},
+       Progress(0, 0) + Progress(0, 1),
+       0},
+      {"LastLineOf2047BytesIsRead",
+       kHeader + "\xB0\xA1\xB0\xA2" + a2042 + "a",
+       {{0, 4}},
+       {{1, {4}}},
+       Progress(0, 0) + Progress(0, 1) + Progress(0, 2),
+       3},
+      {"LastLineOf2048BytesLosesItsLastByte",
+       // the lost byte B5 would start an entry of slot 309 (B5 00)
+       kHeader + "\xB0\xA1\xB0\xA2" + a2042 + "a" + "\xB5",
+       {{0, 4}},
+       {{1, {4}}},
+       Progress(0, 0) + Progress(0, 1) + Progress(0, 2),
+       3},
+      {"LeadByteEndingAPieceTakesTheNul",
+       // B2 00 is slot 27; the second piece "A1 \n" at 2051 is no entry
+       kHeader + "\xB0\xA1" + a2042 + "aa" + "\xB2" + "\xA1\n",
+       {{0, 4}},
+       {{27, {4}}},
+       Progress(0, 0) + Progress(0, 1) + Progress(0, 2) + Progress(2, 3),
+       3},
+      {"TrailByteStartsAnEntryPiece",
+       // B0 00 is no slot; the second piece "B1 A1 \n" at 2051 is an entry
+       kHeader + "\xB0\xA1" + a2042 + "aa" + "\xB0" + "\xB1\xA1\n",
+       {{0, 4}, {94, 2051}},
+       {},
+       Progress(0, 0) + Progress(0, 1) + Progress(0, 2) + Progress(1, 3),
+       0},
+      {"LinesNotStartingWithAHanziAreCountedOnly",
+       // symbol, empty, last symbol row, ASCII; then an entry at 19
+       kHeader + "\xA1\xA1\xB0\xA1\n" + "\n" + "\xAF\xFE\xB0\xA3\n" + "a\xB0\xA4\n" + "\xB0\xA2\n",
+       {{1, 19}},
+       {},
+       Progress(0, 0) + Progress(0, 1) + Progress(0, 2) + Progress(0, 3) + Progress(0, 4) +
+           Progress(0, 5) + Progress(0, 6),
+       0},
+      {"EmptyDictionary", "", {}, {}, "", 0},
+      {"OnlyTheHeaderLines",
+       "a\n"
+       "b\n",
+       {},
+       {},
+       Progress(0, 0) + Progress(0, 1),
+       0},
+      {"EntryCounterAndCarriageReturn",
+       // 4: first B0 A1, posts 1 and 2 (3); 15: first B0 A2, offers slot 0
+       // twice (3); 22: first B0 A3, nothing after it but the CR (1)
+       kHeader + "\xB0\xA1\xB0\xA2\xB0\xA3 [a]\n" + "\xB0\xA2\xB0\xA1\xB0\xA1\n" + "\xB0\xA3\r\n" +
+           "# end\n",
+       {{0, 4}, {1, 15}, {2, 22}},
+       {{0, {15}}, {1, {4}}, {2, {4}}},
+       Progress(0, 0) + Progress(0, 1) + Progress(0, 2) + Progress(3, 3) + Progress(6, 4) +
+           Progress(7, 5),
+       3},
+  };
+}
+
+class HanzixRunTest : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(HanzixRunTest, WritesTheIndexWorkedOutByHand) {
+  const RunCase& c = GetParam();
+  ScratchDir dir;
+  WriteFile(dir / "d.dic", c.dictionary);
+  test::ProgramResult r = test::RunProgram(HanzixPath(), {"d.dic", "i.dic"}, dir.path());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.output, Banner("i.dic", "d.dic") + c.progress + MaxLen(c.maxlen));
+  auto length = static_cast<uint32_t>(c.dictionary.size());
+  std::string index = ReadFile(dir / "i.dic");
+  EXPECT_TRUE(index == ReverseIndex(FirstEntries(c.runs, length), c.lists))
+      << "index of " << index.size() << " bytes differs";
+  EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{"d.dic", "i.dic"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Hanzix, HanzixRunTest, ::testing::ValuesIn(RunCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HanzixLayoutTest, TableSlotsAndTrailer) {
+  // Lists: slot 1 has one item, slot 2 two; first entries at 4 and 11.
+  std::string dictionary = kHeader + "\xB0\xA1\xB0\xA2\xB0\xA3\n" + "\xB0\xA5\xB0\xA3\n";
+  ASSERT_EQ(dictionary.size(), 16u);
+  ScratchDir dir;
+  WriteFile(dir / "d.dic", dictionary);
+  test::ProgramResult r = test::RunProgram(HanzixPath(), {"d.dic", "i.dic"}, dir.path());
+  ASSERT_EQ(r.status, 0) << r.output;
+  std::string index = ReadFile(dir / "i.dic");
+  const std::string notice = kReverseBuilder.trailer_notice();
+  EXPECT_EQ(notice.rfind("HANZIX.DIC", 0), 0u);
+  EXPECT_NE(notice.find("1998"), std::string::npos);
+  EXPECT_EQ(notice.find_first_of(std::string("\n\0", 2)), std::string::npos);
+  ASSERT_EQ(index.size(), 27080 + 6769 * 3 + 3 * 3 + notice.size());
+
+  EXPECT_EQ(Le32(index, 0), 27080 + kOffsetBias);
+  EXPECT_EQ(Le32(index, 4 * 6769), 0u);
+  for (uint32_t s = 0; s < 6769; ++s) {
+    uint32_t start = Le32(index, 4 * s) - kOffsetBias;
+    uint32_t end = s < 6768 ? Le32(index, 4 * (s + 1)) - kOffsetBias
+                            : static_cast<uint32_t>(index.size() - notice.size());
+    uint32_t list = s == 1 ? 3 : s == 2 ? 6 : 0;
+    ASSERT_EQ(end - start, 3 + list) << s;
+    uint32_t first = s == 0 ? 4 : s <= 4 ? 11 : 16;
+    ASSERT_EQ(Le24(index, start), first) << s;
+  }
+  uint32_t slot2 = Le32(index, 8) - kOffsetBias;
+  EXPECT_EQ(Le24(index, slot2 + 3), 4u);
+  EXPECT_EQ(Le24(index, slot2 + 6), 11u);
+  EXPECT_EQ(index.substr(index.size() - notice.size()), notice);
+}
+
+// --- The verbose trace, on the fixture --------------------------------------
+
+// tests/fixtures/hanzix/small.dic, line by line, with the offset of each.
+struct FixtureLine {
+  uint32_t offset;
+  std::string text;
+};
+const FixtureLine kSmall[] = {
+    {0, "HANZIX test dictionary\n"},
+    {23, "\xB0\xA1\xB0\xA2 [a1 a2] /ah/\n"},  // second read: no entry
+    {41, "# comment\n"},
+    {51, "\n"},
+    {52, "\xA1\xA1 symbol\n"},
+    {62, "\xB0\xA1\xB0\xA3\xB0\xA2 [x] /one/\n"},
+    {79, "\xB0\xA2\xB0\xA1\xB0\xA1[y]/two/\r\n"},
+    {95, "\xB1\xA1 tail"},  // no line feed: never processed
+};
+constexpr uint32_t kSmallLength = 102;
+
+std::string CopySmall(const ScratchDir& dir) {
+  std::string bytes = ReadFile(std::string(DIX_FIXTURES) + "/hanzix/small.dic");
+  std::string joined;
+  for (const FixtureLine& line : kSmall) {
+    EXPECT_EQ(line.offset, joined.size());
+    joined += line.text;
+  }
+  EXPECT_EQ(bytes, joined);
+  EXPECT_EQ(bytes.size(), kSmallLength);
+  WriteFile(dir / "small.dic", bytes);
+  return bytes;
+}
+
+// Slot 0 starts the entry at 62, slot 1 the one at 79; 62 posts slots 2 and
+// 1, 79 posts slot 0 (offered twice).
+std::string SmallIndex() {
+  return ReverseIndex(FirstEntries({{0, 62}, {1, 79}}, kSmallLength),
+                      {{0, {79}}, {1, {62}}, {2, {62}}});
+}
+
+// The scan part of the verbose trace, up to the last line read.
+std::string SmallVerboseScan() {
+  return Progress(0, 0) + Progress(0, 1) + Progress(0, 2) + kSmall[2].text + Progress(0, 3) +
+         kSmall[3].text + Progress(0, 4) + kSmall[4].text + Progress(0, 5) + kSmall[5].text +
+         "Adding: B0 A3 os=62 Hash=2 Len=0\n"
+         "Adding: B0 A2 os=62 Hash=1 Len=0\n" +
+         Progress(3, 6) + kSmall[6].text +
+         "Adding: B0 A1 os=79 Hash=0 Len=0\n"
+         "Adding: B0 A1 os=79 Hash=0 Len=3\n";
+}
+
+TEST(HanzixVerboseTest, TracesEveryStep) {
+  ScratchDir dir;
+  CopySmall(dir);
+  test::ProgramResult r = test::RunProgram(HanzixPath(), {"small.dic", "out.dic", "x"}, dir.path());
+  std::string expected = Banner("out.dic", "small.dic") + SmallVerboseScan() +
+                         "About to Open Output file\n"
+                         "File out.dic Opened\n";
+  for (int s = 6769; s >= 0; --s) expected += "Fixup Index: " + Padded(s, 4) + "\n";
+  expected += "About to write Output file\n" + MaxLen(3);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.output, expected);
+  EXPECT_TRUE(ReadFile(dir / "out.dic") == SmallIndex());
+}
+
+TEST(HanzixVerboseTest, AnyThirdArgumentTurnsItOnAndExtraArgumentsAreIgnored) {
+  ScratchDir dir;
+  CopySmall(dir);
+  test::ProgramResult r =
+      test::RunProgram(HanzixPath(), {"small.dic", "out.dic", "0", "more"}, dir.path());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.output.find(Banner("out.dic", "small.dic") + SmallVerboseScan() +
+                          "About to Open Output file\n"),
+            0u);
+}
+
+TEST(HanzixVerboseTest, WithoutThirdArgumentOnlyProgress) {
+  ScratchDir dir;
+  CopySmall(dir);
+  test::ProgramResult r = test::RunProgram(HanzixPath(), {"small.dic", "out.dic"}, dir.path());
+  std::string expected = Banner("out.dic", "small.dic");
+  for (int line = 0; line <= 6; ++line) expected += Progress(line == 6 ? 3 : 0, line);
+  expected += MaxLen(3);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.output, expected);
+  EXPECT_TRUE(ReadFile(dir / "out.dic") == SmallIndex());
+}
+
+TEST(HanzixVerboseTest, DefaultFileNames) {
+  ScratchDir dir;
+  std::string bytes = CopySmall(dir);
+  WriteFile(dir / "NUVRA.DIC", bytes);
+  test::ProgramResult r = test::RunProgram(HanzixPath(), {}, dir.path());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.output.rfind(Banner("HANZIX.DIC", "NUVRA.DIC"), 0), 0u);
+  EXPECT_TRUE(ReadFile(dir / "HANZIX.DIC") == SmallIndex());
+}
+
+// --- Spills and joins, in-process --------------------------------------------
+
+struct InProcess {
+  int status;
+  std::string output;
+};
+
+InProcess RunIn(const ScratchDir& dir, BlockAllocator& allocator, std::vector<const char*> args,
+                FileSystem& fs = RealFileSystem()) {
+  test::ScopedChdir cd(dir.path());
+  Console console(-1);
+  args.insert(args.begin(), "HANZIX");
+  int status = RunHanzix(static_cast<int>(args.size()), args.data(), fs, allocator, console);
+  return {status, console.captured()};
+}
+
+TEST(HanzixSpillTest, SpillingRunWritesTheSameIndexAsADirectRun) {
+  // Offsets 4, 11, 18; length 27. With room for one item at a time every
+  // offer after the first of a batch spills, repeats included:
+  //   4: slot 1 [4], its repeat spills (000), slot 1 [4] again
+  //  11: slot 3 spills (001), slot 5 spills (002)
+  //  18: slot 3 spills (003), slot 5 spills (004), its repeat spills (005)
+  // and the end spills once more (006). The join keeps one copy of an
+  // offset that two neighbouring files both end and start with.
+  std::string dictionary = kHeader + "\xB0\xA1\xB0\xA2\xB0\xA2\n" + "\xB0\xA5\xB0\xA4\xB0\xA6\n" +
+                           "\xB0\xA2\xB0\xA4\xB0\xA6\xB0\xA6\n";
+  ASSERT_EQ(dictionary.size(), 27u);
+  ScratchDir dir;
+  WriteFile(dir / "d.dic", dictionary);
+
+  BudgetAllocator budget(3);
+  InProcess spilled = RunIn(dir, budget, {"d.dic", "spilled.dic"});
+  HeapAllocator heap;
+  InProcess direct = RunIn(dir, heap, {"d.dic", "direct.dic"});
+
+  EXPECT_EQ(spilled.status, 0) << spilled.output;
+  EXPECT_EQ(direct.status, 0) << direct.output;
+  std::string expected = ReverseIndex(FirstEntries({{0, 4}, {1, 18}, {4, 11}}, 27),
+                                      {{1, {4}}, {3, {11, 18}}, {5, {11, 18}}});
+  std::string index = ReadFile(dir / "spilled.dic");
+  EXPECT_TRUE(index == ReadFile(dir / "direct.dic"));
+  EXPECT_TRUE(index == expected);
+  EXPECT_EQ(Le32(index, 4 * 6769), 0u);
+
+  EXPECT_NE(spilled.output.find("\nWriting to temporary file: HANZIX.000\n"), std::string::npos);
+  EXPECT_NE(spilled.output.find("\nWriting to temporary file: HANZIX.006\n"), std::string::npos);
+  EXPECT_NE(spilled.output.find("Now joining 7 temporary files, please wait...\n"),
+            std::string::npos);
+  // Slots 3 and 5 share the longest list; the lower one is named.
+  const std::string report = "\nMAXLEN=    6 CHAR=3\n";
+  ASSERT_GE(spilled.output.size(), report.size());
+  EXPECT_EQ(spilled.output.substr(spilled.output.size() - report.size()), report);
+  EXPECT_EQ(direct.output.substr(direct.output.size() - MaxLen(6).size()), MaxLen(6));
+  EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{"d.dic", "direct.dic", "spilled.dic"}));
+}
+
+TEST(HanzixSpillTest, VerboseSpillNamesEverySlot) {
+  std::string dictionary = kHeader + "\xB0\xA1\xB0\xA2\xB0\xA3\n";
+  ScratchDir dir;
+  WriteFile(dir / "d.dic", dictionary);
+  BudgetAllocator budget(3);
+  InProcess r = RunIn(dir, budget, {"d.dic", "i.dic", "v"});
+  ASSERT_EQ(r.status, 0) << r.output;
+  // Slot 2's offer spills slot 1's list into HANZIX.000.
+  std::string spill =
+      "\nWriting to temporary file: HANZIX.000\n0\rWriting: Hash=0 Len=0\n"
+      "1\rWriting: Hash=1 Len=3\n2\rWriting: Hash=2 Len=0\n";
+  EXPECT_NE(r.output.find(spill), std::string::npos);
+  EXPECT_NE(r.output.find("6768\rWriting: Hash=6768 Len=0\n"), std::string::npos);
+  EXPECT_TRUE(ReadFile(dir / "i.dic") ==
+              ReverseIndex(FirstEntries({{0, 4}}, 11), {{1, {4}}, {2, {4}}}));
+}
+
+struct OverflowCase {
+  const char* name;
+  std::string line;  // repeated: posts one slot once per line
+  int lines;
+  bool overflows;
+  std::string ending;
+};
+
+const OverflowCase kOverflowCases[] = {
+    {"Slot0At2699Items", "\xB0\xA2\xB0\xA1\n", 2699, true,
+     "Internal buffer overflow at QWM: 1601 !\n"},
+    {"Slot6767At2699Items", "\xB0\xA2\xF7\xFE\n", 2699, true,
+     "Internal buffer overflow at QWM: 8794 !\n"},
+    {"Slot0At2698ItemsFits", "\xB0\xA2\xB0\xA1\n", 2698, false, "\nMAXLEN= 8094 CHAR=0\n"},
+};
+
+class HanzixOverflowTest : public ::testing::TestWithParam<OverflowCase> {};
+
+TEST_P(HanzixOverflowTest, JoinedListLimit) {
+  // A list in memory holds at most 1333 items, so the posting store spills
+  // on its own; the join then meets all the items of the slot together.
+  const OverflowCase& c = GetParam();
+  std::string dictionary = kHeader;
+  for (int i = 0; i < c.lines; ++i) dictionary += c.line;
+  ScratchDir dir;
+  WriteFile(dir / "d.dic", dictionary);
+  HeapAllocator heap;
+  InProcess r = RunIn(dir, heap, {"d.dic", "i.dic"});
+  EXPECT_EQ(r.status, c.overflows ? 1 : 0);
+  ASSERT_GE(r.output.size(), c.ending.size());
+  EXPECT_EQ(r.output.substr(r.output.size() - c.ending.size()), c.ending);
+  EXPECT_NE(r.output.find("Now joining 3 temporary files"), std::string::npos);
+  EXPECT_EQ(test::Exists(dir / "i.dic"), !c.overflows);
+  if (!c.overflows) {
+    std::string index = ReadFile(dir / "i.dic");
+    uint32_t start = Le32(index, 0) - kOffsetBias;
+    uint32_t end = Le32(index, 4) - kOffsetBias;
+    ASSERT_EQ(end - start, 3u + 8094u);
+    for (int i = 0; i < c.lines; ++i) {
+      ASSERT_EQ(Le24(index, start + 3 + 3 * static_cast<uint32_t>(i)),
+                4 + static_cast<uint32_t>(i * c.line.size()));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Hanzix, HanzixOverflowTest, ::testing::ValuesIn(kOverflowCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- Failures ----------------------------------------------------------------
+
+TEST(HanzixFailureTest, MissingDictionary) {
+  ScratchDir dir;
+  test::ProgramResult r = test::RunProgram(HanzixPath(), {"missing.dic", "i.dic"}, dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output, "HANZIX: Can't open file missing.dic for reading\n");
+  EXPECT_TRUE(ListDir(dir.path()).empty());
+}
+
+void MakeSparse(const std::string& path, off_t size) {
+  int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, size), 0);
+  ::close(fd);
+}
+
+TEST(HanzixFailureTest, DictionaryOf16MiBIsTooLarge) {
+  ScratchDir dir;
+  MakeSparse(dir / "big.dic", 16777216);
+  test::ProgramResult r = test::RunProgram(HanzixPath(), {"big.dic", "i.dic"}, dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output, "HANZIX: File big.dic is too large (limit 16777215 bytes)\n");
+  EXPECT_FALSE(test::Exists(dir / "i.dic"));
+}
+
+TEST(HanzixFailureTest, DictionaryOneByteShortOf16MiBIsTaken) {
+  // All NUL bytes: 8196 pieces of 2047 bytes, none an entry, and a rest of 3
+  // bytes without a line feed. Every slot carries the length 0xFFFFFF.
+  ScratchDir dir;
+  MakeSparse(dir / "big.dic", 16777215);
+  test::ProgramResult r = test::RunProgram(HanzixPath(), {"big.dic", "i.dic"}, dir.path());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.output.find(Progress(0, 8195) + MaxLen(0)), std::string::npos);
+  EXPECT_TRUE(ReadFile(dir / "i.dic") == ReverseIndex(FirstEntries({}, 0xFFFFFF), {}));
+}
+
+TEST(HanzixFailureTest, FullDisk) {
+  ScratchDir dir;
+  CopySmall(dir);
+  test::ProgramResult r = test::RunProgram(HanzixPath(), {"small.dic", "/dev/full"}, dir.path());
+  EXPECT_EQ(r.status, 1);
+  const std::string message = "Writing Error or Disk Full!\n";
+  ASSERT_GE(r.output.size(), message.size());
+  EXPECT_EQ(r.output.substr(r.output.size() - message.size()), message);
+  EXPECT_EQ(r.output.find("MAXLEN"), std::string::npos);
+}
+
+TEST(HanzixFailureTest, IndexThatCannotBeCreatedIsReportedAfterTheScan) {
+  ScratchDir dir;
+  CopySmall(dir);
+  test::ProgramResult r =
+      test::RunProgram(HanzixPath(), {"small.dic", "nodir/out.dic", "v"}, dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output, Banner("nodir/out.dic", "small.dic") + SmallVerboseScan() +
+                          "About to Open Output file\n"
+                          "HANZIX: Can't open file nodir/out.dic for writing\n");
+  EXPECT_EQ(ListDir(dir.path()), std::vector<std::string>{"small.dic"});
+}
+
+TEST(HanzixFailureTest, TemporaryFilesStayWhenTheIndexCannotBeCreated) {
+  std::string dictionary = kHeader + "\xB0\xA1\xB0\xA2\xB0\xA3\n";
+  ScratchDir dir;
+  WriteFile(dir / "d.dic", dictionary);
+  BudgetAllocator budget(3);
+  InProcess r = RunIn(dir, budget, {"d.dic", "nodir/i.dic"});
+  EXPECT_EQ(r.status, 1);
+  const std::string message = "HANZIX: Can't open file nodir/i.dic for writing\n";
+  ASSERT_GE(r.output.size(), message.size());
+  EXPECT_EQ(r.output.substr(r.output.size() - message.size()), message);
+  EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{"HANZIX.000", "d.dic"}));
+}
+
+TEST(HanzixFailureTest, ReadErrorOnTheDictionary) {
+  ScratchDir dir;
+  CopySmall(dir);
+  test::FaultyFileSystem fs;
+  fs.FailAt(test::FaultyFileSystem::kRead, 1);
+  HeapAllocator heap;
+  InProcess r = RunIn(dir, heap, {"small.dic", "i.dic"}, fs);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output, Banner("i.dic", "small.dic") + "HANZIX: Error reading file small.dic\n");
+  EXPECT_FALSE(test::Exists(dir / "i.dic"));
+}
+
+}  // namespace
+}  // namespace dix
