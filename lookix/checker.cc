@@ -1,0 +1,82 @@
+#include "lookix/checker.h"
+
+#include <algorithm>
+
+#include "common/format.h"
+#include "lookix/lookix_messages.h"
+#include "lookix/rebuild.h"
+#include "lookix/slot_checks.h"
+
+namespace dix::lookix {
+namespace {
+
+// The first difference of `key`'s slot from the same slot of `expected`.
+std::optional<std::string> SlotDifference(const IndexImage& image, const IndexImage& expected,
+                                          int key, const std::string& note) {
+  const BuilderValues& values = image.values();
+  const std::string label = SlotLabel(values, key);
+  if (values.first_entry_field && image.FirstEntry(key) != expected.FirstEntry(key)) {
+    return Format(msg::kFaultFirstDiffers, label, static_cast<long>(image.SlotStart(key)),
+                  static_cast<long>(image.FirstEntry(key)), note,
+                  static_cast<long>(expected.FirstEntry(key)));
+  }
+  const int have = image.ItemCount(key);
+  const int want = expected.ItemCount(key);
+  for (int i = 0; i < std::min(have, want); ++i) {
+    if (image.Item(key, i) != expected.Item(key, i)) {
+      return Format(msg::kFaultItemDiffers, label, static_cast<long>(i + 1),
+                    static_cast<long>(image.ItemPosition(key, i)),
+                    static_cast<long>(image.Item(key, i)), note,
+                    static_cast<long>(expected.Item(key, i)));
+    }
+  }
+  if (have < want) {
+    return Format(msg::kFaultListShort, label, static_cast<long>(have), note,
+                  static_cast<long>(want), static_cast<long>(expected.Item(key, have)));
+  }
+  if (have > want) {
+    return Format(msg::kFaultListLong, label, static_cast<long>(want + 1),
+                  static_cast<long>(image.ItemPosition(key, want)),
+                  static_cast<long>(image.Item(key, want)), note, static_cast<long>(want));
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> CheckIndex(const IndexImage& image, const DictionaryText& dictionary,
+                                      int word_limit) {
+  if (image.fault()) return image.fault();
+  const BuilderValues& values = image.values();
+  for (int key = 0; key < values.keys; ++key) {
+    if (auto fault = SlotFault(image, key, dictionary)) return fault;
+  }
+
+  const std::string note = values.first_entry_field ? "" : Format(msg::kWordLimitNote, word_limit);
+  Rebuilt rebuilt = RebuildIndex(values, dictionary.bytes(), word_limit);
+  if (!rebuilt.index) return Format(msg::kFaultBuildFails, note, rebuilt.failure);
+  const IndexImage expected(values, std::move(*rebuilt.index));
+  // A build always writes a sound index; a fault here is the builder's.
+  if (expected.fault()) return Format(msg::kFaultBuildFails, note, *expected.fault());
+
+  for (int key = 0; key < values.keys; ++key) {
+    if (auto fault = SlotDifference(image, expected, key, note)) return fault;
+  }
+  // Equal slots make equal tables and trailers; the byte comparison makes
+  // sure that nothing else can differ.
+  const std::string& have = image.bytes();
+  const std::string& want = expected.bytes();
+  if (have.size() != want.size()) {
+    return Format(msg::kFaultSizeDiffers, static_cast<long>(have.size()), note,
+                  static_cast<long>(want.size()));
+  }
+  auto at = std::mismatch(have.begin(), have.end(), want.begin()).first;
+  if (at != have.end()) {
+    const size_t i = static_cast<size_t>(at - have.begin());
+    return Format(msg::kFaultByteDiffers, static_cast<long>(i), static_cast<uint8_t>(have[i]), note,
+                  static_cast<uint8_t>(want[i]));
+  }
+  return std::nullopt;
+}
+
+}  // namespace dix::lookix

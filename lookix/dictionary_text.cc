@@ -1,0 +1,52 @@
+#include "lookix/dictionary_text.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "common/builder_values.h"
+#include "common/format.h"
+#include "common/messages.h"
+#include "lookix/file_bytes.h"
+#include "lookix/lookix_error.h"
+#include "lookix/lookix_messages.h"
+
+namespace dix::lookix {
+
+DictionaryText::DictionaryText(std::string bytes) : bytes_(std::move(bytes)) {
+  line_starts_.push_back(0);
+  const char* begin = bytes_.data();
+  const char* end = begin + bytes_.size();
+  for (const char* p = begin; p < end;) {
+    const void* lf = std::memchr(p, '\n', static_cast<size_t>(end - p));
+    if (lf == nullptr) break;
+    p = static_cast<const char*>(lf) + 1;
+    if (p < end) line_starts_.push_back(static_cast<uint32_t>(p - begin));
+  }
+}
+
+DictionaryText DictionaryText::Load(FileSystem& fs, const std::string& path) {
+  std::string bytes = ReadFileBytes(fs, path, kLargestDictionary);
+  if (bytes.size() > kLargestDictionary) {
+    StopWith(kStatusTrouble, Format(dix::msg::kTooLarge, msg::kProgramName, path));
+  }
+  return DictionaryText(std::move(bytes));
+}
+
+bool DictionaryText::IsReadStart(uint32_t offset, int line_buffer) const {
+  auto after = std::upper_bound(line_starts_.begin(), line_starts_.end(), offset);
+  uint32_t line_start = *(after - 1);
+  return (offset - line_start) % static_cast<uint32_t>(line_buffer - 1) == 0;
+}
+
+std::string_view DictionaryText::PieceAt(uint32_t offset, int line_buffer) const {
+  std::string_view line = LineAt(offset);
+  return line.substr(0, static_cast<size_t>(line_buffer - 1));
+}
+
+std::string_view DictionaryText::LineAt(uint32_t offset) const {
+  std::string_view rest(bytes_.data() + offset, bytes_.size() - offset);
+  size_t lf = rest.find('\n');
+  return lf == std::string_view::npos ? rest : rest.substr(0, lf + 1);
+}
+
+}  // namespace dix::lookix

@@ -1,0 +1,44 @@
+// The dictionary as LOOKIX reads it: all of its bytes in memory, and the
+// positions at which the builders' line reads begin. Every access takes an
+// offset that the caller has checked against size().
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/file_system.h"
+
+namespace dix::lookix {
+
+class DictionaryText {
+ public:
+  explicit DictionaryText(std::string bytes);
+
+  /// Reads `path`. Ends the command with status 2 when it cannot be read or
+  /// is larger than an index can address.
+  static DictionaryText Load(FileSystem& fs, const std::string& path);
+
+  const std::string& bytes() const { return bytes_; }
+  uint32_t size() const { return static_cast<uint32_t>(bytes_.size()); }
+
+  /// Whether a builder reading lines of at most `line_buffer`-1 bytes starts
+  /// a read at `offset`: the start of a line, or of a later piece of a line
+  /// too long for one read. REQUIRES: offset < size().
+  bool IsReadStart(uint32_t offset, int line_buffer) const;
+
+  /// What such a read at `offset` takes: through the line feed, at most
+  /// `line_buffer`-1 bytes. REQUIRES: offset < size().
+  std::string_view PieceAt(uint32_t offset, int line_buffer) const;
+
+  /// The rest of the line from `offset`, through its line feed (or to the
+  /// end of the file). REQUIRES: offset < size().
+  std::string_view LineAt(uint32_t offset) const;
+
+ private:
+  std::string bytes_;
+  std::vector<uint32_t> line_starts_;  // ascending; 0 first
+};
+
+}  // namespace dix::lookix

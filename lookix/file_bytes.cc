@@ -1,0 +1,37 @@
+#include "lookix/file_bytes.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "common/format.h"
+#include "common/messages.h"
+#include "lookix/lookix_error.h"
+#include "lookix/lookix_messages.h"
+
+namespace dix::lookix {
+
+std::string ReadFileBytes(FileSystem& fs, const std::string& path, uint64_t limit) {
+  std::unique_ptr<ReadableFile> file = fs.OpenForReading(path);
+  if (!file) {
+    StopWith(kStatusTrouble, Format(dix::msg::kCantOpenForReading, msg::kProgramName, path));
+  }
+  FileInfo info = file->Info();
+  if (info.kind != FileKind::kRegular) {
+    StopWith(kStatusTrouble, Format(dix::msg::kNotRegularFile, msg::kProgramName, path));
+  }
+  std::string bytes;
+  bytes.reserve(static_cast<size_t>(std::min(info.size, limit) + 1));
+  std::vector<char> chunk(1 << 16);
+  // Read to the end instead of trusting the size, which may have changed.
+  while (bytes.size() <= limit) {
+    size_t want = static_cast<size_t>(std::min<uint64_t>(chunk.size(), limit + 1 - bytes.size()));
+    long got = file->Read(chunk.data(), want);
+    if (got < 0) StopWith(kStatusTrouble, Format(dix::msg::kReadError, msg::kProgramName, path));
+    if (got == 0) break;
+    bytes.append(chunk.data(), static_cast<size_t>(got));
+  }
+  return bytes;
+}
+
+}  // namespace dix::lookix

@@ -1,0 +1,73 @@
+// An index file in memory, of the forward or the reverse layout, with its
+// structure checked before anything in it is used: the table's shape and
+// order, entry 0 and the bias, every slot inside the file and made of whole
+// items, the last entry and the trailer notice. Only an image without a
+// structure fault hands out slots, so no read goes outside the file.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "common/builder_values.h"
+#include "common/file_system.h"
+
+namespace dix::lookix {
+
+class IndexImage {
+ public:
+  /// Takes the bytes of an index file that should have the layout of
+  /// `values`; `oversize` says the file had more bytes than these.
+  IndexImage(const BuilderValues& values, std::string bytes, bool oversize = false);
+
+  /// Reads the index at `path`. Ends the command with status 2 when it
+  /// cannot be read; a file too large to be an index gives a structure fault.
+  static IndexImage Load(FileSystem& fs, const std::string& path, const BuilderValues& values);
+
+  /// The largest file a build of `values`' layout writes.
+  static uint64_t LargestIndex(const BuilderValues& values);
+
+  /// The builder whose table start `bytes` carry, or null.
+  static const BuilderValues* LayoutOf(const std::string& bytes);
+
+  const BuilderValues& values() const { return values_; }
+  const std::string& bytes() const { return bytes_; }
+  uint32_t size() const { return static_cast<uint32_t>(bytes_.size()); }
+
+  /// The first fault of the structure; none means the slots may be read.
+  const std::optional<std::string>& fault() const { return fault_; }
+
+  /// Table entry `i`, as stored (biased). REQUIRES: i < table entries.
+  uint32_t Entry(int i) const;
+
+  // The accessors below REQUIRE no fault and 0 <= key < keys.
+  /// File position of the first item of `key` (after a first-entry value).
+  uint32_t ListStart(int key) const;
+  int ItemCount(int key) const;
+  /// Item `i` of `key`'s list. REQUIRES: 0 <= i < ItemCount(key).
+  uint32_t Item(int key, int i) const;
+  /// File position of item `i`.
+  uint32_t ItemPosition(int key, int i) const { return ListStart(key) + 3u * i; }
+  /// The first-entry value of slot `key` (reverse layout only).
+  uint32_t FirstEntry(int key) const;
+  /// File position of the slot of `key`.
+  uint32_t SlotStart(int key) const;
+
+ private:
+  std::optional<std::string> FindFault(bool oversize);
+  uint32_t SlotEnd(int key) const;
+  void RequireSound() const;
+
+  const BuilderValues& values_;
+  std::string bytes_;
+  uint32_t trailer_start_ = 0;
+  std::optional<std::string> fault_;
+};
+
+/// How faults name a key: "key 17", or "slot 17 (QWM 1618)".
+std::string SlotLabel(const BuilderValues& values, int key);
+
+/// The 3-byte little-endian value at `at`. REQUIRES: at + 3 <= bytes.size().
+uint32_t Little24(const std::string& bytes, size_t at);
+
+}  // namespace dix::lookix

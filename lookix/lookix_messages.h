@@ -1,0 +1,115 @@
+// Every text LOOKIX prints, each in exactly one place. The texts about
+// opening and reading files come from common/messages.h with "LOOKIX" as
+// the program name. Fault texts have no line end: they are put into
+// kCheckFault or kDamagedIndex.
+#pragma once
+
+namespace dix::lookix::msg {
+
+inline constexpr const char* kProgramName = "LOOKIX";
+
+// Command line.
+inline constexpr const char* kUsage =
+    "Usage: LOOKIX word WORD [dictionary [index]]\n"
+    "       LOOKIX hanzi CHAR [dictionary [index]]\n"
+    "       LOOKIX check [dictionary [forward-index [reverse-index]]]\n"
+    "       LOOKIX dump INDEX\n"
+    "Defaults: NUVRA.DIC, WORDIX.DIC, HANZIX.DIC; in check, \"-\" skips an index.\n"
+    "Options: --raw          print dictionary lines as their GB2312 bytes\n"
+    "         --words N      word limit the forward index was built with (default 2)\n";
+inline constexpr const char* kUnknownCommand = "LOOKIX: Unknown command %s\n";
+inline constexpr const char* kUnknownOption = "LOOKIX: Unknown option %s\n";
+inline constexpr const char* kMissingValue = "LOOKIX: Option %s needs a value\n";
+inline constexpr const char* kBadWordLimit =
+    "LOOKIX: The word limit must be a number from 1 to 32767, not %s\n";
+inline constexpr const char* kWrongArgumentCount = "LOOKIX: Wrong number of arguments for %s\n";
+
+// Queries.
+inline constexpr const char* kNoWord =
+    "LOOKIX: \"%s\" holds no word of two or more letters, and only such words are indexed\n";
+inline constexpr const char* kNotHanzi =
+    "LOOKIX: \"%s\" is not one GB2312 hanzi (lead byte B0-F7, trail byte A1-FE)\n";
+inline constexpr const char* kNotFound = "LOOKIX: %s not found\n";
+
+// Indexes that cannot be used.
+inline constexpr const char* kDamagedIndex = "LOOKIX: Index %s is damaged: %s\n";
+inline constexpr const char* kUnknownLayout =
+    "LOOKIX: %s is no index: it does not start like a forward or a reverse index\n";
+
+// Results of check, on standard output.
+inline constexpr const char* kCheckOk = "%s: OK\n";
+inline constexpr const char* kCheckFault = "%s: FAULT: %s\n";
+
+// Dump lines, on standard output.
+inline constexpr const char* kDumpKey = "key %d:";
+inline constexpr const char* kDumpSlot = "slot %d %02d%02d first %ld:";
+inline constexpr const char* kDumpItem = " %ld";
+inline constexpr const char* kDumpEnd = "\n";
+
+// Names of keys and slots inside fault texts.
+inline constexpr const char* kKeyLabel = "key %d";
+inline constexpr const char* kSlotLabel = "slot %d (QWM %02d%02d)";
+inline constexpr const char* kForwardKind = "forward";
+inline constexpr const char* kReverseKind = "reverse";
+
+// Faults of the file's structure.
+inline constexpr const char* kFaultShort =
+    "the file is %ld bytes, shorter than its %ld-byte offset table";
+inline constexpr const char* kFaultOversize =
+    "the file is more than %ld bytes, larger than any index a build writes";
+inline constexpr const char* kFaultEntry0 =
+    "table entry 0 is 0x%08X, expected 0x%08X (the %ld-byte table plus the bias 0x%08X)";
+inline constexpr const char* kFaultOtherLayout =
+    "table entry 0 is 0x%08X, that of a %s index; a %s index starts with 0x%08X";
+inline constexpr const char* kFaultBelowBias = "table entry %ld is 0x%08X, below the bias 0x%08X";
+inline constexpr const char* kFaultBeyondFile =
+    "table entry %ld points to %ld, beyond the end of the file (%ld bytes)";
+inline constexpr const char* kFaultDescending =
+    "table entry %ld points to %ld, before entry %ld (%ld), so %s would end before it starts";
+inline constexpr const char* kFaultOddLength =
+    "%s is %ld bytes long (from %ld), not a whole number of 3-byte items";
+inline constexpr const char* kFaultNoFirstEntry =
+    "%s is %ld bytes long (from %ld), too short for its 3-byte first-entry value";
+inline constexpr const char* kFaultTrailerLength =
+    "the file ends %ld bytes after the last slot, expected the %ld-byte trailer notice \"%s\"";
+inline constexpr const char* kFaultTrailer =
+    "the trailer notice at %ld differs from \"%s\" at its byte %ld";
+inline constexpr const char* kFaultNoRoomForTrailer =
+    "the file is %ld bytes, too short for its %ld-byte table, %ld slots and the trailer notice";
+inline constexpr const char* kFaultLastSlot = "%s starts at %ld, after the trailer notice at %ld";
+inline constexpr const char* kFaultSpareEntry =
+    "table entry %ld is 0x%08X, expected 0 (it marks no slot)";
+
+// Faults of the items against the dictionary.
+inline constexpr const char* kFaultItemBeyond =
+    "%s, item %ld (index byte %ld): offset %ld is past the end of the dictionary (%ld bytes)";
+inline constexpr const char* kFaultItemNotLineStart =
+    "%s, item %ld (index byte %ld): offset %ld is not at the start of a line of the dictionary";
+inline constexpr const char* kFaultItemRepeat =
+    "%s, item %ld (index byte %ld): offset %ld repeats the item before it";
+inline constexpr const char* kFaultItemOrder =
+    "%s, item %ld (index byte %ld): offset %ld is below the item before it (%ld); lists ascend";
+inline constexpr const char* kFaultFirstBeyond =
+    "%s (index byte %ld): first-entry value %ld is past the end of the dictionary (%ld bytes)";
+inline constexpr const char* kFaultFirstNotLineStart =
+    "%s (index byte %ld): first-entry value %ld is not at the start of a line of the dictionary";
+
+// Differences from a build of the dictionary. The last %s of each is
+// kWordLimitNote for a forward index, empty for a reverse one.
+inline constexpr const char* kWordLimitNote = " with word limit %d";
+inline constexpr const char* kFaultBuildFails = "a build of this dictionary%s fails: %s";
+inline constexpr const char* kFaultFirstDiffers =
+    "%s (index byte %ld): first-entry value %ld, a build of this dictionary%s writes %ld";
+inline constexpr const char* kFaultItemDiffers =
+    "%s, item %ld (index byte %ld): offset %ld, a build of this dictionary%s lists %ld there";
+inline constexpr const char* kFaultListShort =
+    "%s ends after %ld items, a build of this dictionary%s lists %ld, the next being offset %ld";
+inline constexpr const char* kFaultListLong =
+    "%s, item %ld (index byte %ld): offset %ld is one too many, a build of this dictionary%s "
+    "lists %ld items";
+inline constexpr const char* kFaultSizeDiffers =
+    "the file is %ld bytes, a build of this dictionary%s writes %ld";
+inline constexpr const char* kFaultByteDiffers =
+    "byte %ld is 0x%02X, a build of this dictionary%s writes 0x%02X";
+
+}  // namespace dix::lookix::msg

@@ -1,0 +1,229 @@
+#include "lookix/lookix_run.h"
+
+#include <algorithm>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "common/builder_values.h"
+#include "common/format.h"
+#include "common/messages.h"
+#include "lookix/checker.h"
+#include "lookix/dictionary_text.h"
+#include "lookix/dump.h"
+#include "lookix/file_bytes.h"
+#include "lookix/index_image.h"
+#include "lookix/lookix_error.h"
+#include "lookix/lookix_messages.h"
+#include "lookix/lookup.h"
+#include "lookix/text_conversion.h"
+
+namespace dix::lookix {
+namespace {
+
+constexpr int kDefaultWordLimit = 2;
+constexpr int kLargestWordLimit = 32767;
+constexpr const char* kSkip = "-";
+
+struct CommandLine {
+  std::vector<std::string> args;  // the command and its positional arguments
+  bool raw = false;
+  bool help = false;
+  int word_limit = kDefaultWordLimit;
+};
+
+[[noreturn]] void UsageError(const std::string& message) {
+  StopWith(kStatusTrouble, message + msg::kUsage);
+}
+
+int ParseWordLimit(const std::string& text) {
+  if (text.empty() || text.size() > 5 ||
+      !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    UsageError(Format(msg::kBadWordLimit, text));
+  }
+  int value = std::stoi(text);
+  if (value < 1 || value > kLargestWordLimit) UsageError(Format(msg::kBadWordLimit, text));
+  return value;
+}
+
+CommandLine Parse(int argc, const char* const* argv) {
+  CommandLine line;
+  bool options = true;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (!options || arg.size() < 2 || arg[0] != '-') {
+      line.args.push_back(arg);
+    } else if (arg == "--") {
+      options = false;
+    } else if (arg == "--raw") {
+      line.raw = true;
+    } else if (arg == "--help" || arg == "-h") {
+      line.help = true;
+    } else if (arg == "--words") {
+      if (i + 1 == argc) UsageError(Format(msg::kMissingValue, arg));
+      line.word_limit = ParseWordLimit(argv[++i]);
+    } else if (arg.rfind("--words=", 0) == 0) {
+      line.word_limit = ParseWordLimit(arg.substr(8));
+    } else {
+      UsageError(Format(msg::kUnknownOption, arg));
+    }
+  }
+  return line;
+}
+
+// Positional argument `i`, or `fallback` when the line is shorter.
+std::string ArgOr(const CommandLine& line, size_t i, const char* fallback) {
+  return i < line.args.size() ? line.args[i] : fallback;
+}
+
+void RequireArgs(const CommandLine& line, size_t least, size_t most) {
+  if (line.args.size() < least || line.args.size() > most) {
+    UsageError(Format(msg::kWrongArgumentCount, line.args[0]));
+  }
+}
+
+IndexImage LoadSoundIndex(FileSystem& fs, const std::string& path, const BuilderValues& values) {
+  IndexImage index = IndexImage::Load(fs, path, values);
+  if (index.fault()) StopWith(kStatusTrouble, Format(msg::kDamagedIndex, path, *index.fault()));
+  return index;
+}
+
+class Lookix {
+ public:
+  Lookix(const CommandLine& line, FileSystem& fs, bool utf8_terminal, Console& out, Console& err)
+      : line_(line), fs_(fs), utf8_terminal_(utf8_terminal), out_(out), err_(err) {}
+
+  int Word() {
+    RequireArgs(line_, 2, 4);
+    const std::string& query = line_.args[1];
+    std::vector<std::string> words = QueryWords(query);
+    if (words.empty()) StopWith(kStatusTrouble, Format(msg::kNoWord, query));
+    const std::string index_path = ArgOr(line_, 3, kForwardBuilder.default_index);
+    DictionaryText dictionary = DictionaryText::Load(fs_, ArgOr(line_, 2, kDefaultDictionary));
+    IndexImage index = LoadSoundIndex(fs_, index_path, kForwardBuilder);
+    return Report(query, index_path, dictionary,
+                  FindWords(index, dictionary, words, line_.word_limit));
+  }
+
+  int Hanzi() {
+    RequireArgs(line_, 2, 4);
+    const std::string& query = line_.args[1];
+    std::optional<std::string> bytes = utf8_terminal_ ? Utf8ToGb2312(query) : query;
+    if (!bytes || !IsGb2312Hanzi(*bytes)) StopWith(kStatusTrouble, Format(msg::kNotHanzi, query));
+    const std::string index_path = ArgOr(line_, 3, kReverseBuilder.default_index);
+    DictionaryText dictionary = DictionaryText::Load(fs_, ArgOr(line_, 2, kDefaultDictionary));
+    IndexImage index = LoadSoundIndex(fs_, index_path, kReverseBuilder);
+    return Report(query, index_path, dictionary,
+                  FindHanzi(index, dictionary, static_cast<uint8_t>((*bytes)[0]),
+                            static_cast<uint8_t>((*bytes)[1])));
+  }
+
+  int Check() {
+    RequireArgs(line_, 1, 4);
+    const std::string forward = ArgOr(line_, 2, kForwardBuilder.default_index);
+    const std::string reverse = ArgOr(line_, 3, kReverseBuilder.default_index);
+    if (forward == kSkip && reverse == kSkip) UsageError("");
+    DictionaryText dictionary = DictionaryText::Load(fs_, ArgOr(line_, 1, kDefaultDictionary));
+    int status = kStatusOk;
+    for (auto [path, values] :
+         {std::pair{forward, &kForwardBuilder}, {reverse, &kReverseBuilder}}) {
+      if (path == kSkip) continue;
+      try {
+        IndexImage index = IndexImage::Load(fs_, path, *values);
+        std::optional<std::string> fault = CheckIndex(index, dictionary, line_.word_limit);
+        if (fault) {
+          out_.Print(msg::kCheckFault, path, *fault);
+          status = std::max(status, kStatusFault);
+        } else {
+          out_.Print(msg::kCheckOk, path);
+        }
+      } catch (const Stop& stop) {
+        // One index that cannot be read does not keep the other unchecked.
+        err_.Print("%s", stop.message);
+        status = kStatusTrouble;
+      }
+    }
+    return status;
+  }
+
+  int Dump() {
+    RequireArgs(line_, 2, 2);
+    const std::string& path = line_.args[1];
+    const uint64_t largest = std::max(IndexImage::LargestIndex(kForwardBuilder),
+                                      IndexImage::LargestIndex(kReverseBuilder));
+    std::string bytes = ReadFileBytes(fs_, path, largest);
+    const BuilderValues* values = IndexImage::LayoutOf(bytes);
+    if (values == nullptr) StopWith(kStatusTrouble, Format(msg::kUnknownLayout, path));
+    const uint64_t limit = IndexImage::LargestIndex(*values);
+    const bool oversize = bytes.size() > limit;
+    if (oversize) bytes.resize(static_cast<size_t>(limit));
+    IndexImage index(*values, std::move(bytes), oversize);
+    if (index.fault()) StopWith(kStatusTrouble, Format(msg::kDamagedIndex, path, *index.fault()));
+    DumpIndex(index, out_);
+    return kStatusOk;
+  }
+
+ private:
+  int Report(const std::string& query, const std::string& index_path,
+             const DictionaryText& dictionary, const Lookup& found) {
+    if (found.fault) StopWith(kStatusTrouble, Format(msg::kDamagedIndex, index_path, *found.fault));
+    if (found.lines.empty()) {
+      err_.Print(msg::kNotFound, query);
+      return kStatusNotFound;
+    }
+    const bool convert = utf8_terminal_ && !line_.raw;
+    for (uint32_t offset : found.lines) {
+      std::string_view line = dictionary.LineAt(offset);
+      std::string text = convert ? Gb2312ToUtf8(line) : std::string(line);
+      if (text.empty() || text.back() != '\n') text.push_back('\n');
+      out_.Print("%s", text);
+    }
+    return kStatusOk;
+  }
+
+  const CommandLine& line_;
+  FileSystem& fs_;
+  bool utf8_terminal_;
+  Console& out_;
+  Console& err_;
+};
+
+}  // namespace
+
+int RunLookix(int argc, const char* const* argv, FileSystem& fs, bool utf8_terminal, Console& out,
+              Console& err) {
+  int status;
+  try {
+    const CommandLine line = Parse(argc, argv);
+    if (line.help) {
+      out.Print("%s", msg::kUsage);
+      status = kStatusOk;
+    } else {
+      if (line.args.empty()) UsageError("");
+      Lookix lookix(line, fs, utf8_terminal, out, err);
+      const std::string& command = line.args[0];
+      if (command == "word") {
+        status = lookix.Word();
+      } else if (command == "hanzi") {
+        status = lookix.Hanzi();
+      } else if (command == "check") {
+        status = lookix.Check();
+      } else if (command == "dump") {
+        status = lookix.Dump();
+      } else {
+        UsageError(Format(msg::kUnknownCommand, command));
+      }
+    }
+  } catch (const Stop& stop) {
+    err.Print("%s", stop.message);
+    status = stop.status;
+  } catch (const std::bad_alloc&) {
+    err.Print("%s", dix::msg::kNotEnoughMemory);
+    status = kStatusTrouble;
+  }
+  out.Flush();
+  err.Flush();
+  return status;
+}
+
+}  // namespace dix::lookix

@@ -1,0 +1,106 @@
+#include "lookix/memory_file_system.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace dix::lookix {
+namespace {
+
+class MemoryReadable : public ReadableFile {
+ public:
+  explicit MemoryReadable(std::shared_ptr<std::string> bytes) : bytes_(std::move(bytes)) {}
+
+  long Read(void* buffer, size_t n) override {
+    long got = ReadAt(position_, buffer, n);
+    position_ += static_cast<uint64_t>(got);
+    return got;
+  }
+
+  long ReadAt(uint64_t offset, void* buffer, size_t n) override {
+    if (offset >= bytes_->size()) return 0;
+    size_t take = std::min<uint64_t>(n, bytes_->size() - offset);
+    std::memcpy(buffer, bytes_->data() + offset, take);
+    return static_cast<long>(take);
+  }
+
+  FileInfo Info() override { return {FileKind::kRegular, bytes_->size(), 0644}; }
+
+ private:
+  std::shared_ptr<std::string> bytes_;
+  uint64_t position_ = 0;
+};
+
+class MemoryWritable : public WritableFile {
+ public:
+  explicit MemoryWritable(std::shared_ptr<std::string> bytes) : bytes_(std::move(bytes)) {}
+
+  bool Write(const void* data, size_t n) override {
+    if (bytes_->size() < position_ + n) bytes_->resize(position_ + n);
+    std::memcpy(bytes_->data() + position_, data, n);
+    position_ += n;
+    return true;
+  }
+  bool Seek(uint64_t offset) override {
+    position_ = offset;
+    return true;
+  }
+  bool Sync() override { return true; }
+  bool Close() override { return true; }
+
+ private:
+  std::shared_ptr<std::string> bytes_;
+  size_t position_ = 0;
+};
+
+}  // namespace
+
+void MemoryFileSystem::Put(const std::string& path, std::string bytes) {
+  files_[path] = std::make_shared<std::string>(std::move(bytes));
+}
+
+const std::string* MemoryFileSystem::Get(const std::string& path) const {
+  auto it = files_.find(path);
+  return it == files_.end() ? nullptr : it->second.get();
+}
+
+std::unique_ptr<ReadableFile> MemoryFileSystem::OpenForReading(const std::string& path) {
+  auto it = files_.find(path);
+  if (it == files_.end()) return nullptr;
+  return std::make_unique<MemoryReadable>(it->second);
+}
+
+std::unique_ptr<WritableFile> MemoryFileSystem::Create(const std::string& path) {
+  auto bytes = std::make_shared<std::string>();
+  files_[path] = bytes;
+  return std::make_unique<MemoryWritable>(bytes);
+}
+
+std::unique_ptr<WritableFile> MemoryFileSystem::CreateUnique(const std::string& prefix,
+                                                             std::optional<unsigned> /*mode*/,
+                                                             std::string* path) {
+  do {
+    *path = prefix + std::to_string(unique_++);
+  } while (files_.count(*path) != 0);
+  return Create(*path);
+}
+
+FileInfo MemoryFileSystem::Stat(const std::string& path) {
+  auto it = files_.find(path);
+  if (it == files_.end()) return {};
+  return {FileKind::kRegular, it->second->size(), 0644};
+}
+
+bool MemoryFileSystem::Rename(const std::string& from, const std::string& to) {
+  auto it = files_.find(from);
+  if (it == files_.end()) return false;
+  std::shared_ptr<std::string> bytes = it->second;
+  files_.erase(it);
+  files_[to] = std::move(bytes);
+  return true;
+}
+
+bool MemoryFileSystem::Remove(const std::string& path) {
+  return files_.erase(path) != 0;
+}
+
+}  // namespace dix::lookix

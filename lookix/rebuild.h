@@ -1,0 +1,21 @@
+// The index a build of a dictionary writes, made in memory by the builders'
+// own runs, so that a check compares with exactly what they would write.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "common/builder_values.h"
+
+namespace dix::lookix {
+
+struct Rebuilt {
+  std::optional<std::string> index;  ///< the index's bytes, when the build completed
+  std::string failure;               ///< otherwise the builder's message
+};
+
+/// Runs the builder of `values` (WORDIX with `word_limit`, or HANZIX) on
+/// `dictionary` in memory and returns the index it writes.
+Rebuilt RebuildIndex(const BuilderValues& values, const std::string& dictionary, int word_limit);
+
+}  // namespace dix::lookix
