@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <map>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -95,6 +96,11 @@ struct RunCase {
   std::string progress;  // every progress line of the scan
   long maxlen;
 };
+
+// Failures name the case instead of dumping its bytes.
+void PrintTo(const RunCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const std::string kHeader =
     "h\n"
@@ -410,6 +416,11 @@ struct OverflowCase {
   bool overflows;
   std::string ending;
 };
+
+// Failures name the case instead of dumping its bytes.
+void PrintTo(const OverflowCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const OverflowCase kOverflowCases[] = {
     {"Slot0At2699Items", "\xB0\xA2\xB0\xA1\n", 2699, true,

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,11 @@ struct ScanCase {
   int entries;         // the entry line itself plus each offer
   std::string report;  // one report line per offer
 };
+
+// Failures name the case instead of dumping its bytes.
+void PrintTo(const ScanCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 // Each line is taken at offset 100. Adjacent string literals keep a hex
 // escape from swallowing the letters after it.
@@ -245,6 +251,11 @@ struct FixupCase {
   // hold the dictionary length.
   std::vector<std::pair<int, int32_t>> runs;
 };
+
+// Failures name the case instead of dumping its bytes.
+void PrintTo(const FixupCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const FixupCase kFixupCases[] = {
     {"SingleLastHanzi", {{"\xF7\xFE [x] /y/\n", 40}}, 60, {{6767, 40}}},
