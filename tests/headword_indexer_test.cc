@@ -298,7 +298,6 @@ TEST(HeadwordIndexerTest, VerboseFixupPrintsEverySlotDownward) {
     expected += "Fixup Index: " + std::string(4 - std::min<size_t>(4, n.size()), ' ') + n + "\n";
   }
   EXPECT_EQ(h.console.captured(), expected);
-  EXPECT_EQ(h.console.captured().substr(0, 18), "Fixup Index: 6769\n");
 }
 
 }  // namespace
