@@ -51,7 +51,8 @@ void ReadInput(FileSystem& fs, const std::string& path, const std::string& outpu
       if (number == 0 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
       converter.AddLine(text, ++number);
     }
-    // Stop as soon as the limit is met rather than hold an ever larger input.
+    // Checked line by line: the count is exact, and a large input is given up
+    // as soon as it is known to be too large, not held whole.
     if (converter.output_bytes() >= kOutputLimit) Fail(Format(msg::kOutputTooLarge, output_path));
   }
 }
@@ -126,7 +127,6 @@ int RunDicconv(int argc, const char* const* argv, FileSystem& fs, Console& conso
     Converter converter;
     ReadInput(fs, input, output, converter);
     const std::string bytes = converter.Finish();
-    if (bytes.size() >= kOutputLimit) Fail(Format(msg::kOutputTooLarge, output));
     PrintSummary(console, converter);
     WriteOutput(fs, output, bytes);
     console.Print(msg::kWritten, output, static_cast<long>(bytes.size()));

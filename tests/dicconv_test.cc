@@ -1,0 +1,403 @@
+// DICCONV: CC-CEDICT-style UTF-8 in, the builders' GB2312 dictionary out.
+// Expected GB2312 bytes are written out by hand from the GB2312 code table.
+#ifdef DIX_DICCONV_PATH
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "common/console.h"
+#include "dicconv/converter.h"
+#include "dicconv/dicconv_run.h"
+#include "tests/test_support.h"
+
+namespace dix::dicconv {
+namespace {
+
+using dix::test::Exists;
+using dix::test::FaultyFileSystem;
+using dix::test::ListDir;
+using dix::test::ReadFile;
+using dix::test::RunProgram;
+using dix::test::ScratchDir;
+using dix::test::WriteFile;
+
+const char* Program() {
+  return DIX_DICCONV_PATH;
+}
+
+// GB2312 codes of the characters the tests use.
+const std::string kZhong = "\xD6\xD0";  // 中
+const std::string kGuo = "\xB9\xFA";    // 国
+const std::string kRen = "\xC8\xCB";    // 人
+const std::string kA = "\xB0\xA1";      // 啊, the first hanzi of the table
+const std::string kHao = "\xBA\xC3";    // 好
+const std::string kNi = "\xC4\xE3";     // 你
+const std::string kXue = "\xD1\xA7";    // 学
+const std::string kSheng = "\xC9\xFA";  // 生
+const std::string kZhi = "\xD6\xC6";    // 制
+
+const std::string kPlainHeader =
+    "# Chinese-English dictionary in GB2312, converted from UTF-8 by DICCONV\n"
+    "# License: not stated in the input; the terms of its source apply\n";
+
+/// The converted dictionary of `lines` (each without its line feed), run in
+/// process.
+std::string Convert(const std::vector<std::string>& lines, Converter& converter) {
+  long number = 0;
+  for (const std::string& line : lines) converter.AddLine(line, ++number);
+  return converter.Finish();
+}
+
+std::string Convert(const std::vector<std::string>& lines) {
+  Converter converter;
+  return Convert(lines, converter);
+}
+
+/// The first two lines of `text`.
+std::string Header(const std::string& text) {
+  size_t first = text.find('\n');
+  size_t second = first == std::string::npos ? first : text.find('\n', first + 1);
+  return text.substr(0, second == std::string::npos ? second : second + 1);
+}
+
+TEST(DicconvTest, ConvertsTheSampleInHeadwordOrder) {
+  ScratchDir dir;
+  auto result = RunProgram(
+      Program(), {std::string(DIX_FIXTURES) + "/dicconv/sample.u8", dir / "out.dic"}, dir.path());
+  ASSERT_EQ(result.status, 0) << result.output;
+
+  // 中 with [zhong4] stands before the line with [zhong1] in the input, and
+  // so in the output: equal headwords keep their order.
+  const std::string expected =
+      "# Sample CC-CEDICT-style dictionary for the DICCONV tests (2024-02-01): "
+      "Chinese-English dictionary in GB2312, converted from UTF-8 by DICCONV\n"
+      "# License: CC BY-SA 4.0\n" +
+      kA + " [a1] /interjection/\n" +                             // B0A1
+      kHao + " [hao3] /good/\n" +                                 // BAC3
+      kNi + kHao + " [ni3 hao3] /hello/\n" +                      // C4E3 BAC3
+      kRen + " [ren2] /person/people/\n" +                        // C8CB
+      kXue + kSheng + " [xue2 sheng5] /student/\n" +              // D1A7 C9FA
+      kZhong + " [zhong4] /to hit (a target)/\n" +                // D6D0
+      kZhong + " [zhong1] /middle/centre/\n" +                    // D6D0
+      kZhong + kGuo + " [Zhong1 guo2] /China/Middle Kingdom/\n";  // D6D0 B9FA
+  EXPECT_EQ(ReadFile(dir / "out.dic"), expected);
+
+  EXPECT_NE(result.output.find("Kept           8 entries\n"
+                               "Left out       1 headword not in GB2312 (first on line 12)\n"
+                               "Left out       0 reading not in GB2312\n"
+                               "Left out       1 senses not in GB2312 (first on line 9)\n"
+                               "Left out       0 longer than 1023 bytes in GB2312\n"
+                               "Left out       1 malformed (first on line 17)\n"
+                               "Skipped        8 comment and blank lines\n"),
+            std::string::npos)
+      << result.output;
+  EXPECT_NE(result.output.find("Wrote " + (dir / "out.dic") + ": " +
+                               std::to_string(expected.size()) + " bytes\n"),
+            std::string::npos)
+      << result.output;
+  EXPECT_EQ(ListDir(dir.path()), std::vector<std::string>{"out.dic"});
+}
+
+TEST(DicconvTest, OrdersByUnsignedHeadwordBytesKeepingInputOrderForEqualHeadwords) {
+  // A sort of whole lines would put [a] before [zhong1]; a signed byte
+  // compare would put the hanzi before the ASCII headword.
+  std::string out = Convert({
+      "中國 中国 [zhong1 guo2] /China/",
+      "中 中 [zhong1] /first/",
+      "啊 啊 [a1] /ah/",
+      "AA制 AA制 [A A zhi4] /to go Dutch/",
+      "中 中 [a] /second/",
+      "中 中 [zhong1] /third/",
+  });
+  EXPECT_EQ(out, kPlainHeader + "AA" + kZhi + " [A A zhi4] /to go Dutch/\n" + kA + " [a1] /ah/\n" +
+                     kZhong + " [zhong1] /first/\n" + kZhong + " [a] /second/\n" + kZhong +
+                     " [zhong1] /third/\n" + kZhong + kGuo + " [zhong1 guo2] /China/\n");
+}
+
+TEST(DicconvTest, KeepsInputOrderForEqualHeadwordsInALargerInput) {
+  // Enough entries that an unstable sort would mix them up.
+  const std::string headwords[] = {"中", "人", "啊"};
+  const std::string codes[] = {kZhong, kRen, kA};
+  std::vector<std::string> lines;
+  for (int i = 0; i < 300; ++i) {
+    lines.push_back(headwords[i % 3] + " " + headwords[i % 3] + " [x] /n" + std::to_string(i) +
+                    "/");
+  }
+  std::string expected = kPlainHeader;
+  for (int h : {2, 1, 0}) {  // 啊 B0A1, 人 C8CB, 中 D6D0
+    for (int i = h; i < 300; i += 3) expected += codes[h] + " [x] /n" + std::to_string(i) + "/\n";
+  }
+  EXPECT_EQ(Convert(lines), expected);
+}
+
+TEST(DicconvTest, TakesEntriesApartLeniently) {
+  // Blanks around the parts, a carriage return, a tab inside the senses.
+  std::string out = Convert({
+      "中 中 [zhong1]/a/",
+      "中  中  [zhong1] \t /b/  ",
+      "中 中 [zhong1] /c/\r",
+      "中 中 [zhong1] /d\te/",
+      "中 中 [zhong1] / /",
+  });
+  EXPECT_EQ(out, kPlainHeader + kZhong + " [zhong1] /a/\n" + kZhong + " [zhong1] /b/\n" + kZhong +
+                     " [zhong1] /c/\n" + kZhong + " [zhong1] /d\te/\n" + kZhong +
+                     " [zhong1] / /\n");
+}
+
+TEST(DicconvTest, LeavesOutAndCountsEachKindOfBadEntry) {
+  // Output line: 中 (2) " [" (2) zhong1 (6) "] /" (3) senses "/\n" (2).
+  const std::string fits(1023 - 15, 'a');
+  const std::string too_long(1024 - 15, 'a');
+  struct Case {
+    std::string line;
+    LeftOut reason;
+  } cases[] = {
+      {"個 個 [ge4] /individual/", LeftOut::kHeadword},
+      {"中國 中國 [zhong1 guo2] /China/", LeftOut::kHeadword},
+      {"\xF0\x9F\x98\x80 \xF0\x9F\x98\x80 [xiao4] /smile/", LeftOut::kHeadword},
+      {"中 中 [\xE2\x82\xAC] /middle/", LeftOut::kReading},
+      {"中 中 [zhong1] /costs 5\xE2\x82\xAC/", LeftOut::kSenses},
+      {"个 个 [ge4] /CL:個|个[ge4]/", LeftOut::kSenses},
+      {"中 中 [zhong1] /" + too_long + "/", LeftOut::kTooLong},
+      {"中 中 /middle/", LeftOut::kMalformed},
+      {"中 [zhong1] /middle/", LeftOut::kMalformed},
+      {"中 中 [zhong1] middle", LeftOut::kMalformed},
+      {"中 中 [zhong1] /middle", LeftOut::kMalformed},
+      {"中 中 [zhong1] //", LeftOut::kMalformed},
+      {"中 中 [zhong1 /middle/", LeftOut::kMalformed},
+      {"中 中", LeftOut::kMalformed},
+      {"\xFF\xFE \xFF\xFE [a] /b/", LeftOut::kMalformed},          // not UTF-8
+      {"\xC0\xAF \xC0\xAF [a] /b/", LeftOut::kMalformed},          // overlong form
+      {"\xED\xA0\x80 \xED\xA0\x80 [a] /b/", LeftOut::kMalformed},  // surrogate
+      {"\xE4\xB8 \xE4\xB8 [a] /b/", LeftOut::kMalformed},          // cut short
+      {"中 中 [zhong1] /a\x01"
+       "b/",
+       LeftOut::kMalformed},  // control byte
+      {"中\t中 [zhong1] /middle/", LeftOut::kMalformed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Converter converter;
+    std::string out = Convert({"人 人 [ren2] /person/", c.line}, converter);
+    EXPECT_EQ(out, kPlainHeader + kRen + " [ren2] /person/\n");
+    EXPECT_EQ(converter.kept(), 1);
+    for (int r = 0; r < static_cast<int>(LeftOut::kCount); ++r) {
+      LeftOut reason = static_cast<LeftOut>(r);
+      EXPECT_EQ(converter.left_out(reason), reason == c.reason ? 1 : 0) << r;
+      EXPECT_EQ(converter.first_left_out(reason), reason == c.reason ? 2 : 0) << r;
+    }
+  }
+
+  std::string out = Convert({"中 中 [zhong1] /" + fits + "/"});
+  EXPECT_EQ(out.size(), kPlainHeader.size() + 1023);
+}
+
+TEST(DicconvTest, CountsBadEntriesOfTheSameKindFromTheFirst) {
+  Converter converter;
+  Convert({"# c", "x", "中 中 [zhong1] /a/", "", "y", "z"}, converter);
+  EXPECT_EQ(converter.left_out(LeftOut::kMalformed), 3);
+  EXPECT_EQ(converter.first_left_out(LeftOut::kMalformed), 2);
+  EXPECT_EQ(converter.skipped(), 2);
+  EXPECT_EQ(converter.kept(), 1);
+}
+
+TEST(DicconvTest, CarriesTheLicenceOfTheHeaderOver) {
+  const std::string kTail =
+      ": Chinese-English dictionary in GB2312, converted from UTF-8 by DICCONV\n";
+  struct Case {
+    std::vector<std::string> lines;
+    std::string header;
+  } cases[] = {
+      {{"中 中 [zhong1] /a/"}, kPlainHeader},
+      {{"# CC-CEDICT", "# Community dictionary", "#! date=2019-05-27T20:06:35Z",
+        "#! license=https://creativecommons.org/licenses/by-sa/4.0/"},
+       "# CC-CEDICT (2019-05-27T20:06:35Z)" + kTail +
+           "# License: https://creativecommons.org/licenses/by-sa/4.0/\n"},
+      {{"#  My dictionary  ", "#! License :  CC BY-SA 4.0  "},
+       "# My dictionary" + kTail + "# License: CC BY-SA 4.0\n"},
+      // Only a "#! license" line states the licence.
+      {{"# Words", "# License:", "# Public domain"},
+       "# Words" + kTail + "# License: not stated in the input; the terms of its source apply\n"},
+      // The header ends at the first line that is no comment.
+      {{"# Words", "中 中 [zhong1] /a/", "#! license=late"},
+       "# Words" + kTail + "# License: not stated in the input; the terms of its source apply\n"},
+      {{"#! version=1", "#! license=\xC2\xA9 Somebody\x01"},
+       "# Chinese-English dictionary in GB2312, converted from UTF-8 by DICCONV\n"
+       "# License: ?? Somebody?\n"},
+      {{"#! licensed=no", "#! license=yes", "#! license=again"},
+       "# Chinese-English dictionary in GB2312, converted from UTF-8 by DICCONV\n"
+       "# License: yes\n"},
+      {{"# " + std::string(300, 'T')},
+       "# " + std::string(200, 'T') + kTail +
+           "# License: not stated in the input; the terms of "
+           "its source apply\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines.back());
+    EXPECT_EQ(Header(Convert(c.lines)), c.header);
+  }
+}
+
+TEST(DicconvTest, ReadsLastLineWithoutFeedByteOrderMarkAndOverlongLines) {
+  ScratchDir dir;
+  WriteFile(dir / "in.u8", "\xEF\xBB\xBF# Title\n" + std::string(20000, 'x') + "\nbad\n" +
+                               "人 人 [ren2] /person/\r\n中 中 [zhong1] /middle/");
+  auto result = RunProgram(Program(), {"in.u8", "out.dic"}, dir.path());
+  ASSERT_EQ(result.status, 0) << result.output;
+  EXPECT_EQ(ReadFile(dir / "out.dic"),
+            "# Title: Chinese-English dictionary in GB2312, converted from UTF-8 by DICCONV\n"
+            "# License: not stated in the input; the terms of its source apply\n" +
+                kRen + " [ren2] /person/\n" + kZhong + " [zhong1] /middle/\n");
+  // The long line counts as one line: the next one is line 3.
+  EXPECT_NE(result.output.find("Left out       1 longer than 1023 bytes in GB2312 (first on line "
+                               "2)\nLeft out       1 malformed (first on line 3)\n"),
+            std::string::npos)
+      << result.output;
+}
+
+TEST(DicconvTest, UsesDefaultFileNamesAndReplacesOutputKeepingItsMode) {
+  ScratchDir dir;
+  WriteFile(dir / "cedict.u8", "人 人 [ren2] /person/\n");
+  WriteFile(dir / "NUVRA.DIC", "old");
+  ASSERT_EQ(::chmod((dir / "NUVRA.DIC").c_str(), 0640), 0);
+  ASSERT_EQ(::symlink("NUVRA.DIC", (dir / "link.dic").c_str()), 0);
+
+  auto result = RunProgram(Program(), {}, dir.path());
+  ASSERT_EQ(result.status, 0) << result.output;
+  EXPECT_NE(result.output.find("DICCONV: Converting cedict.u8 to NUVRA.DIC ...\n"),
+            std::string::npos)
+      << result.output;
+  const std::string expected = kPlainHeader + kRen + " [ren2] /person/\n";
+  EXPECT_EQ(ReadFile(dir / "NUVRA.DIC"), expected);
+  struct stat st;
+  ASSERT_EQ(::stat((dir / "NUVRA.DIC").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+  // Through a symbolic link the file it names is replaced; the link stays.
+  WriteFile(dir / "cedict.u8", "中 中 [zhong1] /middle/\n");
+  result = RunProgram(Program(), {"cedict.u8", "link.dic"}, dir.path());
+  ASSERT_EQ(result.status, 0) << result.output;
+  EXPECT_EQ(ReadFile(dir / "NUVRA.DIC"), kPlainHeader + kZhong + " [zhong1] /middle/\n");
+  ASSERT_EQ(::lstat((dir / "link.dic").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{"NUVRA.DIC", "cedict.u8", "link.dic"}));
+}
+
+TEST(DicconvTest, FailsWithStatusOneAndLeavesTheOutputAlone) {
+  ScratchDir dir;
+  WriteFile(dir / "in.u8", "人 人 [ren2] /person/\n");
+  WriteFile(dir / "out.dic", "old");
+  ASSERT_EQ(::mkdir((dir / "sub").c_str(), 0755), 0);
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"missing.u8", "out.dic"}, "DICCONV: Can't open file missing.u8 for reading\n"},
+      {{"sub", "out.dic"}, "DICCONV: File sub is not a regular file\n"},
+      {{"in.u8", "no/such/dir/x.dic"}, "DICCONV: Can't open file no/such/dir/x.dic for writing\n"},
+      {{"in.u8", "sub"}, "DICCONV: Can't open file sub for writing\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    auto result = RunProgram(Program(), c.args, dir.path());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.output.find(c.message), std::string::npos) << result.output;
+    EXPECT_EQ(ReadFile(dir / "out.dic"), "old");
+    EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{"in.u8", "out.dic", "sub"}));
+  }
+
+  if (Exists("/dev/full")) {
+    auto result = RunProgram(Program(), {"in.u8", "/dev/full"}, dir.path());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.output.find("Writing Error or Disk Full!\n"), std::string::npos)
+        << result.output;
+  }
+}
+
+TEST(DicconvTest, FailedWritesLeaveNoFileBehind) {
+  ScratchDir dir;
+  WriteFile(dir / "in.u8", "人 人 [ren2] /person/\n");
+  WriteFile(dir / "out.dic", "old");
+  struct Case {
+    FaultyFileSystem::Op op;
+    std::string message;
+  } cases[] = {
+      {FaultyFileSystem::kOpen, "DICCONV: Can't open file " + (dir / "in.u8") + " for reading\n"},
+      {FaultyFileSystem::kRead, "DICCONV: Error reading file " + (dir / "in.u8") + "\n"},
+      {FaultyFileSystem::kCreate,
+       "DICCONV: Can't open file " + (dir / "out.dic") + " for writing\n"},
+      {FaultyFileSystem::kWrite, "Writing Error or Disk Full!\n"},
+      {FaultyFileSystem::kSync, "Writing Error or Disk Full!\n"},
+      {FaultyFileSystem::kClose, "Writing Error or Disk Full!\n"},
+      {FaultyFileSystem::kRename, "Writing Error or Disk Full!\n"},
+  };
+  const std::string in = dir / "in.u8";
+  const std::string out = dir / "out.dic";
+  const char* argv[] = {"DICCONV", in.c_str(), out.c_str()};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    FaultyFileSystem fs;
+    fs.FailAt(c.op, 1, true);
+    Console console(-1);
+    EXPECT_EQ(RunDicconv(3, argv, fs, console), 1);
+    EXPECT_GT(fs.calls(c.op), 0);
+    const std::string& printed = console.captured();
+    ASSERT_GE(printed.size(), c.message.size()) << printed;
+    EXPECT_EQ(printed.substr(printed.size() - c.message.size()), c.message) << printed;
+    EXPECT_EQ(ReadFile(out), "old");
+    EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{"in.u8", "out.dic"}));
+  }
+
+  // The same run without faults replaces the file.
+  FaultyFileSystem fs;
+  Console console(-1);
+  EXPECT_EQ(RunDicconv(3, argv, fs, console), 0) << console.captured();
+  EXPECT_EQ(ReadFile(out), kPlainHeader + kRen + " [ren2] /person/\n");
+}
+
+/// An input without header whose conversion is exactly `bytes` long: lines
+/// "A [a] /sss/" of at most 1023 bytes.
+std::string InputConvertingTo(size_t bytes) {
+  std::string input;
+  size_t left = bytes - kPlainHeader.size();
+  const size_t overhead = std::string("A [a] //\n").size();
+  while (left > 0) {
+    size_t line = left <= 1023 ? left : 1000;
+    // What is left must make a line with at least one byte of senses.
+    if (left - line != 0 && left - line < overhead + 1) line -= overhead + 1;
+    input += "A A [a] /" + std::string(line - overhead, 's') + "/\n";
+    left -= line;
+  }
+  return input;
+}
+
+TEST(DicconvTest, RefusesAnOutputThatWouldReach16MiB) {
+  ScratchDir dir;
+  const size_t kLimit = size_t{1} << 24;
+  WriteFile(dir / "largest.u8", InputConvertingTo(kLimit - 1));
+  auto result = RunProgram(Program(), {"largest.u8", "out.dic"}, dir.path());
+  ASSERT_EQ(result.status, 0) << result.output;
+  EXPECT_EQ(ReadFile(dir / "out.dic").size(), kLimit - 1);
+
+  WriteFile(dir / "out.dic", "old");
+  WriteFile(dir / "too-large.u8", InputConvertingTo(kLimit));
+  result = RunProgram(Program(), {"too-large.u8", "out.dic"}, dir.path());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.output.find("DICCONV: The converted dictionary would reach 16 MiB (16777216 "
+                               "bytes), more than the index builders take (limit 16777215 bytes); "
+                               "out.dic not written\n"),
+            std::string::npos)
+      << result.output;
+  EXPECT_EQ(ReadFile(dir / "out.dic"), "old");
+  EXPECT_EQ(ListDir(dir.path()),
+            (std::vector<std::string>{"largest.u8", "out.dic", "too-large.u8"}));
+}
+
+}  // namespace
+}  // namespace dix::dicconv
+
+#endif  // DIX_DICCONV_PATH
