@@ -1,0 +1,293 @@
+// LOOKIX word and hanzi end to end: the built program on the sample
+// dictionary and on the indexes the built WORDIX and HANZIX write for it.
+#ifdef DIX_LOOKIX_PATH
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/lookix_test_helpers.h"
+#include "tests/test_support.h"
+
+namespace dix {
+namespace {
+
+using lookix_test::BuildSample;
+using lookix_test::ItemsOf;
+using lookix_test::KeyOf;
+using lookix_test::OffsetOfLine;
+using lookix_test::Outcome;
+using lookix_test::RunLookixProgram;
+using test::ReadFile;
+using test::ScratchDir;
+using test::WriteFile;
+
+// GB2312 bytes of the hanzi the tests look up (row and cell + 0xA0).
+const std::string kDa = "\xB4\xF3";    // 大, row 20 cell 83
+const std::string kShan = "\xC9\xBD";  // 山
+const std::string kDao = "\xB5\xBD";   // 到
+const std::string kXue = "\xD1\xA7";   // 学
+
+class LookixLookupTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new ScratchDir;
+    BuildSample(*dir_);
+    lookix_test::Build(*dir_, test::WordixPath(), {"NUVRA.DIC", "W3.DIC", "3"});
+  }
+  static void TearDownTestSuite() {
+    delete dir_;
+    dir_ = nullptr;
+  }
+  static Outcome Lookix(const std::vector<std::string>& args, const char* locale = "C.UTF-8") {
+    return RunLookixProgram(*dir_, args, locale);
+  }
+  static ScratchDir* dir_;
+};
+
+ScratchDir* LookixLookupTest::dir_ = nullptr;
+
+void ExpectFound(const Outcome& r, const std::string& lines) {
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, lines);
+  EXPECT_EQ(r.err, "");
+}
+
+TEST_F(LookixLookupTest, WordThatSharesItsKeyShowsOnlyItsOwnLines) {
+  // hill: 11025+11449+12321+11232 = 46027 -> 6031;
+  // reach: 13225+10609+9702+10609+11881 = 56026 -> 6031.
+  ASSERT_EQ(KeyOf("hill"), 6031);
+  ASSERT_EQ(KeyOf("reach"), 6031);
+  const std::string dictionary = ReadFile(*dir_ / "NUVRA.DIC");
+  // The key lists both lines, so only the line itself tells them apart.
+  EXPECT_EQ(
+      ItemsOf(ReadFile(*dir_ / "WORDIX.DIC"), 6031, false),
+      (std::vector<uint32_t>{OffsetOfLine(dictionary, kDao), OffsetOfLine(dictionary, kShan)}));
+
+  ExpectFound(Lookix({"word", "hill"}), "山 [shan1] /mountain/hill/\n");
+  ExpectFound(Lookix({"word", "reach"}), "到 [dao4] /to/to arrive/to reach/\n");
+}
+
+TEST_F(LookixLookupTest, StopWordIsFoundWhereItIsASenseAlone) {
+  // "to" alone in a sense in 到 and 给; "/to eat/", "/to drink/" etc. do not count.
+  ExpectFound(Lookix({"word", "to"}),
+              "到 [dao4] /to/to arrive/to reach/\n"
+              "给 [gei3] /to/for/to give/\n");
+  ExpectFound(Lookix({"word", "of"}), "的 [de5] /of/possessive particle/\n");
+  // "the" stands only beside other words.
+  Outcome the = Lookix({"word", "the"});
+  EXPECT_EQ(the.status, 1);
+  EXPECT_EQ(the.out, "");
+  EXPECT_EQ(the.err, "LOOKIX: the not found\n");
+}
+
+TEST_F(LookixLookupTest, SeveralWordsFindTheLinesThatHoldThemAll) {
+  ExpectFound(Lookix({"word", "great"}),
+              "长城 [chang2 cheng2] /Great Wall/the Great Wall of China/\n"
+              "大 [da4] /big/large/great/old/\n"
+              "伟大 [wei3 da4] /great/mighty/\n");
+  ExpectFound(Lookix({"word", "Great Wall"}),
+              "长城 [chang2 cheng2] /Great Wall/the Great Wall of China/\n");
+  ExpectFound(Lookix({"word", "wall, GREAT"}),
+              "长城 [chang2 cheng2] /Great Wall/the Great Wall of China/\n");
+  // Both are keywords of 吃饭, but neither of the senses that hold them is short.
+  Outcome none = Lookix({"word", "have dinner"});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.err, "LOOKIX: have dinner not found\n");
+  // One-letter words are never indexed and do not narrow the search.
+  ExpectFound(Lookix({"word", "x-ray"}),
+              "光 [guang1] /light/ray/bright/\n"
+              "透视 [tou4 shi4] /x-ray/fluoroscopy/to see through/\n");
+}
+
+TEST_F(LookixLookupTest, HanziLinesThatBeginWithItComeFirstThenTheOthers) {
+  struct Case {
+    const char* query;
+    const char* lines;
+  };
+  const Case cases[] = {
+      {"大",
+       "大 [da4] /big/large/great/old/\n"
+       "大人 [da4 ren5] /adult/grown-up/\n"
+       "大学 [da4 xue2] /university/college/\n"
+       "放大 [fang4 da4] /to enlarge/to magnify/\n"
+       "巨大 [ju4 da4] /huge/enormous/big/\n"
+       "伟大 [wei3 da4] /great/mighty/\n"},
+      {"国",
+       "国家 [guo2 jia1] /country/nation/state/\n"
+       "国王 [guo2 wang2] /king/\n"
+       "美国 [mei3 guo2] /United States/America/USA/\n"
+       "外国 [wai4 guo2] /foreign country/abroad/\n"
+       "英国 [ying1 guo2] /United Kingdom/Britain/England/\n"
+       "中国 [zhong1 guo2] /China/Middle Kingdom/\n"
+       "祖国 [zu3 guo2] /motherland/homeland/country/\n"},
+      // Only first in headwords, and only further on.
+      {"山", "山 [shan1] /mountain/hill/\n"},
+      {"猫", "熊猫 [xiong2 mao1] /panda/large black and white bear found in Sichuan/\n"},
+      // Two lines begin with 人, and 大人 holds it further on.
+      {"人",
+       "人 [ren2] /person/people/human being/\n"
+       "人民 [ren2 min2] /the people/\n"
+       "大人 [da4 ren5] /adult/grown-up/\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.query);
+    ExpectFound(Lookix({"hanzi", c.query}), c.lines);
+  }
+}
+
+TEST_F(LookixLookupTest, RawPrintsTheDictionaryBytes) {
+  const std::vector<std::string> lines = lookix_test::Lines(ReadFile(*dir_ / "NUVRA.DIC"));
+  std::string expected;
+  for (const std::string& line : lines) {
+    if (line.compare(0, 2, kXue) == 0) expected += line;
+  }
+  // Lines beginning with 学, then 大学, 小学, 中学 that hold it later.
+  for (const char* later : {"\xB4\xF3\xD1\xA7", "\xD0\xA1\xD1\xA7", "\xD6\xD0\xD1\xA7"}) {
+    for (const std::string& line : lines) {
+      if (line.compare(0, 4, later) == 0) expected += line;
+    }
+  }
+  ASSERT_EQ(std::count(expected.begin(), expected.end(), '\n'), 5);
+  ExpectFound(Lookix({"hanzi", "学", "--raw"}), expected);
+  // Without a UTF-8 locale the query is GB2312 and so is the output.
+  ExpectFound(Lookix({"hanzi", kXue}, "C"), expected);
+  auto shan = std::find_if(lines.begin(), lines.end(),
+                           [](const std::string& line) { return line.compare(0, 2, kShan) == 0; });
+  ASSERT_NE(shan, lines.end());
+  ExpectFound(Lookix({"--raw", "word", "hill"}), *shan);
+}
+
+TEST_F(LookixLookupTest, QueriesThatCannotBeAnsweredSayWhy) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  };
+  const std::string not_hanzi = " is not one GB2312 hanzi (lead byte B0-F7, trail byte A1-FE)\n";
+  const Case cases[] = {
+      {{"word", "zebra"}, 1, "LOOKIX: zebra not found\n"},
+      {{"hanzi", "龙"}, 1, "LOOKIX: 龙 not found\n"},
+      {{"hanzi", "x"}, 2, "LOOKIX: \"x\"" + not_hanzi},
+      {{"hanzi", "大人"}, 2, "LOOKIX: \"大人\"" + not_hanzi},
+      {{"hanzi", "。"}, 2, "LOOKIX: \"。\"" + not_hanzi},      // a GB2312 symbol, row 1
+      {{"hanzi", "€"}, 2, "LOOKIX: \"€\"" + not_hanzi},        // not in GB2312
+      {{"hanzi", "\xB4"}, 2, "LOOKIX: \"\xB4\"" + not_hanzi},  // no UTF-8
+      {{"word", "a-b c"},
+       2,
+       "LOOKIX: \"a-b c\" holds no word of two or more letters, and only such words are "
+       "indexed\n"},
+      {{"word", "hill", "nope.dic"}, 2, "LOOKIX: Can't open file nope.dic for reading\n"},
+      {{"hanzi", "大", "NUVRA.DIC", "nope.dic"},
+       2,
+       "LOOKIX: Can't open file nope.dic for reading\n"},
+      {{"word", "hill", "."}, 2, "LOOKIX: File . is not a regular file\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    Outcome r = Lookix(c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+  }
+  // In a GB2312 terminal the query bytes are taken as they are.
+  Outcome gb = Lookix({"hanzi", kDa + kDa}, "C");
+  EXPECT_EQ(gb.status, 2);
+  EXPECT_EQ(gb.err, "LOOKIX: \"" + kDa + kDa + "\"" + not_hanzi);
+}
+
+TEST_F(LookixLookupTest, UsageErrorsShowTheUsage) {
+  const std::vector<std::vector<std::string>> lines = {
+      {},
+      {"word"},
+      {"hanzi", "大", "a", "b", "c"},
+      {"dump"},
+      {"find", "x"},
+      {"word", "hill", "--words", "0"},
+      {"word", "hill", "--words", "x"},
+      {"word", "hill", "--words"},
+      {"word", "hill", "--loud"},
+  };
+  for (const auto& args : lines) {
+    SCOPED_TRACE(args.empty() ? "(none)" : args.back());
+    Outcome r = Lookix(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("Usage: LOOKIX word WORD [dictionary [index]]\n"), std::string::npos)
+        << r.err;
+  }
+  EXPECT_EQ(Lookix({"word", "x", "--loud"}).err.rfind("LOOKIX: Unknown option --loud\n", 0), 0u);
+  Outcome help = Lookix({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("Usage: LOOKIX", 0), 0u);
+}
+
+TEST_F(LookixLookupTest, WordLimitMustMatchTheIndex) {
+  // "/period of time/" has three words: only an index built with word limit
+  // 3 lists it under "period", and only that limit finds it in the line.
+  const std::string line = "时间 [shi2 jian1] /time/period of time/\n";
+  Outcome two = Lookix({"word", "period"});
+  EXPECT_EQ(two.status, 1);
+  ExpectFound(Lookix({"word", "period", "NUVRA.DIC", "W3.DIC", "--words", "3"}), line);
+  ExpectFound(Lookix({"--words=3", "word", "period", "NUVRA.DIC", "W3.DIC"}), line);
+  EXPECT_EQ(Lookix({"word", "period", "NUVRA.DIC", "W3.DIC"}).status, 1);
+}
+
+TEST_F(LookixLookupTest, DamagedIndexIsNotUsed) {
+  const std::string dictionary = ReadFile(*dir_ / "NUVRA.DIC");
+  const std::string forward = ReadFile(*dir_ / "WORDIX.DIC");
+  const std::string reverse = ReadFile(*dir_ / "HANZIX.DIC");
+  ScratchDir dir;
+  WriteFile(dir / "NUVRA.DIC", dictionary);
+
+  // The item of "hill"'s key that should be 山 points past the dictionary.
+  std::string bad_item = forward;
+  const uint32_t at = test::Le32(forward, 4 * 6031) - 0x19980000u + 3;
+  bad_item[at + 2] = '\x7F';
+  WriteFile(dir / "WORDIX.DIC", bad_item);
+  Outcome r = RunLookixProgram(dir, {"word", "hill"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "LOOKIX: Index WORDIX.DIC is damaged: key 6031, item 2 (index byte " +
+                       std::to_string(at) + "): offset " +
+                       std::to_string(0x7F0000 | (test::Le24(forward, at) & 0xFFFF)) +
+                       " is past the end of the dictionary (2343 bytes)\n");
+
+  // The table entry of 大's slot below the bias.
+  std::string bad_table = reverse;
+  bad_table[4 * 458 + 3] = '\0';
+  WriteFile(dir / "HANZIX.DIC", bad_table);
+  r = RunLookixProgram(dir, {"hanzi", "大"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err.rfind("LOOKIX: Index HANZIX.DIC is damaged: table entry 458 is 0x0098", 0), 0u)
+      << r.err;
+}
+
+TEST(LookixLongLineTest, PiecesOfALongLineAreLinesOfTheirOwn) {
+  // WORDIX reads at most 1023 bytes at a time: the second read of this line
+  // starts with a hanzi and is an entry of its own, listed under "zebra".
+  const std::string header = "# one\n# two\n";
+  const std::string head = "\xB0\xA1 [a] /";
+  const std::string tail = "\xB0\xA2 [b] /zebra/\n";
+  const std::string long_line = head + std::string(1023 - head.size(), ' ') + tail;
+  const std::string dictionary = header + long_line + "\xB0\xA3 [c] /horse/\n";
+  ScratchDir dir;
+  WriteFile(dir / "NUVRA.DIC", dictionary);
+  lookix_test::Build(dir, test::WordixPath(), {});
+  lookix_test::Build(dir, test::HanzixPath(), {});
+  ASSERT_EQ(ItemsOf(ReadFile(dir / "WORDIX.DIC"), KeyOf("zebra"), false),
+            std::vector<uint32_t>{static_cast<uint32_t>(header.size() + 1023)});
+
+  ExpectFound(RunLookixProgram(dir, {"word", "zebra", "--raw"}), tail);
+  Outcome check = RunLookixProgram(dir, {"check"});
+  EXPECT_EQ(check.status, 0) << check.out << check.err;
+  EXPECT_EQ(check.out, "WORDIX.DIC: OK\nHANZIX.DIC: OK\n");
+}
+
+}  // namespace
+}  // namespace dix
+
+#endif  // DIX_LOOKIX_PATH
