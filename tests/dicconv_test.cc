@@ -310,11 +310,19 @@ TEST(DicconvTest, FailsWithStatusOneAndLeavesTheOutputAlone) {
     EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{"in.u8", "out.dic", "sub"}));
   }
 
-  if (Exists("/dev/full")) {
-    auto result = RunProgram(Program(), {"in.u8", "/dev/full"}, dir.path());
+  // A full disk. As root, a wrong replace-by-rename would replace the device
+  // itself, so run as nobody, who cannot.
+  struct stat st;
+  if (::stat("/dev/full", &st) == 0 && S_ISCHR(st.st_mode)) {
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    auto result = RunProgram(Program(), {"in.u8", "/dev/full"}, dir.path(), [] {
+      if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(125);
+    });
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.output.find("Writing Error or Disk Full!\n"), std::string::npos)
         << result.output;
+    ASSERT_EQ(::stat("/dev/full", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode)) << "the device is written, never replaced";
   }
 }
 
