@@ -1,5 +1,6 @@
 #include "common/index_output.h"
 
+#include <new>
 #include <optional>
 
 #include "common/failure.h"
@@ -7,9 +8,26 @@
 #include "common/messages.h"
 
 namespace dix {
+namespace {
+
+// The index is opened when the posting store may have filled the heap and
+// spills have left it in pieces: a smaller buffer is slower, but still works.
+void ReserveBuffer(std::string& buffer) {
+  for (size_t bytes = OutputFile::kDefaultBuffer;; bytes /= 8) {
+    try {
+      buffer.reserve(bytes);
+      return;
+    } catch (const std::bad_alloc&) {
+      if (bytes < 512) throw;
+    }
+  }
+}
+
+}  // namespace
 
 IndexOutput::IndexOutput(FileSystem& fs, const std::string& path, const BuilderValues& values)
     : fs_(fs), target_(fs.FollowLinks(path)) {
+  ReserveBuffer(buffer_);
   FileInfo info = fs.Stat(target_);
   std::unique_ptr<WritableFile> file;
   if (info.kind == FileKind::kRegular || info.kind == FileKind::kMissing) {
@@ -20,7 +38,13 @@ IndexOutput::IndexOutput(FileSystem& fs, const std::string& path, const BuilderV
     file = fs.Create(path);
   }
   if (!file) Fail(Format(msg::kCantOpenForWriting, values.name, path));
-  out_ = std::make_unique<OutputFile>(std::move(file));
+  try {
+    out_ = std::make_unique<OutputFile>(std::move(file), buffer_);
+  } catch (...) {
+    // No destructor runs for a half-made object: remove the new file here.
+    if (!unfinished_.empty()) fs_.Remove(unfinished_);
+    throw;
+  }
 }
 
 IndexOutput::~IndexOutput() {

@@ -33,6 +33,7 @@ class IndexOutput {
   FileSystem& fs_;
   std::string target_;      // the file the index replaces
   std::string unfinished_;  // the new file, when the index is replaced whole
+  std::string buffer_;      // the output buffer, taken before the file is made
   std::unique_ptr<OutputFile> out_;
   bool committed_ = false;
 };

@@ -1,7 +1,10 @@
 #include "common/join.h"
 
+#include <array>
 #include <cstring>
-#include <vector>
+#include <memory>
+#include <new>
+#include <span>
 
 #include "common/failure.h"
 #include "common/hanzi_slot.h"
@@ -11,21 +14,30 @@ namespace dix {
 namespace {
 
 // Reads a temporary file through a window, so that walking its table and its
-// lists in key order costs one system call per window, not one per key.
+// lists in key order costs one system call per window, not one per key. The
+// window is taken at the first read; when the heap has none to give (a run
+// short of memory leaves it in pieces) every read goes to the file itself.
 class WindowReader {
  public:
   enum Result { kOk, kShort, kError };
 
-  WindowReader(ReadableFile& file, size_t window) : file_(file), window_(window) {}
+  void Open(ReadableFile& file, size_t window) {
+    file_ = &file;
+    window_size_ = window;
+  }
 
   Result Read(uint64_t offset, uint8_t* out, size_t n) {
     if (offset < start_ || offset + n > start_ + length_) {
-      if (n > window_.size()) return Direct(offset, out, n);
+      if (window_ == nullptr && window_size_ > 0) {
+        window_.reset(new (std::nothrow) uint8_t[window_size_]);
+        if (window_ == nullptr) window_size_ = 0;
+      }
+      if (n > window_size_) return Direct(offset, out, n);
       Result r = Fill(offset);
       if (r != kOk) return r;
       if (n > length_) return kShort;
     }
-    std::memcpy(out, window_.data() + (offset - start_), n);
+    std::memcpy(out, window_.get() + (offset - start_), n);
     return kOk;
   }
 
@@ -33,8 +45,8 @@ class WindowReader {
   Result Fill(uint64_t offset) {
     start_ = offset;
     length_ = 0;
-    while (length_ < window_.size()) {
-      long got = file_.ReadAt(offset + length_, window_.data() + length_, window_.size() - length_);
+    while (length_ < window_size_) {
+      long got = file_->ReadAt(offset + length_, window_.get() + length_, window_size_ - length_);
       if (got < 0) return kError;
       if (got == 0) break;
       length_ += static_cast<size_t>(got);
@@ -45,7 +57,7 @@ class WindowReader {
   Result Direct(uint64_t offset, uint8_t* out, size_t n) {
     size_t done = 0;
     while (done < n) {
-      long got = file_.ReadAt(offset + done, out + done, n - done);
+      long got = file_->ReadAt(offset + done, out + done, n - done);
       if (got < 0) return kError;
       if (got == 0) return kShort;
       done += static_cast<size_t>(got);
@@ -53,8 +65,9 @@ class WindowReader {
     return kOk;
   }
 
-  ReadableFile& file_;
-  std::vector<uint8_t> window_;
+  ReadableFile* file_ = nullptr;
+  size_t window_size_ = 0;
+  std::unique_ptr<uint8_t[]> window_;
   uint64_t start_ = 0;
   size_t length_ = 0;
 };
@@ -66,7 +79,7 @@ uint32_t Little32(const uint8_t* p) {
 }
 
 struct Source {
-  const TemporaryFiles::File* file;
+  const TemporaryFiles::File* file = nullptr;
   WindowReader table;
   WindowReader lists;
 };
@@ -89,13 +102,17 @@ void Check(WindowReader::Result result, const std::string& name, bool seeking) {
 void Join(const BuilderValues& values, TemporaryFiles& temporaries, const int32_t* first_entries,
           FinalIndexWriter& writer, Console& console) {
   console.Print(msg::kJoinStart, temporaries.count());
-  std::vector<Source> sources;
-  sources.reserve(static_cast<size_t>(temporaries.count()));
-  for (const TemporaryFiles::File& file : temporaries.files()) {
-    sources.push_back({&file, WindowReader(*file.stream, kWindowBytes),
-                       WindowReader(*file.stream, kWindowBytes)});
+  // The join starts right after the last spill, on a heap that may have no
+  // room left: what it needs for sure lives on the stack.
+  std::array<Source, kMaxTemporaryFiles> all_sources;
+  std::span<Source> sources(all_sources.data(), temporaries.files().size());
+  for (size_t i = 0; i < sources.size(); ++i) {
+    const TemporaryFiles::File& file = temporaries.files()[i];
+    sources[i].file = &file;
+    sources[i].table.Open(*file.stream, kWindowBytes);
+    sources[i].lists.Open(*file.stream, kWindowBytes);
   }
-  std::vector<uint8_t> joined(kJoinBufferBytes);
+  std::array<uint8_t, kJoinBufferBytes> joined;
 
   writer.Begin();
   for (int key = 0; key < values.keys; ++key) {

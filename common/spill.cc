@@ -1,18 +1,29 @@
+#include <new>
+
 #include "common/failure.h"
 #include "common/messages.h"
 #include "common/output_file.h"
 #include "common/temporary_files.h"
 
 namespace dix {
+namespace {
+
+// Above the sizes the heap keeps in per-size caches, so that once freed it
+// serves requests of any smaller size.
+constexpr size_t kCushionBytes = 1280;
+
+}  // namespace
 
 TemporaryFiles::TemporaryFiles(const BuilderValues& values, FileSystem& fs, Console& console,
                                OffsetTable& table, bool verbose)
     : values_(values), fs_(fs), console_(console), table_(table), verbose_(verbose) {
   write_buffer_.reserve(OutputFile::kDefaultBuffer);
   files_.reserve(kMaxTemporaryFiles);
+  cushion_.reset(new char[kCushionBytes]);
 }
 
 void TemporaryFiles::Spill(PostingStore& store) {
+  cushion_.reset();
   std::string name = values_.temporary_name(count());
   console_.Print(msg::kSpillStart, name);
   std::unique_ptr<WritableFile> file = fs_.Create(name);
@@ -32,6 +43,7 @@ void TemporaryFiles::Spill(PostingStore& store) {
   out.SeekTo(0);
   table_.WriteTo(out);
   out.Close(false);
+  cushion_.reset(new (std::nothrow) char[kCushionBytes]);
 
   std::unique_ptr<ReadableFile> stream = fs_.OpenForReading(name);
   if (!stream) Fail(Format(msg::kCantReopenTemporary, name));

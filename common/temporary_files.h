@@ -44,6 +44,9 @@ class TemporaryFiles : public SpillTarget {
   OffsetTable& table_;
   bool verbose_;
   std::string write_buffer_;  // held from the start: a spill happens when memory is short
+  // Given back as a spill starts, so that opening its file finds memory on a
+  // full heap; taken again once the store is empty.
+  std::unique_ptr<char[]> cushion_;
   std::vector<File> files_;
 };
 

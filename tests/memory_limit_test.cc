@@ -1,0 +1,203 @@
+// The built programs under a real process memory limit: the heap itself says
+// no, the store spills, and the index still comes out byte for byte as
+// without the limit, with every temporary file gone.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "tests/dictionary_generator.h"
+#include "tests/test_support.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define DIX_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DIX_UNDER_ASAN 1
+#endif
+#endif
+
+namespace dix::test {
+namespace {
+
+struct Builder {
+  const char* name;  // also the stem of its temporary files
+  const char* path;
+  const char* too_many;
+};
+
+std::ostream& operator<<(std::ostream& os, const Builder& b) {
+  return os << b.name;
+}
+
+const Builder kWordix{"WORDIX", WordixPath(), "Too many temporary files!"};
+const Builder kHanzix{"HANZIX", HanzixPath(),
+                      "Too many temporary files! Consider free more RAM before run it again\n"};
+
+constexpr char kDictionary[] = "dict.dic";
+constexpr char kIndex[] = "out.idx";
+
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+ProgramResult RunUnder(const Builder& b, const std::string& dir, rlim_t data_limit) {
+  return RunProgram(b.path, {kDictionary, kIndex}, dir, [data_limit] {
+    if (data_limit == RLIM_INFINITY) return;
+    struct rlimit limit = {data_limit, data_limit};
+    if (::setrlimit(RLIMIT_DATA, &limit) != 0) ::_exit(125);
+  });
+}
+
+void ClearAllButDictionary(const ScratchDir& dir) {
+  for (const std::string& name : ListDir(dir.path())) {
+    if (name != kDictionary) ::unlink((dir / name).c_str());
+  }
+}
+
+/// A dictionary made once per size and kept for the whole test program.
+const std::string& Dictionary(int entries) {
+  static std::vector<std::pair<int, std::string>> made;
+  for (const auto& [n, text] : made) {
+    if (n == entries) return text;
+  }
+  DictionaryShape shape;
+  shape.entries = entries;
+  shape.seed = 20260;
+  shape.vocabulary = 20000;  // keeps every posting list far below the join's limit
+  made.emplace_back(entries, GenerateDictionary(shape));
+  return made.back().second;
+}
+
+class MemoryLimitTest : public ::testing::TestWithParam<Builder> {
+ protected:
+  void SetUp() override {
+#ifdef DIX_UNDER_ASAN
+    GTEST_SKIP() << "AddressSanitizer reserves far more address space than any useful limit";
+#endif
+    base_ = SmallestWorkingLimit();
+    if (base_ == 0) GTEST_SKIP() << "RLIMIT_DATA does not hold the heap back on this system";
+  }
+
+  /// The data limit a run needs besides its posting lists: the least limit
+  /// under which the builder still indexes a ten-entry dictionary (0 when
+  /// even a tiny limit does not stop it). Measured rather than assumed, as
+  /// it depends on the C and C++ runtime.
+  rlim_t SmallestWorkingLimit() {
+    ScratchDir dir;
+    DictionaryShape tiny;
+    tiny.entries = 10;
+    WriteFile(dir / kDictionary, GenerateDictionary(tiny));
+    auto works = [&](rlim_t limit) { return RunUnder(GetParam(), dir.path(), limit).status == 0; };
+    rlim_t fails = 64 << 10;
+    rlim_t passes = 256 << 20;
+    if (works(fails)) return 0;
+    if (!works(passes)) ADD_FAILURE() << "no run under 256 MiB of data";
+    while (passes - fails > 4096) {
+      rlim_t middle = (fails + passes) / 2;
+      (works(middle) ? passes : fails) = middle;
+    }
+    return passes;
+  }
+
+  /// Runs the builder on `entries` generated entries without a limit.
+  std::string Reference(const ScratchDir& dir, int entries) {
+    WriteFile(dir / kDictionary, Dictionary(entries));
+    ProgramResult run = RunUnder(GetParam(), dir.path(), RLIM_INFINITY);
+    EXPECT_EQ(run.status, 0) << run.output.substr(run.output.size() - 200);
+    EXPECT_EQ(Count(run.output, "Writing to temporary file"), 0) << "the reference run spilled";
+    return ReadFile(dir / kIndex);
+  }
+
+  /// Runs under `base_ + headroom` bytes of data, expects a complete run
+  /// with at least two spills and the unlimited index; returns the spills.
+  int ExpectSameIndexUnder(const ScratchDir& dir, rlim_t headroom, const std::string& reference) {
+    const Builder& b = GetParam();
+    ClearAllButDictionary(dir);
+    ProgramResult run = RunUnder(b, dir.path(), base_ + headroom);
+    int spills = Count(run.output, "\nWriting to temporary file: " + std::string(b.name) + ".");
+    std::string context = "headroom " + std::to_string(headroom >> 10) + " KiB, " +
+                          std::to_string(spills) + " temporary files, output ends: " +
+                          run.output.substr(run.output.size() > 120 ? run.output.size() - 120 : 0);
+    EXPECT_EQ(run.status, 0) << context;
+    EXPECT_GE(spills, 2) << context;
+    EXPECT_EQ(Count(run.output,
+                    "Now joining " + std::to_string(spills) + " temporary files, please wait...\n"),
+              1)
+        << context;
+    EXPECT_TRUE(Exists(dir / kIndex) && ReadFile(dir / kIndex) == reference)
+        << "index differs; " << context;
+    EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{kDictionary, kIndex})) << context;
+    std::cout << "[ spills   ] " << b.name << ": " << context.substr(0, context.find(',', 20))
+              << "\n";
+    return spills;
+  }
+
+  rlim_t base_ = 0;
+};
+
+TEST_P(MemoryLimitTest, SpillingUnderTheLimitGivesTheUnlimitedIndex) {
+  ScratchDir dir;
+  const std::string reference = Reference(dir, 200000);
+  int most = 0;
+  int fewest = 1000;
+  for (rlim_t headroom : {160u << 10, 320u << 10, 640u << 10}) {
+    int spills = ExpectSameIndexUnder(dir, headroom, reference);
+    most = std::max(most, spills);
+    fewest = std::min(fewest, spills);
+  }
+  // Less memory, more temporary files: the limit is what drives the spills.
+  EXPECT_GT(most, fewest);
+}
+
+TEST_P(MemoryLimitTest, ManySpillsOnANearlyFullSizeDictionary) {
+  // About 15 MiB, close to the 16 MiB that 3-byte offsets can address.
+  ScratchDir dir;
+  const std::string reference = Reference(dir, 380000);
+  ExpectSameIndexUnder(dir, 160u << 10, reference);
+}
+
+TEST_P(MemoryLimitTest, TightLimitsEndCleanlyOrSucceed) {
+  // With next to no room for posting lists a run may run out of temporary
+  // files or of memory for the spill itself; it must then say so and leave
+  // the previous index alone, with no unfinished index file beside it.
+  const Builder& b = GetParam();
+  ScratchDir dir;
+  const std::string reference = Reference(dir, 200000);
+  for (rlim_t headroom : {0u, 48u << 10}) {
+    ClearAllButDictionary(dir);
+    WriteFile(dir / kIndex, "previous index");
+    ProgramResult run = RunUnder(b, dir.path(), base_ + headroom);
+    SCOPED_TRACE("headroom " + std::to_string(headroom >> 10) + " KiB, output ends: " +
+                 run.output.substr(run.output.size() > 120 ? run.output.size() - 120 : 0));
+    std::cout << "[ spills   ] " << b.name << ": headroom " << (headroom >> 10) << " KiB, "
+              << Count(run.output, "\nWriting to temporary file: ") << " temporary files, status "
+              << run.status << "\n";
+    if (run.status == 0) {
+      EXPECT_TRUE(ReadFile(dir / kIndex) == reference);
+      EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{kDictionary, kIndex}));
+      continue;
+    }
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(EndsWith(run.output, "Not enough memory!\n") || EndsWith(run.output, b.too_many));
+    EXPECT_EQ(ReadFile(dir / kIndex), "previous index");
+    for (const std::string& name : ListDir(dir.path())) {
+      bool temporary = name.size() == 10 && name.compare(0, 7, std::string(b.name) + ".") == 0;
+      EXPECT_TRUE(name == kDictionary || name == kIndex || temporary) << "left behind: " << name;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Builders, MemoryLimitTest, ::testing::Values(kWordix, kHanzix),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace dix::test
