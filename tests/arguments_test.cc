@@ -84,7 +84,7 @@ TEST(WordixArgumentsTest, WordLimitFloorInTheBanner) {
   for (const LimitCase& c : cases) {
     InProcessRun run = RunInProcess({dic, idx, c.arg});
     EXPECT_EQ(run.status, 0) << c.arg;
-    EXPECT_EQ(run.output.substr(0, run.output.find(')') + 2), Banner(idx, dic, c.shown)) << c.arg;
+    EXPECT_EQ(run.output, Banner(idx, dic, c.shown) + Format(msg::kMaxLen, 0)) << c.arg;
   }
 }
 
@@ -121,7 +121,8 @@ TEST(WordixArgumentsTest, DefaultsNameTheFilesInTheWorkingDirectory) {
     if (test::Exists("WORDIX.DIC")) RealFileSystem().Remove("WORDIX.DIC");
     InProcessRun run = RunInProcess(args);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.output.substr(0, run.output.find(')') + 2), Banner("WORDIX.DIC", "NUVRA.DIC", 2));
+    EXPECT_EQ(run.output, Banner("WORDIX.DIC", "NUVRA.DIC", 2) + Format(msg::kProgress, 0, 0) +
+                              Format(msg::kMaxLen, 3));
     ASSERT_TRUE(test::Exists(dir / "WORDIX.DIC"));
     EXPECT_EQ(DogOffsets(ReadFile(dir / "WORDIX.DIC")), std::vector<uint32_t>{0});
   }
