@@ -87,6 +87,8 @@ TEST(LookixCheckTest, FreshIndexesOfGeneratedDictionariesAreOk) {
   lookix_test::Build(dir, test::WordixPath(), {"g.dic", "w2.dic"});
   lookix_test::Build(dir, test::WordixPath(), {"g.dic", "w3.dic", "3"});
   lookix_test::Build(dir, test::HanzixPath(), {"g.dic", "h.dic"});
+  // Three-word senses make the two forward indexes differ.
+  ASSERT_NE(ReadFile(dir / "w2.dic"), ReadFile(dir / "w3.dic"));
   ExpectOk(Check(dir, {"g.dic", "w2.dic", "h.dic"}), "w2.dic: OK\nh.dic: OK\n");
   ExpectOk(Check(dir, {"g.dic", "w3.dic", "-", "--words", "3"}), "w3.dic: OK\n");
 }
