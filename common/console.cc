@@ -6,26 +6,47 @@
 
 namespace dix {
 
-Console::Console(int fd) : fd_(fd) {
-  buffer_.reserve(kFlushAt + 4096);
-}
+Console::Console(int fd) : fd_(fd), buffer_(new char[kCapacity]) {}
 
 Console::~Console() {
   Flush();
 }
 
-void Console::Flush() {
-  if (fd_ < 0) return;
-  const char* p = buffer_.data();
-  size_t left = buffer_.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd_, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    p += n;
-    left -= static_cast<size_t>(n);
+void Console::Put(std::string_view format, std::initializer_list<FormatArg> args) {
+  size_t bound = FormatBound(format, args);
+  if (bound > kCapacity - used_) Flush();
+  if (bound <= kCapacity) {
+    used_ = static_cast<size_t>(FormatInto(buffer_.get() + used_, format, args) - buffer_.get());
+    return;
   }
-  buffer_.clear();
+  // A message larger than the whole buffer goes out on its own.
+  std::string text;
+  AppendFormat(text, format, args);
+  Emit(text.data(), text.size());
+}
+
+void Console::Flush() {
+  Emit(buffer_.get(), used_);
+  used_ = 0;
+}
+
+void Console::Emit(const char* data, size_t n) {
+  if (fd_ < 0) {
+    captured_.append(data, n);
+    return;
+  }
+  while (n > 0) {
+    ssize_t put = ::write(fd_, data, n);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) break;
+    data += put;
+    n -= static_cast<size_t>(put);
+  }
+}
+
+const std::string& Console::captured() {
+  Flush();
+  return captured_;
 }
 
 }  // namespace dix

@@ -1,8 +1,9 @@
 // Standard output of a run. Everything the builders print goes through one
 // buffer so that messages keep their order and the per-line progress output
-// costs no system call per line.
+// costs no system call (and no allocation) per line.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -22,8 +23,7 @@ class Console {
   /// Prints `format` with `args` (see Format).
   template <class... Args>
   void Print(std::string_view format, const Args&... args) {
-    AppendFormat(buffer_, format, {FormatArg(args)...});
-    if (buffer_.size() >= kFlushAt) Flush();
+    Put(format, {FormatArg(args)...});
   }
 
   /// Hands what is buffered to the descriptor. Output errors are ignored: the
@@ -31,12 +31,18 @@ class Console {
   void Flush();
 
   /// Everything printed so far, when capturing.
-  const std::string& captured() const { return buffer_; }
+  const std::string& captured();
 
  private:
-  static constexpr size_t kFlushAt = 1 << 16;
+  static constexpr size_t kCapacity = 1 << 16;
+
+  void Put(std::string_view format, std::initializer_list<FormatArg> args);
+  void Emit(const char* data, size_t n);
+
   int fd_;
-  std::string buffer_;
+  std::unique_ptr<char[]> buffer_;
+  size_t used_ = 0;
+  std::string captured_;
 };
 
 }  // namespace dix

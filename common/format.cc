@@ -5,21 +5,29 @@
 namespace dix {
 namespace {
 
-void AppendPadded(std::string& out, std::string_view digits, bool negative, int width,
-                  bool zero_pad) {
-  int length = static_cast<int>(digits.size()) + (negative ? 1 : 0);
+// Widths beyond this are cut to it; the messages use at most 5.
+constexpr int kMaxWidth = 64;
+// Room one number takes at the most, before padding.
+constexpr size_t kNumberRoom = 24;
+
+char* Padded(char* out, const char* text, size_t length, bool negative, int width, bool zero_pad) {
+  int shown = static_cast<int>(length) + (negative ? 1 : 0);
+  int pad = width > shown ? width - shown : 0;
   if (zero_pad) {
-    if (negative) out.push_back('-');
-    out.append(width > length ? width - length : 0, '0');
+    if (negative) *out++ = '-';
+    std::memset(out, '0', static_cast<size_t>(pad));
+    out += pad;
   } else {
-    out.append(width > length ? width - length : 0, ' ');
-    if (negative) out.push_back('-');
+    std::memset(out, ' ', static_cast<size_t>(pad));
+    out += pad;
+    if (negative) *out++ = '-';
   }
-  out.append(digits);
+  std::memcpy(out, text, length);
+  return out + length;
 }
 
-void AppendNumber(std::string& out, long long value, bool hex, int width, bool zero_pad) {
-  char digits[24];
+char* Number(char* out, long long value, bool hex, int width, bool zero_pad) {
+  char digits[kNumberRoom];
   char* end = digits + sizeof digits;
   char* p = end;
   bool negative = false;
@@ -38,48 +46,71 @@ void AppendNumber(std::string& out, long long value, bool hex, int width, bool z
       v /= 10;
     } while (v != 0);
   }
-  AppendPadded(out, std::string_view(p, static_cast<size_t>(end - p)), negative, width, zero_pad);
+  return Padded(out, p, static_cast<size_t>(end - p), negative, width, zero_pad);
+}
+
+std::string_view UpToNul(std::string_view text) {
+  size_t nul = text.find('\0');
+  return nul == std::string_view::npos ? text : text.substr(0, nul);
 }
 
 }  // namespace
 
-void AppendFormat(std::string& out, std::string_view format,
-                  std::initializer_list<FormatArg> args) {
+size_t FormatBound(std::string_view format, std::initializer_list<FormatArg> args) {
+  size_t bound = format.size();
+  for (const FormatArg& a : args) bound += (a.is_text ? a.text.size() : kNumberRoom) + kMaxWidth;
+  return bound;
+}
+
+char* FormatInto(char* out, std::string_view format, std::initializer_list<FormatArg> args) {
   const FormatArg* arg = args.begin();
-  for (size_t i = 0; i < format.size(); ++i) {
-    size_t percent = format.find('%', i);
-    if (percent == std::string_view::npos || percent + 1 == format.size()) {
-      out.append(format.substr(i));
-      break;
+  const char* f = format.data();
+  const char* const end = f + format.size();
+  while (f < end) {
+    const char* percent =
+        static_cast<const char*>(std::memchr(f, '%', static_cast<size_t>(end - f)));
+    if (percent == nullptr || percent + 1 == end) {
+      std::memcpy(out, f, static_cast<size_t>(end - f));
+      return out + (end - f);
     }
-    out.append(format.substr(i, percent - i));
-    i = percent + 1;
-    if (format[i] == '%') {
-      out.push_back('%');
+    std::memcpy(out, f, static_cast<size_t>(percent - f));
+    out += percent - f;
+    f = percent + 1;
+    if (*f == '%') {
+      *out++ = '%';
+      ++f;
       continue;
     }
     bool zero_pad = false;
-    if (format[i] == '0') {
+    if (*f == '0') {
       zero_pad = true;
-      ++i;
+      ++f;
     }
     int width = 0;
-    while (i < format.size() && format[i] >= '0' && format[i] <= '9') {
-      width = width * 10 + (format[i++] - '0');
+    while (f < end && *f >= '0' && *f <= '9') {
+      width = width * 10 + (*f++ - '0');
+      if (width > kMaxWidth) width = kMaxWidth;
     }
-    while (i < format.size() && format[i] == 'l') ++i;
-    if (i == format.size() || arg == args.end()) break;
-    char conversion = format[i];
+    while (f < end && *f == 'l') ++f;
+    if (f == end || arg == args.end()) break;
+    char conversion = *f++;
     const FormatArg& a = *arg++;
     if (conversion == 's') {
-      std::string_view text = a.text;
-      size_t nul = text.find('\0');
-      if (nul != std::string_view::npos) text = text.substr(0, nul);
-      AppendPadded(out, text, false, width, false);
+      std::string_view text = UpToNul(a.text);
+      out = Padded(out, text.data(), text.size(), false, width, false);
     } else {
-      AppendNumber(out, a.number, conversion == 'X', width, zero_pad);
+      out = Number(out, a.number, conversion == 'X', width, zero_pad);
     }
   }
+  return out;
+}
+
+void AppendFormat(std::string& out, std::string_view format,
+                  std::initializer_list<FormatArg> args) {
+  size_t used = out.size();
+  out.resize(used + FormatBound(format, args));
+  char* end = FormatInto(out.data() + used, format, args);
+  out.resize(static_cast<size_t>(end - out.data()));
 }
 
 }  // namespace dix

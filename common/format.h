@@ -32,6 +32,13 @@ struct FormatArg {
 /// cut at its first NUL, as C's %s would stop there.
 void AppendFormat(std::string& out, std::string_view format, std::initializer_list<FormatArg> args);
 
+/// The most bytes FormatInto can write for `format` and `args`.
+size_t FormatBound(std::string_view format, std::initializer_list<FormatArg> args);
+
+/// Writes `format` with its arguments at `out`, which has room for
+/// FormatBound bytes; returns the end of what was written.
+char* FormatInto(char* out, std::string_view format, std::initializer_list<FormatArg> args);
+
 /// Returns `format` filled with `args`.
 template <class... Args>
 std::string Format(std::string_view format, const Args&... args) {
