@@ -26,6 +26,14 @@ class Console {
     Put(format, {FormatArg(args)...});
   }
 
+  /// Prints a prepared format of numbers.
+  template <class... Numbers>
+  void Print(const PreparedFormat& format, Numbers... numbers) {
+    if (format.bound() > kCapacity - used_) Flush();
+    used_ = static_cast<size_t>(
+        format.Write(buffer_.get() + used_, {static_cast<long long>(numbers)...}) - buffer_.get());
+  }
+
   /// Hands what is buffered to the descriptor. Output errors are ignored: the
   /// console is not part of what a run produces.
   void Flush();

@@ -36,13 +36,14 @@ class Dictionary {
   template <class OnLine>
   void Scan(Console& console, RunCounters& counters, OnLine on_line) {
     std::vector<char> line(static_cast<size_t>(values_.line_buffer));
+    const PreparedFormat progress(msg::kProgress);
     for (;;) {
       uint64_t offset = reader_->position();
       int length = reader_->ReadLine(line.data(), values_.line_buffer);
       if (reader_->error()) Fail(Format(msg::kReadError, values_.name, path_));
       if (reader_->eof()) break;
       if (offset > kLargestDictionary) Fail(Format(msg::kTooLarge, values_.name, path_));
-      console.Print(msg::kProgress, counters.entries, counters.lines);
+      console.Print(progress, counters.entries, counters.lines);
       ++counters.lines;
       on_line(line.data(), length, static_cast<int32_t>(offset));
     }

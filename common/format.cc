@@ -10,21 +10,34 @@ constexpr int kMaxWidth = 64;
 // Room one number takes at the most, before padding.
 constexpr size_t kNumberRoom = 24;
 
+// Messages are short: plain loops beat calls into the C library here.
+char* Copy(char* out, const char* from, size_t n) {
+  for (size_t i = 0; i < n; ++i) out[i] = from[i];
+  return out + n;
+}
+
+char* Fill(char* out, char c, int n) {
+  for (int i = 0; i < n; ++i) out[i] = c;
+  return out + (n > 0 ? n : 0);
+}
+
 char* Padded(char* out, const char* text, size_t length, bool negative, int width, bool zero_pad) {
   int shown = static_cast<int>(length) + (negative ? 1 : 0);
   int pad = width > shown ? width - shown : 0;
   if (zero_pad) {
     if (negative) *out++ = '-';
-    std::memset(out, '0', static_cast<size_t>(pad));
-    out += pad;
+    out = Fill(out, '0', pad);
   } else {
-    std::memset(out, ' ', static_cast<size_t>(pad));
-    out += pad;
+    out = Fill(out, ' ', pad);
     if (negative) *out++ = '-';
   }
-  std::memcpy(out, text, length);
-  return out + length;
+  return Copy(out, text, length);
 }
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
 
 char* Number(char* out, long long value, bool hex, int width, bool zero_pad) {
   char digits[kNumberRoom];
@@ -41,10 +54,27 @@ char* Number(char* out, long long value, bool hex, int width, bool zero_pad) {
     negative = value < 0;
     unsigned long long v = negative ? 0ULL - static_cast<unsigned long long>(value)
                                     : static_cast<unsigned long long>(value);
-    do {
-      *--p = static_cast<char>('0' + v % 10);
-      v /= 10;
-    } while (v != 0);
+    // Most numbers printed are counters that fit 32 bits, where division is cheaper.
+    if (v <= 0xFFFFFFFFu) {
+      auto small = static_cast<uint32_t>(v);
+      while (small >= 100) {
+        const char* pair = kDigitPairs + 2 * (small % 100);
+        small /= 100;
+        *--p = pair[1];
+        *--p = pair[0];
+      }
+      if (small >= 10) {
+        *--p = kDigitPairs[2 * small + 1];
+        *--p = kDigitPairs[2 * small];
+      } else {
+        *--p = static_cast<char>('0' + small);
+      }
+    } else {
+      do {
+        *--p = static_cast<char>('0' + v % 10);
+        v /= 10;
+      } while (v != 0);
+    }
   }
   return Padded(out, p, static_cast<size_t>(end - p), negative, width, zero_pad);
 }
@@ -67,15 +97,11 @@ char* FormatInto(char* out, std::string_view format, std::initializer_list<Forma
   const char* f = format.data();
   const char* const end = f + format.size();
   while (f < end) {
-    const char* percent =
-        static_cast<const char*>(std::memchr(f, '%', static_cast<size_t>(end - f)));
-    if (percent == nullptr || percent + 1 == end) {
-      std::memcpy(out, f, static_cast<size_t>(end - f));
-      return out + (end - f);
+    if (*f != '%' || f + 1 == end) {
+      *out++ = *f++;
+      continue;
     }
-    std::memcpy(out, f, static_cast<size_t>(percent - f));
-    out += percent - f;
-    f = percent + 1;
+    ++f;
     if (*f == '%') {
       *out++ = '%';
       ++f;
@@ -103,6 +129,91 @@ char* FormatInto(char* out, std::string_view format, std::initializer_list<Forma
     }
   }
   return out;
+}
+
+PreparedFormat::PreparedFormat(std::string_view format) {
+  auto literal = [&](char c) {
+    if (literal_size_ < kMaxText) text_[literal_size_++] = c;
+  };
+  for (size_t i = 0; i < format.size(); ++i) {
+    if (format[i] != '%' || i + 1 == format.size()) {
+      literal(format[i]);
+      continue;
+    }
+    if (format[++i] == '%') {
+      literal('%');
+      continue;
+    }
+    Conversion c{0, false, false, 0};
+    if (format[i] == '0') {
+      c.zero_pad = true;
+      ++i;
+    }
+    while (i < format.size() && format[i] >= '0' && format[i] <= '9') {
+      c.width = c.width * 10 + (format[i++] - '0');
+      if (c.width > kMaxWidth) c.width = kMaxWidth;
+    }
+    while (i < format.size() && format[i] == 'l') ++i;
+    if (i == format.size() || count_ == kMaxNumbers) break;
+    c.hex = format[i] == 'X';
+    c.literal_end = literal_size_;
+    conversions_[count_++] = c;
+  }
+  // Room for CopyShort's fixed 16-byte moves, too.
+  bound_ = literal_size_ + static_cast<size_t>(count_) * (kNumberRoom + kMaxWidth) + 16;
+}
+
+namespace {
+
+// Copies up to 16 bytes with one fixed-size move; both sides have room.
+char* CopyShort(char* out, const char* from, size_t n) {
+  if (n <= 16) {
+    std::memcpy(out, from, 16);
+  } else {
+    std::memcpy(out, from, n);
+  }
+  return out + n;
+}
+
+int DecimalDigits(uint32_t v) {
+  int n = 1;
+  for (uint32_t limit = 10; n < 10 && v >= limit; limit *= 10) ++n;
+  return n;
+}
+
+char* Decimal(char* out, uint32_t v) {
+  char* end = out + DecimalDigits(v);
+  char* p = end;
+  while (v >= 100) {
+    p -= 2;
+    std::memcpy(p, kDigitPairs + 2 * (v % 100), 2);
+    v /= 100;
+  }
+  if (v >= 10) {
+    std::memcpy(p - 2, kDigitPairs + 2 * v, 2);
+  } else {
+    p[-1] = static_cast<char>('0' + v);
+  }
+  return end;
+}
+
+}  // namespace
+
+char* PreparedFormat::Write(char* out, std::initializer_list<long long> numbers) const {
+  const long long* number = numbers.begin();
+  size_t at = 0;
+  for (int i = 0; i < count_ && number != numbers.end(); ++i) {
+    const Conversion& c = conversions_[i];
+    out = CopyShort(out, text_ + at, c.literal_end - at);
+    at = c.literal_end;
+    long long v = *number++;
+    if (!c.hex && c.width == 0 && v >= 0 && v <= 0xFFFFFFFFLL) {
+      out = Decimal(out, static_cast<uint32_t>(v));
+    } else {
+      out = Number(out, v, c.hex, c.width, c.zero_pad);
+    }
+  }
+  return CopyShort(out, text_ + at, literal_size_ - at);
 }
 
 void AppendFormat(std::string& out, std::string_view format,

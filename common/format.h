@@ -39,6 +39,38 @@ size_t FormatBound(std::string_view format, std::initializer_list<FormatArg> arg
 /// FormatBound bytes; returns the end of what was written.
 char* FormatInto(char* out, std::string_view format, std::initializer_list<FormatArg> args);
 
+/// A format of numbers alone (%d %ld %X with flags and width), taken apart
+/// once so that printing it -- a progress line per dictionary line, per key
+/// of a spill or a join -- costs a few copies and the digits.
+class PreparedFormat {
+ public:
+  /// Needs no memory from the heap (a spill prints with one when memory is
+  /// short). REQUIRES: `format` has at most kMaxNumbers conversions, none of
+  /// them %s, and at most kMaxText bytes of literal text.
+  explicit PreparedFormat(std::string_view format);
+
+  static constexpr int kMaxNumbers = 4;
+  static constexpr size_t kMaxText = 96;
+
+  /// The most bytes Write can produce.
+  size_t bound() const { return bound_; }
+  /// Writes the format with `numbers` at `out`; returns the end.
+  char* Write(char* out, std::initializer_list<long long> numbers) const;
+
+ private:
+  struct Conversion {
+    size_t literal_end;  // end of the literal text before it, in text_
+    bool hex;
+    bool zero_pad;
+    int width;
+  };
+  char text_[kMaxText + 16] = {};  // the literal parts, back to back, then padding
+  size_t literal_size_ = 0;
+  Conversion conversions_[kMaxNumbers];
+  int count_ = 0;
+  size_t bound_ = 0;
+};
+
 /// Returns `format` filled with `args`.
 template <class... Args>
 std::string Format(std::string_view format, const Args&... args) {

@@ -114,9 +114,10 @@ void Join(const BuilderValues& values, TemporaryFiles& temporaries, const int32_
   }
   std::array<uint8_t, kJoinBufferBytes> joined;
 
+  const PreparedFormat progress(msg::kJoinProgress);
   writer.Begin();
   for (int key = 0; key < values.keys; ++key) {
-    console.Print(msg::kJoinProgress, key);
+    console.Print(progress, key);
     size_t length = 0;
     for (Source& source : sources) {
       const std::string& name = source.file->name;

@@ -30,10 +30,11 @@ void TemporaryFiles::Spill(PostingStore& store) {
   if (!file) Fail(Format(msg::kCantCreateTemporary, name));
   OutputFile out(std::move(file), write_buffer_);
 
+  const PreparedFormat progress(msg::kSpillProgress);
   table_.WriteTo(out);
   table_[0] = static_cast<uint32_t>(values_.table_bytes());
   for (int key = 0; key < values_.keys; ++key) {
-    console_.Print(msg::kSpillProgress, key);
+    console_.Print(progress, key);
     std::span<const uint8_t> list = store.List(key);
     if (!list.empty()) out.Put(list.data(), list.size());
     table_[key + 1] = table_[key] + static_cast<uint32_t>(list.size());
