@@ -72,6 +72,8 @@ std::string Hanzi(int slot) {
 
 std::string GenerateDictionary(const DictionaryShape& shape) {
   Random random(shape.seed);
+  const int pool =
+      shape.hanzi_pool > 0 && shape.hanzi_pool < kAssignedHanzi ? shape.hanzi_pool : kAssignedHanzi;
   std::string text =
       "# Generated test dictionary\n"
       "# HEADWORD [reading] /sense/sense/\n";
@@ -79,7 +81,7 @@ std::string GenerateDictionary(const DictionaryShape& shape) {
     int hanzi = random.UpTo(shape.max_headword_hanzi);
     std::string reading;
     for (int i = 0; i < hanzi; ++i) {
-      text += Hanzi(AssignedSlot(random.Below(kAssignedHanzi)));
+      text += Hanzi(AssignedSlot(random.Below(pool)));
       if (i > 0) reading += ' ';
       reading += Syllable(random);
       reading += static_cast<char>('1' + random.Below(5));

@@ -23,11 +23,12 @@ struct DictionaryShape {
   int max_senses = 3;          ///< senses per entry: 1 .. max_senses
   int max_sense_words = 2;     ///< words per sense: 1 .. max_sense_words
   int max_headword_hanzi = 4;  ///< hanzi per headword: 1 .. max_headword_hanzi
+  int hanzi_pool = 0;          ///< headwords use the first this many hanzi (0: all)
 };
 
 /// Two "#" comment lines, then `shape.entries` lines of the form
 /// HEADWORD [reading] /sense/.../ and a line feed. Headword hanzi are drawn
-/// evenly from the assigned GB2312 hanzi, sense words evenly from the
+/// evenly from the assigned GB2312 hanzi (or the pool), sense words evenly from the
 /// vocabulary, so no posting list grows much beyond the average. Now and
 /// then a sense starts with a capital or is a "to ..." phrase.
 std::string GenerateDictionary(const DictionaryShape& shape);
