@@ -1,5 +1,8 @@
 #include "wordix/keywords.h"
 
+#include <array>
+#include <cstring>
+
 namespace dix {
 namespace {
 
@@ -8,9 +11,17 @@ constexpr std::string_view kStopWords[] = {
     "not", "out", "all", "old", "to",  "make", "down", "take", "abbr", "adv", "and", "col",
     "etc", "for", "giv", "hon", "one", "pol",  "qqq",  "sur",  "the",  "with"};
 
-bool IsLetter(unsigned char c) {
-  return c >= 'a' && c <= 'z';
-}
+// What each byte is to the sense scan.
+enum ByteClass : unsigned char { kSeparator, kLetter, kSenseEnd, kEnd };
+
+constexpr auto kClass = [] {
+  std::array<ByteClass, 256> classes{};
+  for (int b = 'a'; b <= 'z'; ++b) classes[static_cast<size_t>(b)] = kLetter;
+  classes['/'] = kSenseEnd;
+  classes['\n'] = kSenseEnd;
+  classes[0] = kEnd;
+  return classes;
+}();
 
 }  // namespace
 
@@ -45,50 +56,45 @@ void ExtractKeywords(const char* text, int length, int word_limit,
   const int L = length;
 
   // The senses start after the first "]" (not counting the first byte).
-  int c = -1;
-  for (int i = 1; i < L; ++i) {
-    if (t[i] == ']') {
-      c = i + 1;
-      break;
-    }
-  }
-  if (c < 0 || c >= L) return;
+  const void* bracket = L > 1 ? std::memchr(t + 1, ']', static_cast<size_t>(L - 1)) : nullptr;
+  if (bracket == nullptr) return;
+  int c = static_cast<int>(static_cast<const unsigned char*>(bracket) - t) + 1;
+  if (c >= L) return;
 
+  // One pass per sense: its words are counted and, while the count stays
+  // within the limit, kept; a sense over the limit gives its words back.
   for (;;) {
-    const int s = c;
     int p = c;
     if (t[p] == '/') ++p;
     if (t[p] == '\n') return;
-
-    // Count the words of the sense; a sense that runs into the end of the
-    // text without "/" or line feed is not closed, and ends the line.
+    const size_t first = keywords.size();
     int n = 0;
     for (;;) {
-      if (t[p] == '/' || t[p] == '\n') break;
-      while (t[p] != '\0' && !IsLetter(t[p]) && t[p] != '/' && t[p] != '\n') ++p;
-      if (t[p] == '\0') return;
-      if (t[p] == '/' || t[p] == '\n') break;
-      while (IsLetter(t[p])) ++p;
-      ++n;
+      while (kClass[t[p]] == kSeparator) ++p;
+      if (kClass[t[p]] == kEnd) {
+        // A sense must be closed by "/" or a line feed to count.
+        keywords.resize(first);
+        return;
+      }
+      if (kClass[t[p]] != kLetter) break;
+      const int h = p;
+      while (kClass[t[p]] == kLetter) ++p;
+      if (++n <= word_limit && p - h >= 2) {
+        keywords.emplace_back(text + h, static_cast<size_t>(p - h));
+      }
       if (t[p] == '/') break;
     }
-    const int e = p;
-
-    if (n <= word_limit) {
-      int h = s;
-      for (;;) {
-        while (h < L && !IsLetter(t[h])) ++h;
-        if (h > e) break;
-        int m = h;
-        while (IsLetter(t[m])) ++m;
-        std::string_view word(text + h, static_cast<size_t>(m - h));
-        if (word.size() >= 2 && (n == 1 || MayIndex(word))) keywords.push_back(word);
-        h = m + 1;
-        if (h >= e) break;
+    if (n > word_limit) {
+      keywords.resize(first);
+    } else if (n > 1) {
+      // Stop words count as words but are kept only when alone in a sense.
+      size_t kept = first;
+      for (size_t i = first; i < keywords.size(); ++i) {
+        if (MayIndex(keywords[i])) keywords[kept++] = keywords[i];
       }
+      keywords.resize(kept);
     }
-
-    c = e;
+    c = p;  // the "/" or line feed that closes the sense
     if (c >= L) return;
   }
 }
