@@ -1,6 +1,7 @@
 #include "wordix/wordix_run.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -19,12 +20,25 @@
 namespace dix {
 namespace {
 
-// ASCII capitals to lower case, every other byte as it is; branch-free so
-// that the compiler can do many bytes at a time.
+// ASCII capitals to lower case, every other byte as it is, eight bytes at a
+// time: a byte below 0x80 whose low seven bits lie in 'A'..'Z' gains 0x20.
 void LowerCase(char* text, int length) {
-  for (int i = 0; i < length; ++i) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kHigh = 0x8080808080808080ULL;
+  int i = 0;
+  for (; i + 8 <= length; i += 8) {
+    uint64_t x;
+    std::memcpy(&x, text + i, 8);
+    uint64_t low7 = x & ~kHigh;
+    uint64_t at_least_a = low7 + (0x80 - 'A') * kOnes;
+    uint64_t above_z = low7 + (0x7F - 'Z') * kOnes;
+    uint64_t capitals = at_least_a & ~above_z & ~x & kHigh;
+    x |= capitals >> 2;
+    std::memcpy(text + i, &x, 8);
+  }
+  for (; i < length; ++i) {
     auto c = static_cast<unsigned char>(text[i]);
-    text[i] = static_cast<char>(c | (static_cast<unsigned char>(c - 'A') < 26 ? 0x20 : 0));
+    if (c >= 'A' && c <= 'Z') text[i] = static_cast<char>(c | 0x20);
   }
 }
 
