@@ -1,5 +1,6 @@
 #include "common/format.h"
 
+#include <bit>
 #include <cstring>
 
 namespace dix {
@@ -176,9 +177,11 @@ char* CopyShort(char* out, const char* from, size_t n) {
 }
 
 int DecimalDigits(uint32_t v) {
-  int n = 1;
-  for (uint32_t limit = 10; n < 10 && v >= limit; limit *= 10) ++n;
-  return n;
+  static constexpr uint32_t kPowers[] = {1,      10,      100,      1000,      10000,
+                                         100000, 1000000, 10000000, 100000000, 1000000000};
+  // log10 from log2: 1233 / 4096 is just above log10(2).
+  int guess = (std::bit_width(v | 1u) * 1233) >> 12;
+  return guess + ((v | 1u) >= kPowers[guess] ? 1 : 0);
 }
 
 char* Decimal(char* out, uint32_t v) {

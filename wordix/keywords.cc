@@ -26,9 +26,19 @@ constexpr auto kClass = [] {
 }  // namespace
 
 bool MayIndex(std::string_view keyword) {
-  if (keyword.size() > 4) return true;
-  for (std::string_view stop : kStopWords) {
-    if (keyword == stop) return false;
+  // Every stop word has two to four letters: compare them as numbers.
+  if (keyword.size() < 2 || keyword.size() > 4) return true;
+  static constexpr auto kPacked = [] {
+    std::array<uint32_t, std::size(kStopWords)> packed{};
+    for (size_t i = 0; i < packed.size(); ++i) {
+      for (char c : kStopWords[i]) packed[i] = packed[i] << 8 | static_cast<unsigned char>(c);
+    }
+    return packed;
+  }();
+  uint32_t word = 0;
+  for (char c : keyword) word = word << 8 | static_cast<unsigned char>(c);
+  for (uint32_t stop : kPacked) {
+    if (word == stop) return false;
   }
   return true;
 }
