@@ -93,6 +93,15 @@ void ExtractKeywords(const char* text, int length, int word_limit,
         keywords.emplace_back(text + h, static_cast<size_t>(p - h));
       }
       if (t[p] == '/') break;
+      if (n > word_limit) {
+        // Over the limit: only the end of the sense matters now.
+        while (kClass[t[p]] < kSenseEnd) ++p;
+        if (kClass[t[p]] == kEnd) {
+          keywords.resize(first);
+          return;
+        }
+        break;
+      }
     }
     if (n > word_limit) {
       keywords.resize(first);
