@@ -202,6 +202,7 @@ TEST_P(HanzixRunTest, WritesTheIndexWorkedOutByHand) {
   EXPECT_TRUE(index == ReverseIndex(FirstEntries(c.runs, length), c.lists))
       << "index of " << index.size() << " bytes differs";
   EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{"d.dic", "i.dic"}));
+  test::ExpectChecksOk(dir.path(), "d.dic", "-", "i.dic");
 }
 
 INSTANTIATE_TEST_SUITE_P(Hanzix, HanzixRunTest, ::testing::ValuesIn(RunCases()),
@@ -237,6 +238,7 @@ TEST(HanzixLayoutTest, TableSlotsAndTrailer) {
   EXPECT_EQ(Le24(index, slot2 + 3), 4u);
   EXPECT_EQ(Le24(index, slot2 + 6), 11u);
   EXPECT_EQ(index.substr(index.size() - notice.size()), notice);
+  test::ExpectChecksOk(dir.path(), "d.dic", "-", "i.dic");
 }
 
 // --- The verbose trace, on the fixture --------------------------------------
@@ -301,6 +303,7 @@ TEST(HanzixVerboseTest, TracesEveryStep) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.output, expected);
   EXPECT_TRUE(ReadFile(dir / "out.dic") == SmallIndex());
+  test::ExpectChecksOk(dir.path(), "small.dic", "-", "out.dic");
 }
 
 TEST(HanzixVerboseTest, AnyThirdArgumentTurnsItOnAndExtraArgumentsAreIgnored) {
@@ -312,6 +315,7 @@ TEST(HanzixVerboseTest, AnyThirdArgumentTurnsItOnAndExtraArgumentsAreIgnored) {
   EXPECT_EQ(r.output.find(Banner("out.dic", "small.dic") + SmallVerboseScan() +
                           "About to Open Output file\n"),
             0u);
+  test::ExpectChecksOk(dir.path(), "small.dic", "-", "out.dic");
 }
 
 TEST(HanzixVerboseTest, WithoutThirdArgumentOnlyProgress) {
@@ -324,6 +328,7 @@ TEST(HanzixVerboseTest, WithoutThirdArgumentOnlyProgress) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.output, expected);
   EXPECT_TRUE(ReadFile(dir / "out.dic") == SmallIndex());
+  test::ExpectChecksOk(dir.path(), "small.dic", "-", "out.dic");
 }
 
 TEST(HanzixVerboseTest, DefaultFileNames) {
@@ -334,6 +339,7 @@ TEST(HanzixVerboseTest, DefaultFileNames) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.output.rfind(Banner("HANZIX.DIC", "NUVRA.DIC"), 0), 0u);
   EXPECT_TRUE(ReadFile(dir / "HANZIX.DIC") == SmallIndex());
+  test::ExpectChecksOk(dir.path(), "NUVRA.DIC", "-", "HANZIX.DIC");
 }
 
 // --- Spills and joins, in-process --------------------------------------------
@@ -390,6 +396,7 @@ TEST(HanzixSpillTest, SpillingRunWritesTheSameIndexAsADirectRun) {
   EXPECT_EQ(spilled.output.substr(spilled.output.size() - report.size()), report);
   EXPECT_EQ(direct.output.substr(direct.output.size() - MaxLen(6).size()), MaxLen(6));
   EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{"d.dic", "direct.dic", "spilled.dic"}));
+  test::ExpectChecksOk(dir.path(), "d.dic", "-", "spilled.dic");
 }
 
 TEST(HanzixSpillTest, VerboseSpillNamesEverySlot) {
@@ -407,6 +414,7 @@ TEST(HanzixSpillTest, VerboseSpillNamesEverySlot) {
   EXPECT_NE(r.output.find("6768\rWriting: Hash=6768 Len=0\n"), std::string::npos);
   EXPECT_TRUE(ReadFile(dir / "i.dic") ==
               ReverseIndex(FirstEntries({{0, 4}}, 11), {{1, {4}}, {2, {4}}}));
+  test::ExpectChecksOk(dir.path(), "d.dic", "-", "i.dic");
 }
 
 struct OverflowCase {
@@ -456,6 +464,7 @@ TEST_P(HanzixOverflowTest, JoinedListLimit) {
       ASSERT_EQ(Le24(index, start + 3 + 3 * static_cast<uint32_t>(i)),
                 4 + static_cast<uint32_t>(i * c.line.size()));
     }
+    test::ExpectChecksOk(dir.path(), "d.dic", "-", "i.dic");
   }
 }
 
@@ -497,17 +506,21 @@ TEST(HanzixFailureTest, DictionaryOneByteShortOf16MiBIsTaken) {
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.output.find(Progress(0, 8195) + MaxLen(0)), std::string::npos);
   EXPECT_TRUE(ReadFile(dir / "i.dic") == ReverseIndex(FirstEntries({}, 0xFFFFFF), {}));
+  test::ExpectChecksOk(dir.path(), "big.dic", "-", "i.dic");
 }
 
 TEST(HanzixFailureTest, FullDisk) {
+  if (!test::HaveFullDevice()) GTEST_SKIP() << "no /dev/full device here";
   ScratchDir dir;
   CopySmall(dir);
-  test::ProgramResult r = test::RunProgram(HanzixPath(), {"small.dic", "/dev/full"}, dir.path());
+  test::ProgramResult r =
+      test::RunWritingToFullDevice(HanzixPath(), {"small.dic", "/dev/full"}, dir.path());
   EXPECT_EQ(r.status, 1);
   const std::string message = "Writing Error or Disk Full!\n";
   ASSERT_GE(r.output.size(), message.size());
   EXPECT_EQ(r.output.substr(r.output.size() - message.size()), message);
   EXPECT_EQ(r.output.find("MAXLEN"), std::string::npos);
+  EXPECT_EQ(ListDir(dir.path()), std::vector<std::string>{"small.dic"});
 }
 
 TEST(HanzixFailureTest, IndexThatCannotBeCreatedIsReportedAfterTheScan) {

@@ -2,6 +2,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +14,11 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#ifdef DIX_LOOKIX_PATH
+#include "common/format.h"
+#include "lookix/lookix_messages.h"
+#endif
 
 namespace dix::test {
 
@@ -103,6 +111,61 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
   }
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
+}
+
+void ExpectChecksOk(const std::string& dir, const std::string& dictionary,
+                    const std::string& forward, const std::string& reverse, int word_limit,
+                    std::source_location where) {
+#ifdef DIX_LOOKIX_PATH
+  ::testing::ScopedTrace trace(where.file_name(), static_cast<int>(where.line()),
+                               "LOOKIX check of " + forward + " and " + reverse);
+  std::string expected;
+  for (const std::string& index : {forward, reverse}) {
+    if (index != "-") expected += Format(lookix::msg::kCheckOk, index);
+  }
+  ProgramResult r = RunProgram(
+      LookixPath(), {"check", "--words", std::to_string(word_limit), dictionary, forward, reverse},
+      dir);
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output, expected);
+#else
+  (void)dir, (void)dictionary, (void)forward, (void)reverse, (void)word_limit, (void)where;
+#endif
+}
+
+namespace {
+
+constexpr const char* kFullDevice = "/dev/full";
+
+bool IsCharacterDevice(const char* path) {
+  struct stat st;
+  return ::stat(path, &st) == 0 && S_ISCHR(st.st_mode);
+}
+
+}  // namespace
+
+bool HaveFullDevice() {
+  return IsCharacterDevice(kFullDevice);
+}
+
+ProgramResult RunWritingToFullDevice(const std::string& program,
+                                     const std::vector<std::string>& args, const std::string& dir,
+                                     std::source_location where) {
+  ::testing::ScopedTrace trace(where.file_name(), static_cast<int>(where.line()),
+                               "run writing to /dev/full");
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    EXPECT_EQ(::chmod(dir.c_str(), 0755), 0) << dir;
+  }
+  constexpr uid_t kNobody = 65534;
+  ProgramResult r = RunProgram(program, args, dir, [root] {
+    if (root &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+      ::_exit(125);
+    }
+  });
+  EXPECT_TRUE(IsCharacterDevice(kFullDevice)) << "the device is written, never replaced";
+  return r;
 }
 
 uint32_t Le32(const std::string& bytes, size_t at) {

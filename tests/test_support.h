@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <source_location>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,36 @@ inline const char* WordixPath() {
 inline const char* HanzixPath() {
   return DIX_HANZIX_PATH;
 }
+#ifdef DIX_LOOKIX_PATH
+inline const char* LookixPath() {
+  return DIX_LOOKIX_PATH;
+}
+#endif
+#ifdef DIX_DICCONV_PATH
+inline const char* DicconvPath() {
+  return DIX_DICCONV_PATH;
+}
+#endif
+
+/// Runs "LOOKIX check" in `dir` on `dictionary` with its forward index
+/// `forward` (built with `word_limit`) and its reverse index `reverse`, "-"
+/// skipping one, and expects exit status 0 with an OK line for each index.
+/// Does nothing when LOOKIX is not built. Failures name the caller's line.
+void ExpectChecksOk(const std::string& dir, const std::string& dictionary,
+                    const std::string& forward, const std::string& reverse, int word_limit = 2,
+                    std::source_location where = std::source_location::current());
+
+/// Whether /dev/full is here, as the character device that fails writes.
+bool HaveFullDevice();
+
+/// RunProgram for a run that writes to /dev/full. As root the program runs
+/// as user nobody (and `dir` is opened to all), so that a program that
+/// replaced its output path by a rename instead of writing to it could not
+/// replace the device; afterwards expects /dev/full still to be the device.
+/// REQUIRES: HaveFullDevice().
+ProgramResult RunWritingToFullDevice(const std::string& program,
+                                     const std::vector<std::string>& args, const std::string& dir,
+                                     std::source_location where = std::source_location::current());
 
 /// Little-endian reads from a byte string.
 uint32_t Le32(const std::string& bytes, size_t at);

@@ -83,6 +83,7 @@ TEST(WordixEndToEndTest, EmptyDictionary) {
   for (size_t k = 0; k < 10000; ++k) ASSERT_EQ(test::Le32(index, 4 * k), 40000 + kOffsetBias) << k;
   EXPECT_EQ(index.substr(40000), notice);
   EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{"empty.dic", "out.dic"}));
+  test::ExpectChecksOk(dir.path(), "empty.dic", "out.dic", "-");
 }
 
 TEST(WordixEndToEndTest, TrailerNoticeHasTheAgreedForm) {
@@ -131,6 +132,7 @@ TEST(WordixEndToEndTest, HandMadeDictionary) {
   EXPECT_TRUE(got == want) << FirstDifference(got, want);
   EXPECT_EQ(got.size(), 40000 + 36 + kForwardBuilder.trailer_notice().size());
   EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{"small.dic", "small.idx"}));
+  test::ExpectChecksOk(dir.path(), "small.dic", "small.idx", "-");
 }
 
 TEST(WordixEndToEndTest, WordLimitOneOnTheFixture) {
@@ -149,6 +151,7 @@ TEST(WordixEndToEndTest, WordLimitOneOnTheFixture) {
   const std::string got = ReadFile(dir / "small.idx");
   const std::string want = ForwardIndex(lists);
   EXPECT_TRUE(got == want) << FirstDifference(got, want);
+  test::ExpectChecksOk(dir.path(), "small.dic", "small.idx", "-", 1);
 }
 
 // --- failures: a message on standard output and exit status 1 ---------------
@@ -199,6 +202,7 @@ TEST(WordixEndToEndTest, DictionaryJustBelowTheLimitIsRead) {
   EXPECT_EQ(run.output, Banner("out.dic", "big.dic") + Progress(std::vector<int>(16400, 0)) +
                             Format(msg::kMaxLen, 0));
   EXPECT_EQ(ReadFile(dir / "out.dic"), ForwardIndex({}));
+  test::ExpectChecksOk(dir.path(), "big.dic", "out.dic", "-");
 }
 
 TEST(WordixEndToEndTest, UnwritableIndexIsReportedAfterTheScan) {
@@ -212,22 +216,15 @@ TEST(WordixEndToEndTest, UnwritableIndexIsReportedAfterTheScan) {
 }
 
 TEST(WordixEndToEndTest, FullDiskEndsWithWritingError) {
-  if (!test::Exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  if (!test::HaveFullDevice()) GTEST_SKIP() << "no /dev/full device here";
   ScratchDir dir;
   WriteFile(dir / "small.dic", ReadFile(kFixture));
-  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
-  // As root, a build that wrongly replaced the index path by a rename would
-  // replace the device itself; run as nobody so that it cannot.
-  auto run = RunProgram(test::WordixPath(), {"small.dic", "/dev/full"}, dir.path(), [] {
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(125);
-  });
+  auto run =
+      test::RunWritingToFullDevice(test::WordixPath(), {"small.dic", "/dev/full"}, dir.path());
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.output,
             Banner("/dev/full", "small.dic") + Progress(kFixtureProgress) + msg::kWritingError);
   EXPECT_EQ(ListDir(dir.path()), std::vector<std::string>{"small.dic"});
-  struct stat st;
-  ASSERT_EQ(::stat("/dev/full", &st), 0);
-  EXPECT_TRUE(S_ISCHR(st.st_mode)) << "the device is written, never replaced";
 }
 
 }  // namespace
