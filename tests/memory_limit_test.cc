@@ -119,6 +119,9 @@ class MemoryLimitTest : public ::testing::TestWithParam<Builder> {
 
   /// Runs under `base_ + headroom` bytes of data, expects a complete run
   /// with at least two spills and the unlimited index; returns the spills.
+  /// The heap grows in steps of about 128 KiB, so the room for posting lists
+  /// does too: headrooms are chosen between two steps, clear of the lowest
+  /// one (which leaves a run too little to work with, see below).
   int ExpectSameIndexUnder(const ScratchDir& dir, rlim_t headroom, const std::string& reference) {
     const Builder& b = GetParam();
     ClearAllButDictionary(dir);
@@ -149,7 +152,7 @@ TEST_P(MemoryLimitTest, SpillingUnderTheLimitGivesTheUnlimitedIndex) {
   const std::string reference = Reference(dir, 200000);
   int most = 0;
   int fewest = 1000;
-  for (rlim_t headroom : {160u << 10, 320u << 10, 640u << 10}) {
+  for (rlim_t headroom : {208u << 10, 336u << 10, 720u << 10}) {
     int spills = ExpectSameIndexUnder(dir, headroom, reference);
     most = std::max(most, spills);
     fewest = std::min(fewest, spills);
@@ -162,13 +165,14 @@ TEST_P(MemoryLimitTest, ManySpillsOnANearlyFullSizeDictionary) {
   // About 15 MiB, close to the 16 MiB that 3-byte offsets can address.
   ScratchDir dir;
   const std::string reference = Reference(dir, 380000);
-  ExpectSameIndexUnder(dir, 160u << 10, reference);
+  ExpectSameIndexUnder(dir, 208u << 10, reference);
 }
 
 TEST_P(MemoryLimitTest, TightLimitsEndCleanlyOrSucceed) {
-  // With next to no room for posting lists a run may run out of temporary
-  // files or of memory for the spill itself; it must then say so and leave
-  // the previous index alone, with no unfinished index file beside it.
+  // On the lowest step of the heap there is next to no room for posting
+  // lists: a run may run out of temporary files or of memory for the spill
+  // itself. It must then say so and leave the previous index alone, with no
+  // unfinished index file beside it.
   const Builder& b = GetParam();
   ScratchDir dir;
   const std::string reference = Reference(dir, 200000);
