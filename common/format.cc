@@ -221,8 +221,17 @@ char* PreparedFormat::Write(char* out, std::initializer_list<long long> numbers)
 
 void AppendFormat(std::string& out, std::string_view format,
                   std::initializer_list<FormatArg> args) {
+  size_t bound = FormatBound(format, args);
+  // Short texts are made on the stack, so that a result that fits the
+  // string's own storage (a temporary file name, say) needs no heap memory:
+  // a spill names its file when memory is short.
+  char small[256];
+  if (bound <= sizeof small) {
+    out.append(small, static_cast<size_t>(FormatInto(small, format, args) - small));
+    return;
+  }
   size_t used = out.size();
-  out.resize(used + FormatBound(format, args));
+  out.resize(used + bound);
   char* end = FormatInto(out.data() + used, format, args);
   out.resize(static_cast<size_t>(end - out.data()));
 }
