@@ -9,19 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "common/block_allocator.h"
-#include "common/builder_values.h"
-#include "common/console.h"
 #include "common/file_system.h"
 #include "common/format.h"
 #include "common/messages.h"
 #include "tests/test_support.h"
-#include "wordix/wordix_run.h"
 
 namespace dix {
 namespace {
 
+using test::ProgramResult;
 using test::ReadFile;
+using test::RunWordixInProcess;
 using test::ScratchDir;
 using test::WriteFile;
 
@@ -50,21 +48,6 @@ TEST(ParseShortTest, LongDigitRunsWrapLikeTheirLowBits) {
   EXPECT_EQ(ParseShort(text), static_cast<int16_t>(static_cast<uint16_t>(low)));
 }
 
-struct InProcessRun {
-  int status;
-  std::string output;
-};
-
-InProcessRun RunInProcess(const std::vector<std::string>& args) {
-  std::vector<const char*> argv = {"WORDIX"};
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  Console console(-1);
-  HeapAllocator heap;
-  int status =
-      RunWordix(static_cast<int>(argv.size()), argv.data(), RealFileSystem(), heap, console);
-  return {status, console.captured()};
-}
-
 std::string Banner(const std::string& index, const std::string& dictionary, int limit) {
   return Format(msg::kForwardBanner, "WORDIX", index, dictionary, limit);
 }
@@ -82,7 +65,7 @@ TEST(WordixArgumentsTest, WordLimitFloorInTheBanner) {
   const LimitCase cases[] = {{"0", 1},   {"-3", 1},  {"abc", 1},   {"+3x", 3},
                              {"  3", 3}, {"\t3", 3}, {"65538", 2}, {"7", 7}};
   for (const LimitCase& c : cases) {
-    InProcessRun run = RunInProcess({dic, idx, c.arg});
+    ProgramResult run = RunWordixInProcess({dic, idx, c.arg});
     EXPECT_EQ(run.status, 0) << c.arg;
     EXPECT_EQ(run.output, Banner(idx, dic, c.shown) + Format(msg::kMaxLen, 0)) << c.arg;
   }
@@ -90,11 +73,7 @@ TEST(WordixArgumentsTest, WordLimitFloorInTheBanner) {
 
 // The list of the key of "dog" (2603), read from a finished index.
 std::vector<uint32_t> DogOffsets(const std::string& index) {
-  const uint32_t from = test::Le32(index, 4 * 2603) - kOffsetBias;
-  const uint32_t to = test::Le32(index, 4 * 2604) - kOffsetBias;
-  std::vector<uint32_t> offsets;
-  for (uint32_t at = from; at < to; at += 3) offsets.push_back(test::Le24(index, at));
-  return offsets;
+  return test::ForwardList(index, 2603);
 }
 
 TEST(WordixArgumentsTest, WordLimitDecidesWhichSensesCount) {
@@ -102,11 +81,11 @@ TEST(WordixArgumentsTest, WordLimitDecidesWhichSensesCount) {
   const std::string dic = dir / "dog.dic";
   const std::string idx = dir / "out.dic";
   WriteFile(dic, "\xb0\xa1 [r] /big red dog/\n");
-  ASSERT_EQ(RunInProcess({dic, idx}).status, 0);
+  ASSERT_EQ(RunWordixInProcess({dic, idx}).status, 0);
   EXPECT_TRUE(DogOffsets(ReadFile(idx)).empty()) << "default limit 2";
-  ASSERT_EQ(RunInProcess({dic, idx, "+3x"}).status, 0);
+  ASSERT_EQ(RunWordixInProcess({dic, idx, "+3x"}).status, 0);
   EXPECT_EQ(DogOffsets(ReadFile(idx)), std::vector<uint32_t>{0});
-  ASSERT_EQ(RunInProcess({dic, idx, "65538"}).status, 0);
+  ASSERT_EQ(RunWordixInProcess({dic, idx, "65538"}).status, 0);
   EXPECT_TRUE(DogOffsets(ReadFile(idx)).empty()) << "65538 reads as 2";
 }
 
@@ -119,7 +98,7 @@ TEST(WordixArgumentsTest, DefaultsNameTheFilesInTheWorkingDirectory) {
        {std::vector<std::string>{},
         std::vector<std::string>{"NUVRA.DIC", "WORDIX.DIC", "2", "0", "extra", "-9"}}) {
     if (test::Exists("WORDIX.DIC")) RealFileSystem().Remove("WORDIX.DIC");
-    InProcessRun run = RunInProcess(args);
+    ProgramResult run = RunWordixInProcess(args);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output, Banner("WORDIX.DIC", "NUVRA.DIC", 2) + Format(msg::kProgress, 0, 0) +
                               Format(msg::kMaxLen, 3));
@@ -171,7 +150,7 @@ TEST_P(ReportThresholdTest, ReportLinesAboveTheThreshold) {
 
   std::vector<std::string> args = {dic, idx, "2"};
   if (c.arg) args.push_back(*c.arg);
-  InProcessRun run = RunInProcess(args);
+  ProgramResult run = RunWordixInProcess(args);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output, expected);
 }
@@ -188,7 +167,7 @@ TEST(WordixArgumentsTest, FirstReportShowsLenOneHundredTwo) {
   std::string text;
   for (int i = 0; i < 35; ++i) text += "\xb0\xa1 [r] /dog/\n";
   WriteFile(dir / "d.dic", text);
-  InProcessRun run = RunInProcess({dir / "d.dic", dir / "o.dic", "2", "50"});
+  ProgramResult run = RunWordixInProcess({dir / "d.dic", dir / "o.dic", "2", "50"});
   EXPECT_EQ(run.status, 0);
   // The 35th line starts at 34 * 13 = 442; "dog" hashes to 2603.
   const std::string report = Format(msg::kForwardReport, 442, 2603, 102, "dog");

@@ -10,41 +10,23 @@
 #include <string>
 #include <vector>
 
-#include "common/block_allocator.h"
-#include "common/console.h"
 #include "common/format.h"
 #include "common/messages.h"
 #include "tests/test_support.h"
-#include "wordix/wordix_run.h"
 
 namespace dix {
 namespace {
 
+using test::EndsWith;
 using test::FaultyFileSystem;
 using test::ListDir;
+using test::ProgramResult;
 using test::ReadFile;
+using test::RunWordixInProcess;
 using test::ScratchDir;
 using test::WriteFile;
 
 const std::string kFixture = std::string(DIX_FIXTURES) + "/wordix/small.dic";
-
-struct InProcessRun {
-  int status;
-  std::string output;
-};
-
-InProcessRun RunInProcess(FileSystem& fs, const std::string& dic, const std::string& idx) {
-  const char* argv[] = {"WORDIX", dic.c_str(), idx.c_str()};
-  Console console(-1);
-  HeapAllocator heap;
-  int status = RunWordix(3, argv, fs, heap, console);
-  return {status, console.captured()};
-}
-
-bool EndsWith(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() &&
-         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
 
 std::string LinkTarget(const std::string& path) {
   char buffer[4096];
@@ -115,7 +97,7 @@ struct Scene {
 
 std::string CleanIndex() {
   ScratchDir dir;
-  InProcessRun run = RunInProcess(RealFileSystem(), kFixture, dir / "i.dic");
+  ProgramResult run = RunWordixInProcess({kFixture, dir / "i.dic"});
   EXPECT_EQ(run.status, 0) << run.output;
   return ReadFile(dir / "i.dic");
 }
@@ -141,7 +123,7 @@ TEST(IndexOutputTest, FailureAtAnyStepKeepsWhatWasThere) {
         Scene setup(before);
         FaultyFileSystem fs;
         fs.FailAt(fault.op, n);
-        InProcessRun run = RunInProcess(fs, setup.dir / "d.dic", setup.index);
+        ProgramResult run = RunWordixInProcess({setup.dir / "d.dic", setup.index}, fs);
         const std::string what =
             std::string(Name(before)) + ", " + fault.name + " #" + std::to_string(n);
         if (fs.calls(fault.op) < n) {

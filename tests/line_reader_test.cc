@@ -10,17 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "common/block_allocator.h"
-#include "common/builder_values.h"
-#include "common/console.h"
 #include "common/format.h"
 #include "common/messages.h"
 #include "tests/test_support.h"
-#include "wordix/wordix_run.h"
 
 namespace dix {
 namespace {
 
+using test::ForwardList;
+using test::ProgramResult;
+using test::RunWordixInProcess;
 using test::ScratchDir;
 using test::WriteFile;
 
@@ -141,28 +140,6 @@ TEST(LineReaderTest, FailedReadSetsError) {
 
 // --- the scan of the forward run over these reads ---------------------------
 
-struct InProcessRun {
-  int status;
-  std::string output;
-};
-
-InProcessRun RunInProcess(FileSystem& fs, const std::string& dic, const std::string& idx) {
-  const char* argv[] = {"WORDIX", dic.c_str(), idx.c_str()};
-  Console console(-1);
-  HeapAllocator heap;
-  int status = RunWordix(3, argv, fs, heap, console);
-  return {status, console.captured()};
-}
-
-/// Offsets listed under `key` in a finished forward index.
-std::vector<uint32_t> Slot(const std::string& index, int key) {
-  const uint32_t from = test::Le32(index, 4 * static_cast<size_t>(key)) - kOffsetBias;
-  const uint32_t to = test::Le32(index, 4 * static_cast<size_t>(key) + 4) - kOffsetBias;
-  std::vector<uint32_t> offsets;
-  for (uint32_t at = from; at < to; at += 3) offsets.push_back(test::Le24(index, at));
-  return offsets;
-}
-
 constexpr int kCat = 3667;  // 98*99 + 99*99 + 119*119 = 33664
 constexpr int kDog = 2603;
 
@@ -212,7 +189,7 @@ TEST(DictionaryScanTest, LinesPiecesAndTheLastLine) {
   for (const ScanCase& c : kScanCases) {
     ScratchDir dir;
     WriteFile(dir / "d.dic", c.bytes);
-    InProcessRun run = RunInProcess(RealFileSystem(), dir / "d.dic", dir / "i.dic");
+    ProgramResult run = RunWordixInProcess({dir / "d.dic", dir / "i.dic"});
     ASSERT_EQ(run.status, 0) << c.name << "\n" << run.output;
 
     std::string expected = Format(msg::kForwardBanner, "WORDIX", dir / "i.dic", dir / "d.dic", 2);
@@ -223,8 +200,8 @@ TEST(DictionaryScanTest, LinesPiecesAndTheLastLine) {
     EXPECT_EQ(run.output, expected) << c.name;
 
     std::string index = test::ReadFile(dir / "i.dic");
-    EXPECT_EQ(Slot(index, kCat), c.cat) << c.name;
-    EXPECT_EQ(Slot(index, kDog), c.dog) << c.name;
+    EXPECT_EQ(ForwardList(index, kCat), c.cat) << c.name;
+    EXPECT_EQ(ForwardList(index, kDog), c.dog) << c.name;
   }
 }
 
@@ -235,9 +212,9 @@ TEST(DictionaryScanTest, CapitalsAreIndexedLowerCase) {
   const std::string upper = "\xb0\xa1 [R] /ABCDEFGHIJKLMNOPQRSTUVWXYZ/\n";  // 36 bytes
   const std::string lower = "\xb0\xa1 [r] /abcdefghijklmnopqrstuvwxyz/\n";
   WriteFile(dir / "d.dic", upper + lower);
-  ASSERT_EQ(RunInProcess(RealFileSystem(), dir / "d.dic", dir / "i.dic").status, 0);
+  ASSERT_EQ(RunWordixInProcess({dir / "d.dic", dir / "i.dic"}).status, 0);
   const std::string index = test::ReadFile(dir / "i.dic");
-  EXPECT_EQ(Slot(index, 3339), (std::vector<uint32_t>{0, 36}));
+  EXPECT_EQ(ForwardList(index, 3339), (std::vector<uint32_t>{0, 36}));
   EXPECT_EQ(test::Le32(index, 4 * 9999) - test::Le32(index, 0), 6u);
 }
 
@@ -247,7 +224,7 @@ TEST(DictionaryScanTest, ReadErrorEndsTheRun) {
   WriteFile(dir / "i.dic", "previous");
   test::FaultyFileSystem fs;
   fs.FailAt(test::FaultyFileSystem::kRead, 1);
-  InProcessRun run = RunInProcess(fs, dir / "d.dic", dir / "i.dic");
+  ProgramResult run = RunWordixInProcess({dir / "d.dic", dir / "i.dic"}, fs);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.output, Format(msg::kForwardBanner, "WORDIX", dir / "i.dic", dir / "d.dic", 2) +
                             Format(msg::kReadError, "WORDIX", dir / "d.dic"));

@@ -15,6 +15,11 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "common/block_allocator.h"
+#include "common/builder_values.h"
+#include "common/console.h"
+#include "wordix/wordix_run.h"
+
 #ifdef DIX_LOOKIX_PATH
 #include "common/format.h"
 #include "lookix/lookix_messages.h"
@@ -74,6 +79,16 @@ std::vector<std::string> ListDir(const std::string& dir) {
   return names;
 }
 
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::string& dir, const std::function<void()>& before_exec) {
   int pipe_fds[2];
@@ -111,6 +126,23 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
   }
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
+}
+
+ProgramResult RunWordixInProcess(const std::vector<std::string>& args, FileSystem& fs) {
+  std::vector<const char*> argv = {"WORDIX"};
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  Console console(-1);
+  HeapAllocator heap;
+  int status = RunWordix(static_cast<int>(argv.size()), argv.data(), fs, heap, console);
+  return {status, console.captured()};
+}
+
+std::vector<uint32_t> ForwardList(const std::string& index, int key) {
+  const uint32_t from = Le32(index, 4 * static_cast<size_t>(key)) - kOffsetBias;
+  const uint32_t to = Le32(index, 4 * static_cast<size_t>(key) + 4) - kOffsetBias;
+  std::vector<uint32_t> offsets;
+  for (uint32_t at = from; at < to; at += 3) offsets.push_back(Le24(index, at));
+  return offsets;
 }
 
 void ExpectChecksOk(const std::string& dir, const std::string& dictionary,

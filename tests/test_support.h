@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <source_location>
 #include <string>
 #include <vector>
@@ -43,6 +44,12 @@ bool Exists(const std::string& path);
 /// Names in `dir`, sorted, without "." and "..".
 std::vector<std::string> ListDir(const std::string& dir);
 
+/// Whether `text` ends with `end`.
+bool EndsWith(const std::string& text, const std::string& end);
+/// How many times `what` stands in `text` (overlapping places count).
+int Count(const std::string& text, const std::string& what);
+
+/// What a run of a program, as a process or in-process, gave.
 struct ProgramResult {
   int status = -1;     ///< exit status, or -1 when the program did not exit
   std::string output;  ///< standard output and standard error together
@@ -60,6 +67,14 @@ inline const char* WordixPath() {
 inline const char* HanzixPath() {
   return DIX_HANZIX_PATH;
 }
+/// Runs WORDIX in-process with `args` after the program name, on `fs`, with
+/// all the heap it asks for.
+ProgramResult RunWordixInProcess(const std::vector<std::string>& args,
+                                 FileSystem& fs = RealFileSystem());
+
+/// The offsets listed under `key` in a finished forward index.
+std::vector<uint32_t> ForwardList(const std::string& index, int key);
+
 #ifdef DIX_LOOKIX_PATH
 inline const char* LookixPath() {
   return DIX_LOOKIX_PATH;
@@ -95,10 +110,35 @@ ProgramResult RunWritingToFullDevice(const std::string& program,
 uint32_t Le32(const std::string& bytes, size_t at);
 uint32_t Le24(const std::string& bytes, size_t at);
 
+/// The real file system, every call passed on: the base of the test file
+/// systems that change one call or a few.
+class PassThroughFileSystem : public FileSystem {
+ public:
+  std::unique_ptr<ReadableFile> OpenForReading(const std::string& path) override {
+    return RealFileSystem().OpenForReading(path);
+  }
+  std::unique_ptr<WritableFile> Create(const std::string& path) override {
+    return RealFileSystem().Create(path);
+  }
+  std::unique_ptr<WritableFile> CreateUnique(const std::string& prefix,
+                                             std::optional<unsigned> mode,
+                                             std::string* path) override {
+    return RealFileSystem().CreateUnique(prefix, mode, path);
+  }
+  FileInfo Stat(const std::string& path) override { return RealFileSystem().Stat(path); }
+  std::string FollowLinks(const std::string& path) override {
+    return RealFileSystem().FollowLinks(path);
+  }
+  bool Rename(const std::string& from, const std::string& to) override {
+    return RealFileSystem().Rename(from, to);
+  }
+  bool Remove(const std::string& path) override { return RealFileSystem().Remove(path); }
+};
+
 /// The real file system with faults on demand. Each kind of operation is
 /// counted from 1; setting fail_at for a kind makes that call (and, with
 /// sticky, every later one) fail.
-class FaultyFileSystem : public FileSystem {
+class FaultyFileSystem : public PassThroughFileSystem {
  public:
   enum Op { kOpen, kCreate, kWrite, kSeek, kSync, kClose, kRename, kRead, kOpCount };
 
@@ -115,12 +155,7 @@ class FaultyFileSystem : public FileSystem {
   std::unique_ptr<WritableFile> CreateUnique(const std::string& prefix,
                                              std::optional<unsigned> mode,
                                              std::string* path) override;
-  FileInfo Stat(const std::string& path) override { return RealFileSystem().Stat(path); }
-  std::string FollowLinks(const std::string& path) override {
-    return RealFileSystem().FollowLinks(path);
-  }
   bool Rename(const std::string& from, const std::string& to) override;
-  bool Remove(const std::string& path) override { return RealFileSystem().Remove(path); }
 
  private:
   long fail_at_[kOpCount] = {};
