@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/dictionary_generator.h"
+#include "tests/spill_test_support.h"
 #include "tests/test_support.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -22,45 +23,12 @@
 namespace dix::test {
 namespace {
 
-struct Builder {
-  const char* name;  // also the stem of its temporary files
-  const char* path;
-  const char* too_many;
-};
-
-std::ostream& operator<<(std::ostream& os, const Builder& b) {
-  return os << b.name;
-}
-
-const Builder kWordix{"WORDIX", WordixPath(), "Too many temporary files!"};
-const Builder kHanzix{"HANZIX", HanzixPath(),
-                      "Too many temporary files! Consider free more RAM before run it again\n"};
-
-constexpr char kDictionary[] = "dict.dic";
-constexpr char kIndex[] = "out.idx";
-
-int Count(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
-bool EndsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
 ProgramResult RunUnder(const Builder& b, const std::string& dir, rlim_t data_limit) {
   return RunProgram(b.path, {kDictionary, kIndex}, dir, [data_limit] {
     if (data_limit == RLIM_INFINITY) return;
     struct rlimit limit = {data_limit, data_limit};
     if (::setrlimit(RLIMIT_DATA, &limit) != 0) ::_exit(125);
   });
-}
-
-void ClearAllButDictionary(const ScratchDir& dir) {
-  for (const std::string& name : ListDir(dir.path())) {
-    if (name != kDictionary) ::unlink((dir / name).c_str());
-  }
 }
 
 /// A dictionary made once per size and kept for the whole test program.
@@ -124,7 +92,7 @@ class MemoryLimitTest : public ::testing::TestWithParam<Builder> {
   /// one (which leaves a run too little to work with, see below).
   int ExpectSameIndexUnder(const ScratchDir& dir, rlim_t headroom, const std::string& reference) {
     const Builder& b = GetParam();
-    ClearAllButDictionary(dir);
+    ClearAllButDictionary(dir.path());
     ProgramResult run = RunUnder(b, dir.path(), base_ + headroom);
     int spills = Count(run.output, "\nWriting to temporary file: " + std::string(b.name) + ".");
     std::string context = "headroom " + std::to_string(headroom >> 10) + " KiB, " +
@@ -177,7 +145,7 @@ TEST_P(MemoryLimitTest, TightLimitsEndCleanlyOrSucceed) {
   ScratchDir dir;
   const std::string reference = Reference(dir, 200000);
   for (rlim_t headroom : {0u, 48u << 10}) {
-    ClearAllButDictionary(dir);
+    ClearAllButDictionary(dir.path());
     WriteFile(dir / kIndex, "previous index");
     ProgramResult run = RunUnder(b, dir.path(), base_ + headroom);
     SCOPED_TRACE("headroom " + std::to_string(headroom >> 10) + " KiB, output ends: " +
@@ -194,8 +162,8 @@ TEST_P(MemoryLimitTest, TightLimitsEndCleanlyOrSucceed) {
     EXPECT_TRUE(EndsWith(run.output, "Not enough memory!\n") || EndsWith(run.output, b.too_many));
     EXPECT_EQ(ReadFile(dir / kIndex), "previous index");
     for (const std::string& name : ListDir(dir.path())) {
-      bool temporary = name.size() == 10 && name.compare(0, 7, std::string(b.name) + ".") == 0;
-      EXPECT_TRUE(name == kDictionary || name == kIndex || temporary) << "left behind: " << name;
+      EXPECT_TRUE(name == kDictionary || name == kIndex || IsTemporaryName(b, name))
+          << "left behind: " << name;
     }
   }
 }

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <set>
@@ -12,65 +11,15 @@
 #include <vector>
 
 #include "common/block_allocator.h"
-#include "common/console.h"
 #include "common/file_system.h"
-#include "hanzix/hanzix_run.h"
 #include "tests/dictionary_generator.h"
+#include "tests/spill_test_support.h"
 #include "tests/test_support.h"
-#include "wordix/wordix_run.h"
 
 namespace dix::test {
 namespace {
 
-constexpr char kDictionary[] = "dict.dic";
-constexpr char kIndex[] = "out.idx";
 constexpr char kPrevious[] = "previous index, kept when a run fails";
-
-using RunFunction = int (*)(int, const char* const*, FileSystem&, BlockAllocator&, Console&);
-
-struct Builder {
-  const char* name;
-  RunFunction run;
-};
-
-const Builder kWordix{"WORDIX", RunWordix};
-const Builder kHanzix{"HANZIX", RunHanzix};
-
-struct Outcome {
-  int status;
-  std::string output;
-};
-
-Outcome RunBuilder(const Builder& b, FileSystem& fs, size_t budget) {
-  const char* argv[] = {b.name, kDictionary, kIndex};
-  BudgetAllocator allocator(budget);
-  Console console(-1);
-  int status = b.run(3, argv, fs, allocator, console);
-  return {status, console.captured()};
-}
-
-bool EndsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
-std::string TemporaryName(const Builder& b, int number) {
-  char name[16];
-  std::snprintf(name, sizeof name, "%s.%03d", b.name, number);
-  return name;
-}
-
-bool IsTemporaryName(const Builder& b, const std::string& name) {
-  for (int i = 0; i < 99; ++i) {
-    if (name == TemporaryName(b, i)) return true;
-  }
-  return false;
-}
-
-void ClearAllButDictionary(const std::string& dir) {
-  for (const std::string& name : ListDir(dir)) {
-    if (name != kDictionary) std::remove((dir + "/" + name).c_str());
-  }
-}
 
 using Op = FaultyFileSystem::Op;
 
@@ -131,9 +80,7 @@ class SpillFaultTest : public ::testing::TestWithParam<FaultCase> {
     shape.hanzi_pool = 40;
     WriteFile(kDictionary, GenerateDictionary(shape));
     BudgetAllocator measure(1 << 30);
-    Console quiet(-1);
-    const char* argv[] = {GetParam().builder->name, kDictionary, kIndex};
-    EXPECT_EQ(GetParam().builder->run(3, argv, RealFileSystem(), measure, quiet), 0);
+    EXPECT_EQ(RunBuilder(*GetParam().builder, measure).status, 0);
     budget_ = measure.peak() / 4;
     return ReadFile(kIndex);
   }
@@ -149,7 +96,7 @@ TEST_P(SpillFaultTest, EachFailingCallEndsTheRunAndKeepsThePreviousIndex) {
   const std::string reference = Prepare();
   {
     FaultyFileSystem fs;
-    Outcome clean = RunBuilder(b, fs, budget_);
+    ProgramResult clean = RunWithBudget(b, budget_, fs);
     ASSERT_EQ(clean.status, 0);
     ASSERT_TRUE(ReadFile(kIndex) == reference);
     int files = 0;
@@ -170,7 +117,7 @@ TEST_P(SpillFaultTest, EachFailingCallEndsTheRunAndKeepsThePreviousIndex) {
     if (previous) WriteFile(kIndex, kPrevious);
     FaultyFileSystem fs;
     fs.FailAt(c.op, n);
-    Outcome run = RunBuilder(b, fs, budget_);
+    ProgramResult run = RunWithBudget(b, budget_, fs);
     SCOPED_TRACE("call " + std::to_string(n) + " fails; output ends: " +
                  run.output.substr(run.output.size() > 60 ? run.output.size() - 60 : 0));
     if (run.status == 0) break;
@@ -228,30 +175,16 @@ INSTANTIATE_TEST_SUITE_P(Faults, SpillFaultTest, ::testing::ValuesIn(AllFaults()
 
 /// The real file system; when the index is created (after the scan, before
 /// the join) it cuts temporary file 000 to `size` bytes.
-class TruncatingFileSystem : public FileSystem {
+class TruncatingFileSystem : public PassThroughFileSystem {
  public:
   TruncatingFileSystem(std::string victim, off_t size) : victim_(std::move(victim)), size_(size) {}
 
-  std::unique_ptr<ReadableFile> OpenForReading(const std::string& path) override {
-    return RealFileSystem().OpenForReading(path);
-  }
-  std::unique_ptr<WritableFile> Create(const std::string& path) override {
-    return RealFileSystem().Create(path);
-  }
   std::unique_ptr<WritableFile> CreateUnique(const std::string& prefix,
                                              std::optional<unsigned> mode,
                                              std::string* path) override {
     if (::truncate(victim_.c_str(), size_) != 0) ADD_FAILURE() << "cannot cut " << victim_;
     return RealFileSystem().CreateUnique(prefix, mode, path);
   }
-  FileInfo Stat(const std::string& path) override { return RealFileSystem().Stat(path); }
-  std::string FollowLinks(const std::string& path) override {
-    return RealFileSystem().FollowLinks(path);
-  }
-  bool Rename(const std::string& from, const std::string& to) override {
-    return RealFileSystem().Rename(from, to);
-  }
-  bool Remove(const std::string& path) override { return RealFileSystem().Remove(path); }
 
  private:
   std::string victim_;
@@ -275,7 +208,7 @@ TEST_P(ShortTemporaryFileTest, ShortReadNamesTheFile) {
     ClearAllButDictionary(dir.path());
     WriteFile(kIndex, kPrevious);
     TruncatingFileSystem fs(TemporaryName(b, 0), size);
-    Outcome run = RunBuilder(b, fs, 60);
+    ProgramResult run = RunWithBudget(b, 60, fs);
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(EndsWith(run.output, "Can't read temporary file: " + TemporaryName(b, 0) + "\n"))
         << run.output.substr(run.output.size() - 80);
@@ -299,7 +232,7 @@ TEST(SpillPlaceholderTest, SpillStartsItsFileWithTheTableItHolds) {
             "\xC4\xF1 [niao3] /bird/\n");  // no room for bird: the first spill
   FaultyFileSystem fs;
   fs.FailAt(FaultyFileSystem::kWrite, 3);  // two writes for the first file
-  Outcome run = RunBuilder(kWordix, fs, 6);
+  ProgramResult run = RunWithBudget(kWordix, 6, fs);
   EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(EndsWith(run.output, "Writing Error or Disk Full!\n"));
   const std::string first = ReadFile("WORDIX.000");

@@ -7,68 +7,25 @@
 #include <iostream>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/block_allocator.h"
 #include "common/builder_values.h"
-#include "common/console.h"
 #include "common/file_system.h"
-#include "hanzix/hanzix_run.h"
 #include "tests/dictionary_generator.h"
+#include "tests/spill_test_support.h"
 #include "tests/test_support.h"
-#include "wordix/wordix_run.h"
 
 namespace dix::test {
 namespace {
 
-constexpr char kDictionary[] = "dict.dic";
-constexpr char kIndex[] = "out.idx";
-
 // --- Running a builder in-process ------------------------------------------
 
-using RunFunction = int (*)(int, const char* const*, FileSystem&, BlockAllocator&, Console&);
-
-struct Builder {
-  const char* name;
-  RunFunction run;
-  int keys;
-  const char* too_many;
-};
-
-std::ostream& operator<<(std::ostream& os, const Builder& b) {
-  return os << b.name;
-}
-
-const Builder kWordix{"WORDIX", RunWordix, 9999, "Too many temporary files!"};
-const Builder kHanzix{"HANZIX", RunHanzix, 6769,
-                      "Too many temporary files! Consider free more RAM before run it again\n"};
-
-struct Outcome {
-  int status;
-  std::string output;
-};
-
-/// Runs `b` on dict.dic and out.idx in the working directory.
-Outcome RunBuilder(const Builder& b, BlockAllocator& allocator, FileSystem& fs = RealFileSystem(),
-                   const std::vector<const char*>& extra = {}) {
-  std::vector<const char*> argv = {b.name, kDictionary, kIndex};
-  argv.insert(argv.end(), extra.begin(), extra.end());
-  Console console(-1);
-  int status = b.run(static_cast<int>(argv.size()), argv.data(), fs, allocator, console);
-  return {status, console.captured()};
-}
-
-Outcome RunUnlimited(const Builder& b) {
+ProgramResult RunUnlimited(const Builder& b) {
   HeapAllocator heap;
   return RunBuilder(b, heap);
-}
-
-Outcome RunWithBudget(const Builder& b, size_t budget) {
-  BudgetAllocator allocator(budget);
-  return RunBuilder(b, allocator);
 }
 
 /// Heap blocks, except that allocation number `fail_at` (from 1) fails once.
@@ -88,16 +45,6 @@ class FailOnceAllocator : public BlockAllocator {
 };
 
 // --- Expected bytes and texts, worked out here -----------------------------
-
-int Count(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
-bool EndsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
 
 void PutLe32(std::string& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out += static_cast<char>(v >> (8 * i));
@@ -187,9 +134,7 @@ std::string Progress(long entries, long lines) {
 }
 
 std::string SpillLines(const Builder& b, int number) {
-  char name[16];
-  std::snprintf(name, sizeof name, "%s.%03d", b.name, number);
-  std::string text = std::string("\nWriting to temporary file: ") + name + "\n";
+  std::string text = "\nWriting to temporary file: " + TemporaryName(b, number) + "\n";
   for (int k = 0; k < b.keys; ++k) text += std::to_string(k) + "\r";
   return text;
 }
@@ -202,12 +147,6 @@ std::string JoinLines(const Builder& b, int files) {
     text += key;
   }
   return text;
-}
-
-std::string TemporaryName(const Builder& b, int number) {
-  char name[16];
-  std::snprintf(name, sizeof name, "%s.%03d", b.name, number);
-  return name;
 }
 
 /// The names a failed run leaves: the dictionary, the index path and
@@ -274,7 +213,7 @@ TEST_F(SpillJoinTest, ForwardRunThatSpillsOnceJoinsTwoFilesAndDeletesThem) {
   ASSERT_EQ(dict.lists.count(nowhere), 0u);
   WriteFile(kDictionary, dict.text);
 
-  Outcome run = RunWithBudget(kWordix, 6);
+  ProgramResult run = RunWithBudget(kWordix, 6);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output,
             "WORDIX: Generating English->Chinese Index File out.idx for dict.dic ...\n"
@@ -305,7 +244,7 @@ TEST_F(SpillJoinTest, ReverseRunThatSpillsOnceJoinsTwoFilesAndDeletesThem) {
   const auto length = static_cast<uint32_t>(text.size());
   WriteFile(kDictionary, text);
 
-  Outcome run = RunWithBudget(kHanzix, 6);
+  ProgramResult run = RunWithBudget(kHanzix, 6);
   EXPECT_EQ(run.status, 0);
   // Entries count entry lines and postings: 2 after the first entry line.
   EXPECT_EQ(run.output,
@@ -339,7 +278,7 @@ TEST_P(ManySpillsTest, AnyBudgetGivesTheUnbudgetedIndex) {
   shape.vocabulary = 300;  // so that keys gather lists of several items
   shape.hanzi_pool = 300;
   WriteFile(kDictionary, GenerateDictionary(shape));
-  Outcome unlimited = RunUnlimited(b);
+  ProgramResult unlimited = RunUnlimited(b);
   ASSERT_EQ(unlimited.status, 0);
   ASSERT_EQ(Count(unlimited.output, "Writing to temporary file"), 0);
   const std::string reference = ReadFile(kIndex);
@@ -351,7 +290,7 @@ TEST_P(ManySpillsTest, AnyBudgetGivesTheUnbudgetedIndex) {
   for (size_t budget : {peak / 2, peak / 5, peak / 12, peak / 30}) {
     SCOPED_TRACE("budget " + std::to_string(budget));
     WriteFile(kIndex, "previous index");
-    Outcome run = RunWithBudget(b, budget);
+    ProgramResult run = RunWithBudget(b, budget);
     ASSERT_EQ(run.status, 0) << run.output.substr(run.output.size() - 100);
     int files = Count(run.output, "\nWriting to temporary file: ");
     EXPECT_GE(files, 2);
@@ -383,7 +322,7 @@ TEST_P(ManySpillsTest, SpillAfterAnyAddGivesTheUnbudgetedIndex) {
   for (long n = 1; n <= counting.calls(); ++n) {
     SCOPED_TRACE("allocation " + std::to_string(n) + " fails");
     FailOnceAllocator allocator(n);
-    Outcome run = RunBuilder(b, allocator);
+    ProgramResult run = RunBuilder(b, allocator);
     ASSERT_EQ(run.status, 0) << run.output.substr(run.output.size() - 100);
     EXPECT_EQ(Count(run.output, "Now joining 2 temporary files"), 1);
     ASSERT_TRUE(ReadFile(kIndex) == reference);
@@ -412,7 +351,7 @@ TEST_F(SpillJoinTest, ForwardLineStraddlingASpillIsListedOnce) {
     FaultyFileSystem fs;
     fs.FailAt(FaultyFileSystem::kRename, 1);
     BudgetAllocator allocator(15);
-    Outcome run = RunBuilder(kWordix, allocator, fs);
+    ProgramResult run = RunBuilder(kWordix, allocator, fs);
     ASSERT_EQ(run.status, 1);
     ASSERT_EQ(ListDir(dir_.path()),
               (std::vector<std::string>{"WORDIX.000", "WORDIX.001", kDictionary}));
@@ -425,7 +364,7 @@ TEST_F(SpillJoinTest, ForwardLineStraddlingASpillIsListedOnce) {
     std::remove("WORDIX.001");
   }
 
-  Outcome run = RunWithBudget(kWordix, 15);
+  ProgramResult run = RunWithBudget(kWordix, 15);
   ASSERT_EQ(run.status, 0);
   EXPECT_EQ(Count(run.output, "Now joining 2 temporary files"), 1);
   const std::string index = ReadFile(kIndex);
@@ -451,7 +390,7 @@ TEST_F(SpillJoinTest, ReverseRepeatedCharacterStraddlingASpillIsListedOnce) {
     FaultyFileSystem fs;
     fs.FailAt(FaultyFileSystem::kRename, 1);
     BudgetAllocator allocator(9);
-    Outcome run = RunBuilder(kHanzix, allocator, fs);
+    ProgramResult run = RunBuilder(kHanzix, allocator, fs);
     ASSERT_EQ(run.status, 1);
     ASSERT_EQ(ListDir(dir_.path()),
               (std::vector<std::string>{"HANZIX.000", "HANZIX.001", kDictionary}));
@@ -464,10 +403,10 @@ TEST_F(SpillJoinTest, ReverseRepeatedCharacterStraddlingASpillIsListedOnce) {
     std::remove("HANZIX.001");
   }
 
-  Outcome unlimited = RunUnlimited(kHanzix);
+  ProgramResult unlimited = RunUnlimited(kHanzix);
   ASSERT_EQ(unlimited.status, 0);
   const std::string reference = ReadFile(kIndex);
-  Outcome run = RunWithBudget(kHanzix, 9);
+  ProgramResult run = RunWithBudget(kHanzix, 9);
   ASSERT_EQ(run.status, 0);
   EXPECT_EQ(Count(run.output, "Now joining 2 temporary files"), 1);
   const std::string index = ReadFile(kIndex);
@@ -531,7 +470,7 @@ TEST_P(ListLimitTest, LongListsSpillAtTheScratchLimitAndJoinWhole) {
     FaultyFileSystem fs;
     fs.FailAt(FaultyFileSystem::kRename, 1);  // keeps the temporary files
     HeapAllocator heap;
-    Outcome run = RunBuilder(c.builder, heap, fs);
+    ProgramResult run = RunBuilder(c.builder, heap, fs);
     ASSERT_EQ(run.status, 1);
     ASSERT_EQ(Count(run.output, "\nWriting to temporary file: "), c.files);
     std::string first = ReadFile(TemporaryName(c.builder, 0));
@@ -540,7 +479,7 @@ TEST_P(ListLimitTest, LongListsSpillAtTheScratchLimitAndJoinWhole) {
     for (int i = 0; i < c.files; ++i) std::remove(TemporaryName(c.builder, i).c_str());
   }
 
-  Outcome unlimited = RunUnlimited(c.builder);
+  ProgramResult unlimited = RunUnlimited(c.builder);
   ASSERT_EQ(unlimited.status, 0);
   EXPECT_EQ(Count(unlimited.output, "Now joining " + std::to_string(c.files) + " temporary"), 1);
   EXPECT_EQ(ListDir(dir_.path()), (std::vector<std::string>{kDictionary, kIndex}));
@@ -560,7 +499,7 @@ class ListLimitEdgeTest : public ListLimitTest {};
 TEST_P(ListLimitEdgeTest, RepeatedOfferOfAFullListSpillsNothing) {
   const ListLimitCase& c = GetParam();
   std::vector<uint32_t> offsets = WriteDictionary(1333, true);
-  Outcome run = RunUnlimited(c.builder);
+  ProgramResult run = RunUnlimited(c.builder);
   ASSERT_EQ(run.status, 0);
   EXPECT_EQ(Count(run.output, "Writing to temporary file"), 0);
   EXPECT_EQ(KeyList(ReadFile(kIndex)), Items(offsets));
@@ -573,7 +512,7 @@ TEST_P(ListLimitEdgeTest, ItemOnBothSidesOfASpillCountsOnceTowardTheJoinLimit) {
   const ListLimitCase& c = GetParam();
   std::vector<uint32_t> offsets = WriteDictionary(2698, false, 2697);
   FailOnceAllocator allocator(2699);  // one block per line, then the other key's
-  Outcome run = RunBuilder(c.builder, allocator);
+  ProgramResult run = RunBuilder(c.builder, allocator);
   ASSERT_EQ(run.status, 0) << run.output.substr(run.output.size() - 80);
   EXPECT_EQ(Count(run.output, "Now joining 4 temporary files"), 1);
   EXPECT_EQ(KeyList(ReadFile(kIndex)), Items(offsets));
@@ -583,7 +522,7 @@ TEST_P(ListLimitEdgeTest, JoinedListOneItemTooLongEndsTheRun) {
   const ListLimitCase& c = GetParam();
   WriteDictionary(2699);
   WriteFile(kIndex, "previous index");
-  Outcome run = RunUnlimited(c.builder);
+  ProgramResult run = RunUnlimited(c.builder);
   EXPECT_EQ(run.status, 1);
   char progress[16];
   std::snprintf(progress, sizeof progress, "%5d\r", Key());
@@ -606,7 +545,7 @@ TEST_F(SpillJoinTest, ReverseOverflowNamesTheCharacterByItsCode) {
   std::string text = kReverseHeader;
   for (int i = 0; i < 2699; ++i) text += ReverseLine({0, 6767});
   WriteFile(kDictionary, text);
-  Outcome run = RunUnlimited(kHanzix);
+  ProgramResult run = RunUnlimited(kHanzix);
   EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(EndsWith(run.output, " 6767\rInternal buffer overflow at QWM: 8794 !\n"));
 }
@@ -636,7 +575,7 @@ TEST_P(SpillLimitsTest, NoRoomEvenForOneItemSpillsTwiceAndStops) {
   for (size_t budget : {0, 2}) {
     SCOPED_TRACE("budget " + std::to_string(budget));
     WriteFile(kIndex, "previous index");
-    Outcome run = RunWithBudget(b, budget);
+    ProgramResult run = RunWithBudget(b, budget);
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(EndsWith(run.output, SpillLines(b, 0) + SpillLines(b, 1) + "Not enough memory!\n"));
     EXPECT_EQ(ListDir(dir_.path()), DictionaryIndexAndTemporaries(b, 2));
@@ -654,7 +593,7 @@ TEST_P(SpillLimitsTest, SpillMakingFile098EndsTheRun) {
     for (const std::string& name : ListDir(dir_.path())) std::remove(name.c_str());
     std::vector<uint32_t> offsets = WriteOneKeyLines(lines);
     WriteFile(kIndex, "previous index");
-    Outcome run = RunWithBudget(b, 3);
+    ProgramResult run = RunWithBudget(b, 3);
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(EndsWith(run.output, SpillLines(b, 98) + b.too_many));
     EXPECT_EQ(Count(run.output, "\nWriting to temporary file: "), 99);
@@ -670,7 +609,7 @@ TEST_P(SpillLimitsTest, SpillMakingFile098EndsTheRun) {
 TEST_P(SpillLimitsTest, NinetyEightFilesAreStillJoined) {
   const Builder& b = GetParam();
   std::vector<uint32_t> offsets = WriteOneKeyLines(98);
-  Outcome run = RunWithBudget(b, 3);
+  ProgramResult run = RunWithBudget(b, 3);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(Count(run.output, "Now joining 98 temporary files, please wait...\n"), 1);
   EXPECT_EQ(ListDir(dir_.path()), (std::vector<std::string>{kDictionary, kIndex}));
@@ -694,7 +633,7 @@ TEST_F(SpillJoinTest, ForwardTemporaryFileHoldsTheStoreBehindAnUnbiasedTable) {
   FaultyFileSystem fs;
   fs.FailAt(FaultyFileSystem::kCreate, 2);  // the index: the scan's file stays
   BudgetAllocator allocator(9);
-  Outcome run = RunBuilder(kWordix, allocator, fs);
+  ProgramResult run = RunBuilder(kWordix, allocator, fs);
   EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(EndsWith(run.output, "WORDIX: Can't open file out.idx for writing\n"));
   ASSERT_EQ(ListDir(dir_.path()), (std::vector<std::string>{"WORDIX.000", kDictionary}));
@@ -720,7 +659,7 @@ TEST_F(SpillJoinTest, ReverseTemporaryFileHoldsTheStoreBehindAnUnbiasedTable) {
   FaultyFileSystem fs;
   fs.FailAt(FaultyFileSystem::kCreate, 2);
   BudgetAllocator allocator(9);
-  Outcome run = RunBuilder(kHanzix, allocator, fs);
+  ProgramResult run = RunBuilder(kHanzix, allocator, fs);
   EXPECT_EQ(run.status, 1);
   ASSERT_EQ(ListDir(dir_.path()), (std::vector<std::string>{"HANZIX.000", kDictionary}));
   const std::string file = ReadFile("HANZIX.000");
@@ -736,7 +675,7 @@ TEST_F(SpillJoinTest, ReverseVerboseSpillPrintsEveryKeyWithItsLength) {
   text += ReverseLine({5, 7});
   WriteFile(kDictionary, text);
   BudgetAllocator allocator(9);
-  Outcome run = RunBuilder(kHanzix, allocator, RealFileSystem(), {"v"});
+  ProgramResult run = RunBuilder(kHanzix, allocator, RealFileSystem(), {"v"});
   ASSERT_EQ(run.status, 0);
   std::string expected = "\nWriting to temporary file: HANZIX.000\n";
   for (int k = 0; k < 6769; ++k) {
@@ -790,7 +729,7 @@ TEST_P(JoinWindowTest, ListsAcrossReadWindowsJoinExactly) {
 
   // Every add takes one block: the one after the last list item spills.
   FailOnceAllocator allocator(static_cast<long>(c.keys) * c.items + 1);
-  Outcome run = RunBuilder(kWordix, allocator);
+  ProgramResult run = RunBuilder(kWordix, allocator);
   ASSERT_EQ(run.status, 0);
   EXPECT_EQ(Count(run.output, "Now joining 2 temporary files"), 1);
   EXPECT_TRUE(ReadFile(kIndex) == ForwardIndexBytes(dict.lists));
@@ -805,7 +744,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, JoinWindowTest,
                          });
 
 /// The real file system, counting the reads made from temporary files.
-class CountingFileSystem : public FileSystem {
+class CountingFileSystem : public PassThroughFileSystem {
  public:
   long temporary_reads = 0;
 
@@ -814,22 +753,6 @@ class CountingFileSystem : public FileSystem {
     if (!real || path == kDictionary) return real;
     return std::make_unique<Counting>(std::move(real), temporary_reads);
   }
-  std::unique_ptr<WritableFile> Create(const std::string& path) override {
-    return RealFileSystem().Create(path);
-  }
-  std::unique_ptr<WritableFile> CreateUnique(const std::string& prefix,
-                                             std::optional<unsigned> mode,
-                                             std::string* path) override {
-    return RealFileSystem().CreateUnique(prefix, mode, path);
-  }
-  FileInfo Stat(const std::string& path) override { return RealFileSystem().Stat(path); }
-  std::string FollowLinks(const std::string& path) override {
-    return RealFileSystem().FollowLinks(path);
-  }
-  bool Rename(const std::string& from, const std::string& to) override {
-    return RealFileSystem().Rename(from, to);
-  }
-  bool Remove(const std::string& path) override { return RealFileSystem().Remove(path); }
 
  private:
   class Counting : public ReadableFile {
@@ -861,7 +784,7 @@ TEST_F(SpillJoinTest, JoinReadsEachFileInWindowsNotKeyByKey) {
   ASSERT_EQ(RunBuilder(kWordix, measure).status, 0);
   CountingFileSystem fs;
   BudgetAllocator allocator(measure.peak() / 30);
-  Outcome run = RunBuilder(kWordix, allocator, fs);
+  ProgramResult run = RunBuilder(kWordix, allocator, fs);
   ASSERT_EQ(run.status, 0);
   int files = Count(run.output, "\nWriting to temporary file: ");
   ASSERT_GE(files, 10);
