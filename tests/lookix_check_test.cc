@@ -22,21 +22,12 @@
 #include "tests/test_support.h"
 #include "wordix/wordix_run.h"
 
-namespace dix {
+namespace dix::lookix_test {
 namespace {
 
 using lookix::CheckIndex;
 using lookix::DictionaryText;
 using lookix::IndexImage;
-using lookix_test::KeyOf;
-using lookix_test::OffsetOfLine;
-using lookix_test::Outcome;
-using lookix_test::RunLookixProgram;
-using test::Le24;
-using test::Le32;
-using test::ReadFile;
-using test::ScratchDir;
-using test::WriteFile;
 
 constexpr uint32_t kBias = 0x19980000u;
 const std::string kForwardNotice = "WORDIX.DIC Copyright (C) 1998. All rights reserved.";
@@ -47,9 +38,6 @@ void Put32(std::string& bytes, size_t at, uint32_t v) {
 }
 void Put24(std::string& bytes, size_t at, uint32_t v) {
   for (int i = 0; i < 3; ++i) bytes[at + static_cast<size_t>(i)] = static_cast<char>(v >> (8 * i));
-}
-std::string N(long v) {
-  return std::to_string(v);
 }
 std::string Hex(uint32_t v) {
   char text[16];
@@ -71,7 +59,7 @@ void ExpectOk(const Outcome& r, const std::string& out) {
 
 TEST(LookixCheckTest, FreshIndexesOfTheSampleAreOk) {
   ScratchDir dir;
-  lookix_test::BuildSample(dir);
+  BuildSample(dir);
   ExpectOk(Check(dir, {}), "WORDIX.DIC: OK\nHANZIX.DIC: OK\n");
   ExpectOk(Check(dir, {"NUVRA.DIC", "-", "HANZIX.DIC"}), "HANZIX.DIC: OK\n");
   ExpectOk(Check(dir, {"NUVRA.DIC", "WORDIX.DIC", "-"}), "WORDIX.DIC: OK\n");
@@ -84,9 +72,9 @@ TEST(LookixCheckTest, FreshIndexesOfGeneratedDictionariesAreOk) {
   shape.seed = 11;
   shape.max_sense_words = 3;
   WriteFile(dir / "g.dic", test::GenerateDictionary(shape));
-  lookix_test::Build(dir, test::WordixPath(), {"g.dic", "w2.dic"});
-  lookix_test::Build(dir, test::WordixPath(), {"g.dic", "w3.dic", "3"});
-  lookix_test::Build(dir, test::HanzixPath(), {"g.dic", "h.dic"});
+  Build(dir, test::WordixPath(), {"g.dic", "w2.dic"});
+  Build(dir, test::WordixPath(), {"g.dic", "w3.dic", "3"});
+  Build(dir, test::HanzixPath(), {"g.dic", "h.dic"});
   // Three-word senses make the two forward indexes differ.
   ASSERT_NE(ReadFile(dir / "w2.dic"), ReadFile(dir / "w3.dic"));
   ExpectOk(Check(dir, {"g.dic", "w2.dic", "h.dic"}), "w2.dic: OK\nh.dic: OK\n");
@@ -125,8 +113,8 @@ class LookixFaultTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     ScratchDir dir;
-    lookix_test::BuildSample(dir);
-    lookix_test::Build(dir, test::WordixPath(), {"NUVRA.DIC", "W3.DIC", "3"});
+    BuildSample(dir);
+    Build(dir, test::WordixPath(), {"NUVRA.DIC", "W3.DIC", "3"});
     dictionary_ = new std::string(ReadFile(dir / "NUVRA.DIC"));
     forward_ = new std::string(ReadFile(dir / "WORDIX.DIC"));
     reverse_ = new std::string(ReadFile(dir / "HANZIX.DIC"));
@@ -293,7 +281,7 @@ TEST_F(LookixFaultTest, IndexOfAnotherDictionaryIsCaught) {
   other.replace(at, from.size(), "/big/large/great/new/");
   ScratchDir dir;
   WriteFile(dir / "NUVRA.DIC", other);
-  lookix_test::Build(dir, test::WordixPath(), {});
+  Build(dir, test::WordixPath(), {});
   const std::string other_index = ReadFile(dir / "WORDIX.DIC");
 
   // "old" 12210+12100+10609 = 34919 -> 4922; "new" 12321+10609+13804 = 36734 -> 6737.
@@ -313,8 +301,8 @@ TEST_F(LookixFaultTest, IndexOfAnotherDictionaryIsCaught) {
   test::DictionaryShape shape;
   shape.entries = 300;
   WriteFile(dir / "g.dic", test::GenerateDictionary(shape));
-  lookix_test::Build(dir, test::WordixPath(), {"g.dic", "gw.dic"});
-  lookix_test::Build(dir, test::HanzixPath(), {"g.dic", "gh.dic"});
+  Build(dir, test::WordixPath(), {"g.dic", "gw.dic"});
+  Build(dir, test::HanzixPath(), {"g.dic", "gh.dic"});
   WriteFile(dir / "NUVRA.DIC", *dictionary_);
   Outcome r = Check(dir, {"NUVRA.DIC", "gw.dic", "gh.dic"});
   EXPECT_EQ(r.status, 1);
@@ -373,6 +361,6 @@ TEST_F(LookixFaultTest, CommandReportsFaultsOnStandardOutput) {
 }
 
 }  // namespace
-}  // namespace dix
+}  // namespace dix::lookix_test
 
 #endif  // DIX_LOOKIX_PATH

@@ -9,20 +9,8 @@
 #include "tests/lookix_test_helpers.h"
 #include "tests/test_support.h"
 
-namespace dix {
+namespace dix::lookix_test {
 namespace {
-
-using lookix_test::ItemsOf;
-using lookix_test::OffsetOfLine;
-using lookix_test::Outcome;
-using lookix_test::RunLookixProgram;
-using test::ReadFile;
-using test::ScratchDir;
-using test::WriteFile;
-
-std::string N(long v) {
-  return std::to_string(v);
-}
 
 std::string Items(const std::vector<uint32_t>& items) {
   std::string text;
@@ -30,12 +18,22 @@ std::string Items(const std::vector<uint32_t>& items) {
   return text;
 }
 
-TEST(LookixDumpTest, ForwardIndexGivesALinePerKey) {
+/// The sample dictionary, its index `file` as the builder wrote it, and
+/// what "LOOKIX dump" printed for that index.
+struct SampleDump {
+  std::string dictionary;
+  std::string index;
+  Outcome r;
+};
+
+SampleDump DumpSample(const std::string& file) {
   ScratchDir dir;
-  lookix_test::BuildSample(dir);
-  const std::string dictionary = ReadFile(dir / "NUVRA.DIC");
-  const std::string index = ReadFile(dir / "WORDIX.DIC");
-  Outcome r = RunLookixProgram(dir, {"dump", "WORDIX.DIC"});
+  BuildSample(dir);
+  return {ReadFile(dir / "NUVRA.DIC"), ReadFile(dir / file), RunLookixProgram(dir, {"dump", file})};
+}
+
+TEST(LookixDumpTest, ForwardIndexGivesALinePerKey) {
+  const auto [dictionary, index, r] = DumpSample("WORDIX.DIC");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
 
@@ -53,13 +51,9 @@ TEST(LookixDumpTest, ForwardIndexGivesALinePerKey) {
 }
 
 TEST(LookixDumpTest, ReverseIndexGivesALinePerSlotWithItsFirstEntry) {
-  ScratchDir dir;
-  lookix_test::BuildSample(dir);
-  const std::string dictionary = ReadFile(dir / "NUVRA.DIC");
-  const std::string index = ReadFile(dir / "HANZIX.DIC");
-  Outcome r = RunLookixProgram(dir, {"dump", "HANZIX.DIC"});
+  const auto [dictionary, index, r] = DumpSample("HANZIX.DIC");
   ASSERT_EQ(r.status, 0) << r.err;
-  const std::vector<std::string> lines = lookix_test::Lines(r.out);
+  const std::vector<std::string> lines = Lines(r.out);
   ASSERT_EQ(lines.size(), 6769u);
   auto line = [&](const char* prefix) { return N(OffsetOfLine(dictionary, prefix)); };
   // Slot 0 (1601) has no entry of its own: it takes that of the first
@@ -73,11 +67,11 @@ TEST(LookixDumpTest, ReverseIndexGivesALinePerSlotWithItsFirstEntry) {
   EXPECT_EQ(lines[6768], "slot 6768 8801 first " + N(static_cast<long>(dictionary.size())) + ":\n");
   const uint32_t end = static_cast<uint32_t>(index.size() - 51);
   for (int slot = 0; slot < 6769; ++slot) {
-    const uint32_t start = test::Le32(index, 4 * static_cast<size_t>(slot)) - 0x19980000u;
+    const uint32_t start = Le32(index, 4 * static_cast<size_t>(slot)) - 0x19980000u;
     const std::string want = "slot " + N(slot) + " " + N(slot / 94 + 16) +
                              (slot % 94 + 1 < 10 ? "0" : "") + N(slot % 94 + 1) + " first " +
-                             N(test::Le24(index, start)) + ":" +
-                             Items(ItemsOf(index, slot, true, end)) + "\n";
+                             N(Le24(index, start)) + ":" + Items(ItemsOf(index, slot, true, end)) +
+                             "\n";
     if (lines[static_cast<size_t>(slot)] != want) {
       ADD_FAILURE() << "slot " << slot << ": " << lines[static_cast<size_t>(slot)];
       break;
@@ -87,7 +81,7 @@ TEST(LookixDumpTest, ReverseIndexGivesALinePerSlotWithItsFirstEntry) {
 
 TEST(LookixDumpTest, WhatIsNoSoundIndexIsNotDumped) {
   ScratchDir dir;
-  lookix_test::BuildSample(dir);
+  BuildSample(dir);
   std::string damaged = ReadFile(dir / "WORDIX.DIC");
   damaged.resize(damaged.size() - 1);
   WriteFile(dir / "short.dic", damaged);
@@ -113,6 +107,6 @@ TEST(LookixDumpTest, WhatIsNoSoundIndexIsNotDumped) {
 }
 
 }  // namespace
-}  // namespace dix
+}  // namespace dix::lookix_test
 
 #endif  // DIX_LOOKIX_PATH

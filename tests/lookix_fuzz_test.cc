@@ -15,12 +15,10 @@
 #include "tests/lookix_test_helpers.h"
 #include "tests/test_support.h"
 
-namespace dix {
+namespace dix::lookix_test {
 namespace {
 
 using lookix::MemoryFileSystem;
-using lookix_test::Outcome;
-using lookix_test::RunLookixHere;
 
 constexpr int kRounds = 300;
 constexpr size_t kTrailer = 51;
@@ -30,7 +28,7 @@ class Damager {
   Damager(uint32_t seed, const std::string& dictionary, size_t table_bytes)
       : rng_(seed), table_bytes_(table_bytes) {
     size_t at = 0;
-    for (const std::string& line : lookix_test::Lines(dictionary)) {
+    for (const std::string& line : Lines(dictionary)) {
       line_starts_.push_back(static_cast<uint32_t>(at));
       at += line.size();
     }
@@ -127,17 +125,15 @@ void ExpectSaneLookup(const Outcome& r, const std::set<std::string>& lines) {
     return;
   }
   EXPECT_EQ(r.err, "");
-  for (const std::string& line : lookix_test::Lines(r.out))
-    EXPECT_EQ(lines.count(line), 1u) << line;
+  for (const std::string& line : Lines(r.out)) EXPECT_EQ(lines.count(line), 1u) << line;
 }
 
 TEST(LookixFuzzTest, EveryDamagedIndexGetsAMessageAndNoCrash) {
-  test::ScratchDir dir;
-  lookix_test::BuildSample(dir);
-  const std::string dictionary = test::ReadFile(dir / "NUVRA.DIC");
-  const std::string indexes[2] = {test::ReadFile(dir / "WORDIX.DIC"),
-                                  test::ReadFile(dir / "HANZIX.DIC")};
-  const std::vector<std::string> lines = lookix_test::Lines(dictionary);
+  ScratchDir dir;
+  BuildSample(dir);
+  const std::string dictionary = ReadFile(dir / "NUVRA.DIC");
+  const std::string indexes[2] = {ReadFile(dir / "WORDIX.DIC"), ReadFile(dir / "HANZIX.DIC")};
+  const std::vector<std::string> lines = Lines(dictionary);
   const std::set<std::string> line_set(lines.begin(), lines.end());
   Damager damagers[2] = {Damager(1998, dictionary, 40000), Damager(2024, dictionary, 27080)};
 
@@ -177,6 +173,6 @@ TEST(LookixFuzzTest, EveryDamagedIndexGetsAMessageAndNoCrash) {
 }
 
 }  // namespace
-}  // namespace dix
+}  // namespace dix::lookix_test
 
 #endif  // DIX_LOOKIX_PATH

@@ -11,18 +11,8 @@
 #include "tests/lookix_test_helpers.h"
 #include "tests/test_support.h"
 
-namespace dix {
+namespace dix::lookix_test {
 namespace {
-
-using lookix_test::BuildSample;
-using lookix_test::ItemsOf;
-using lookix_test::KeyOf;
-using lookix_test::OffsetOfLine;
-using lookix_test::Outcome;
-using lookix_test::RunLookixProgram;
-using test::ReadFile;
-using test::ScratchDir;
-using test::WriteFile;
 
 // GB2312 bytes of the hanzi the tests look up (row and cell + 0xA0).
 const std::string kDa = "\xB4\xF3";    // 大, row 20 cell 83
@@ -35,7 +25,7 @@ class LookixLookupTest : public ::testing::Test {
   static void SetUpTestSuite() {
     dir_ = new ScratchDir;
     BuildSample(*dir_);
-    lookix_test::Build(*dir_, test::WordixPath(), {"NUVRA.DIC", "W3.DIC", "3"});
+    Build(*dir_, test::WordixPath(), {"NUVRA.DIC", "W3.DIC", "3"});
   }
   static void TearDownTestSuite() {
     delete dir_;
@@ -139,7 +129,7 @@ TEST_F(LookixLookupTest, HanziLinesThatBeginWithItComeFirstThenTheOthers) {
 }
 
 TEST_F(LookixLookupTest, RawPrintsTheDictionaryBytes) {
-  const std::vector<std::string> lines = lookix_test::Lines(ReadFile(*dir_ / "NUVRA.DIC"));
+  const std::vector<std::string> lines = Lines(ReadFile(*dir_ / "NUVRA.DIC"));
   std::string expected;
   for (const std::string& line : lines) {
     if (line.compare(0, 2, kXue) == 0) expected += line;
@@ -244,7 +234,7 @@ TEST_F(LookixLookupTest, DamagedIndexIsNotUsed) {
 
   // The item of "hill"'s key that should be 山 points past the dictionary.
   std::string bad_item = forward;
-  const uint32_t at = test::Le32(forward, 4 * 6031) - 0x19980000u + 3;
+  const uint32_t at = Le32(forward, 4 * 6031) - 0x19980000u + 3;
   bad_item[at + 2] = '\x7F';
   WriteFile(dir / "WORDIX.DIC", bad_item);
   Outcome r = RunLookixProgram(dir, {"word", "hill"});
@@ -252,7 +242,7 @@ TEST_F(LookixLookupTest, DamagedIndexIsNotUsed) {
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "LOOKIX: Index WORDIX.DIC is damaged: key 6031, item 2 (index byte " +
                        std::to_string(at) + "): offset " +
-                       std::to_string(0x7F0000 | (test::Le24(forward, at) & 0xFFFF)) +
+                       std::to_string(0x7F0000 | (Le24(forward, at) & 0xFFFF)) +
                        " is past the end of the dictionary (2343 bytes)\n");
 
   // The table entry of 大's slot below the bias.
@@ -276,8 +266,8 @@ TEST(LookixLongLineTest, PiecesOfALongLineAreLinesOfTheirOwn) {
   const std::string dictionary = header + long_line + "\xB0\xA3 [c] /horse/\n";
   ScratchDir dir;
   WriteFile(dir / "NUVRA.DIC", dictionary);
-  lookix_test::Build(dir, test::WordixPath(), {});
-  lookix_test::Build(dir, test::HanzixPath(), {});
+  Build(dir, test::WordixPath(), {});
+  Build(dir, test::HanzixPath(), {});
   ASSERT_EQ(ItemsOf(ReadFile(dir / "WORDIX.DIC"), KeyOf("zebra"), false),
             std::vector<uint32_t>{static_cast<uint32_t>(header.size() + 1023)});
 
@@ -288,6 +278,6 @@ TEST(LookixLongLineTest, PiecesOfALongLineAreLinesOfTheirOwn) {
 }
 
 }  // namespace
-}  // namespace dix
+}  // namespace dix::lookix_test
 
 #endif  // DIX_LOOKIX_PATH

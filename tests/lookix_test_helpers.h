@@ -21,6 +21,13 @@
 
 namespace dix::lookix_test {
 
+// The LOOKIX tests live in this namespace, with these common helpers at hand.
+using test::Le24;
+using test::Le32;
+using test::ReadFile;
+using test::ScratchDir;
+using test::WriteFile;
+
 inline std::string SampleDictionary() {
   return test::ReadFile(std::string(DIX_EXAMPLES) + "/NUVRA.DIC");
 }
@@ -70,6 +77,11 @@ inline void BuildSample(const test::ScratchDir& dir) {
   test::WriteFile(dir / "NUVRA.DIC", SampleDictionary());
   Build(dir, test::WordixPath(), {});
   Build(dir, test::HanzixPath(), {});
+}
+
+/// A number as LOOKIX prints it.
+inline std::string N(long v) {
+  return std::to_string(v);
 }
 
 /// The lines of `text`, each with its line feed.
