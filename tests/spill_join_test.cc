@@ -196,6 +196,24 @@ const std::string kReverseHeader = "# test dictionary\n# two lines that are neve
 class SpillJoinTest : public ::testing::Test {
  protected:
   SpillJoinTest() : chdir_(dir_.path()) {}
+
+  /// Runs `b` under `budget` bytes with its last step, the rename, failing,
+  /// which keeps the temporary files: expects two of them beside the
+  /// dictionary, stores them in `first` and `second` and removes them.
+  void RunKeepingTwoFiles(const Builder& b, size_t budget, std::string& first,
+                          std::string& second) {
+    FaultyFileSystem fs;
+    fs.FailAt(FaultyFileSystem::kRename, 1);
+    ProgramResult run = RunWithBudget(b, budget, fs);
+    ASSERT_EQ(run.status, 1);
+    ASSERT_EQ(ListDir(dir_.path()),
+              (std::vector<std::string>{TemporaryName(b, 0), TemporaryName(b, 1), kDictionary}));
+    first = ReadFile(TemporaryName(b, 0));
+    second = ReadFile(TemporaryName(b, 1));
+    std::remove(TemporaryName(b, 0).c_str());
+    std::remove(TemporaryName(b, 1).c_str());
+  }
+
   ScratchDir dir_;
   ScopedChdir chdir_;
 };
@@ -347,22 +365,12 @@ TEST_F(SpillJoinTest, ForwardLineStraddlingASpillIsListedOnce) {
   WriteFile(kDictionary, dict.text);
 
   // Keep the temporary files by failing the last step, to see both sides.
-  {
-    FaultyFileSystem fs;
-    fs.FailAt(FaultyFileSystem::kRename, 1);
-    BudgetAllocator allocator(15);
-    ProgramResult run = RunBuilder(kWordix, allocator, fs);
-    ASSERT_EQ(run.status, 1);
-    ASSERT_EQ(ListDir(dir_.path()),
-              (std::vector<std::string>{"WORDIX.000", "WORDIX.001", kDictionary}));
-    const std::string first = ReadFile("WORDIX.000"), second = ReadFile("WORDIX.001");
-    EXPECT_EQ(Slice(first, dog), Items({l[0], l[2]}));
-    EXPECT_EQ(Slice(second, dog), Items({l[2]}));
-    EXPECT_EQ(Slice(first, bird), Items({l[0], l[1]}));
-    EXPECT_EQ(Slice(second, bird), Items({l[2]}));
-    std::remove("WORDIX.000");
-    std::remove("WORDIX.001");
-  }
+  std::string first, second;
+  ASSERT_NO_FATAL_FAILURE(RunKeepingTwoFiles(kWordix, 15, first, second));
+  EXPECT_EQ(Slice(first, dog), Items({l[0], l[2]}));
+  EXPECT_EQ(Slice(second, dog), Items({l[2]}));
+  EXPECT_EQ(Slice(first, bird), Items({l[0], l[1]}));
+  EXPECT_EQ(Slice(second, bird), Items({l[2]}));
 
   ProgramResult run = RunWithBudget(kWordix, 15);
   ASSERT_EQ(run.status, 0);
@@ -386,22 +394,12 @@ TEST_F(SpillJoinTest, ReverseRepeatedCharacterStraddlingASpillIsListedOnce) {
   text += ReverseLine({a, x, y, x});
   WriteFile(kDictionary, text);
 
-  {
-    FaultyFileSystem fs;
-    fs.FailAt(FaultyFileSystem::kRename, 1);
-    BudgetAllocator allocator(9);
-    ProgramResult run = RunBuilder(kHanzix, allocator, fs);
-    ASSERT_EQ(run.status, 1);
-    ASSERT_EQ(ListDir(dir_.path()),
-              (std::vector<std::string>{"HANZIX.000", "HANZIX.001", kDictionary}));
-    const std::string first = ReadFile("HANZIX.000"), second = ReadFile("HANZIX.001");
-    EXPECT_EQ(Slice(first, x), Items({e1, e2}));
-    EXPECT_EQ(Slice(second, x), Items({e2}));
-    EXPECT_EQ(Slice(first, y), Items({e2}));
-    EXPECT_EQ(Slice(second, y), "");
-    std::remove("HANZIX.000");
-    std::remove("HANZIX.001");
-  }
+  std::string first, second;
+  ASSERT_NO_FATAL_FAILURE(RunKeepingTwoFiles(kHanzix, 9, first, second));
+  EXPECT_EQ(Slice(first, x), Items({e1, e2}));
+  EXPECT_EQ(Slice(second, x), Items({e2}));
+  EXPECT_EQ(Slice(first, y), Items({e2}));
+  EXPECT_EQ(Slice(second, y), "");
 
   ProgramResult unlimited = RunUnlimited(kHanzix);
   ASSERT_EQ(unlimited.status, 0);
