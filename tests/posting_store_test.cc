@@ -56,6 +56,16 @@ struct Fixture {
   PostingStore store{kForwardBuilder, heap, console};
 };
 
+/// A forward store on `allocator` whose spills are recorded.
+struct SpillingStore {
+  explicit SpillingStore(BlockAllocator& allocator) : store(kForwardBuilder, allocator, console) {
+    store.set_spill_target(&spill);
+  }
+  Console console{-1};
+  PostingStore store;
+  RecordingSpill spill;
+};
+
 TEST(PostingStoreTest, OrderOfFirstAddition) {
   Fixture f;
   for (int32_t offset : {300, 100, 200}) EXPECT_EQ(f.store.Add("dog", offset, 2603), 0);
@@ -108,15 +118,12 @@ TEST(PostingStoreTest, RepeatNeedsNoMemory) {
   // Room for exactly one item: asking for any block on the repeat would fail
   // and, with nowhere to spill, end the run.
   BudgetAllocator budget(3);
-  Console console(-1);
-  PostingStore store(kForwardBuilder, budget, console);
-  RecordingSpill spill;
-  store.set_spill_target(&spill);
-  ASSERT_EQ(store.Add("dog", 77, 2603), 0);
-  EXPECT_EQ(store.Add("dog", 77, 2603), 0);
+  SpillingStore f(budget);
+  ASSERT_EQ(f.store.Add("dog", 77, 2603), 0);
+  EXPECT_EQ(f.store.Add("dog", 77, 2603), 0);
   EXPECT_EQ(budget.peak(), 3u);
-  EXPECT_TRUE(spill.spills.empty());
-  EXPECT_EQ(ListOf(store, 2603), Items({77}));
+  EXPECT_TRUE(f.spill.spills.empty());
+  EXPECT_EQ(ListOf(f.store, 2603), Items({77}));
 }
 
 TEST(PostingStoreTest, BlocksHaveExactlyTheListLength) {
@@ -146,56 +153,47 @@ TEST(PostingStoreTest, BlocksHaveExactlyTheListLength) {
 
 TEST(PostingStoreTest, NoBlockSpillsTheStoreAndTheRetryStartsAfresh) {
   BudgetAllocator budget(9);
-  Console console(-1);
-  PostingStore store(kForwardBuilder, budget, console);
-  RecordingSpill spill;
-  store.set_spill_target(&spill);
-  ASSERT_EQ(store.Add("cat", 1, 5), 0);
-  ASSERT_EQ(store.Add("dog", 2, 6), 0);
+  SpillingStore f(budget);
+  ASSERT_EQ(f.store.Add("cat", 1, 5), 0);
+  ASSERT_EQ(f.store.Add("dog", 2, 6), 0);
   // 6 bytes held; key 5 needs 6 more for its new block while its old 3 stay.
-  EXPECT_EQ(store.Add("cat", 3, 5), -1);
-  ASSERT_EQ(spill.spills.size(), 1u);
-  EXPECT_EQ(spill.spills[0], (std::map<int, Bytes>{{5, Items({1})}, {6, Items({2})}}));
-  EXPECT_TRUE(store.List(5).empty());
+  EXPECT_EQ(f.store.Add("cat", 3, 5), -1);
+  ASSERT_EQ(f.spill.spills.size(), 1u);
+  EXPECT_EQ(f.spill.spills[0], (std::map<int, Bytes>{{5, Items({1})}, {6, Items({2})}}));
+  EXPECT_TRUE(f.store.List(5).empty());
   EXPECT_EQ(budget.in_use(), 0u);
 
-  EXPECT_EQ(store.Add("cat", 3, 5), 0);
-  EXPECT_EQ(ListOf(store, 5), Items({3}));
+  EXPECT_EQ(f.store.Add("cat", 3, 5), 0);
+  EXPECT_EQ(ListOf(f.store, 5), Items({3}));
   // After the spill an offset seen before is new to the emptied list.
-  EXPECT_EQ(store.Add("cat", 1, 5), 0);
-  EXPECT_EQ(ListOf(store, 5), Items({3, 1}));
+  EXPECT_EQ(f.store.Add("cat", 1, 5), 0);
+  EXPECT_EQ(ListOf(f.store, 5), Items({3, 1}));
 }
 
 TEST(PostingStoreTest, ListStopsAtTheScratchLimit) {
   HeapAllocator heap;
-  Console console(-1);
-  PostingStore store(kForwardBuilder, heap, console);
-  RecordingSpill spill;
-  store.set_spill_target(&spill);
+  SpillingStore f(heap);
   const int fit = kScratchListBytes / 3;  // 1333 items, 3999 bytes
-  for (int32_t i = 0; i < fit; ++i) ASSERT_EQ(store.Add("w", i * 7, 42), 0) << i;
-  EXPECT_EQ(store.List(42).size(), 3u * fit);
-  EXPECT_TRUE(spill.spills.empty());
-  EXPECT_EQ(store.Add("w", 0, 42), 0) << "a repeat of a full list still answers 0";
-  EXPECT_TRUE(spill.spills.empty());
-  EXPECT_EQ(store.Add("w", fit * 7, 42), -1);
-  ASSERT_EQ(spill.spills.size(), 1u);
-  EXPECT_EQ(spill.spills[0].at(42).size(), 3u * fit);
+  for (int32_t i = 0; i < fit; ++i) ASSERT_EQ(f.store.Add("w", i * 7, 42), 0) << i;
+  EXPECT_EQ(f.store.List(42).size(), 3u * fit);
+  EXPECT_TRUE(f.spill.spills.empty());
+  EXPECT_EQ(f.store.Add("w", 0, 42), 0) << "a repeat of a full list still answers 0";
+  EXPECT_TRUE(f.spill.spills.empty());
+  EXPECT_EQ(f.store.Add("w", fit * 7, 42), -1);
+  ASSERT_EQ(f.spill.spills.size(), 1u);
+  EXPECT_EQ(f.spill.spills[0].at(42).size(), 3u * fit);
 }
 
 TEST(PostingStoreTest, OfferTriesTwiceAtMost) {
   BudgetAllocator none(0);
-  Console console(-1);
-  PostingStore store(kForwardBuilder, none, console);
-  RecordingSpill spill;
-  store.set_spill_target(&spill);
+  SpillingStore f(none);
   try {
-    store.Offer("dog", 8, 2603);
+    f.store.Offer("dog", 8, 2603);
   } catch (const Failure&) {
     // Ending the run here is allowed; a third attempt is not.
   }
-  EXPECT_EQ(spill.spills.size(), 2u);
-  EXPECT_TRUE(store.List(2603).empty());
+  EXPECT_EQ(f.spill.spills.size(), 2u);
+  EXPECT_TRUE(f.store.List(2603).empty());
 }
 
 }  // namespace
