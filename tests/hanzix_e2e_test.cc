@@ -6,6 +6,7 @@
 
 #include <map>
 #include <ostream>
+#include <source_location>
 #include <string>
 #include <utility>
 #include <vector>
@@ -291,19 +292,29 @@ std::string SmallVerboseScan() {
          "Adding: B0 A1 os=79 Hash=0 Len=3\n";
 }
 
-TEST(HanzixVerboseTest, TracesEveryStep) {
+/// Runs HANZIX on a copy of the fixture with `args`; expects it to print
+/// `expected` and to write the fixture's index to out.dic, which LOOKIX
+/// finds sound. Failures name the caller's line.
+void ExpectSmallRun(const std::vector<std::string>& args, const std::string& expected,
+                    std::source_location where = std::source_location::current()) {
+  ::testing::ScopedTrace trace(where.file_name(), static_cast<int>(where.line()),
+                               "HANZIX on the fixture");
   ScratchDir dir;
   CopySmall(dir);
-  test::ProgramResult r = test::RunProgram(HanzixPath(), {"small.dic", "out.dic", "x"}, dir.path());
+  test::ProgramResult r = test::RunProgram(HanzixPath(), args, dir.path());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.output, expected);
+  EXPECT_TRUE(ReadFile(dir / "out.dic") == SmallIndex());
+  test::ExpectChecksOk(dir.path(), "small.dic", "-", "out.dic");
+}
+
+TEST(HanzixVerboseTest, TracesEveryStep) {
   std::string expected = Banner("out.dic", "small.dic") + SmallVerboseScan() +
                          "About to Open Output file\n"
                          "File out.dic Opened\n";
   for (int s = 6769; s >= 0; --s) expected += "Fixup Index: " + Padded(s, 4) + "\n";
   expected += "About to write Output file\n" + MaxLen(3);
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.output, expected);
-  EXPECT_TRUE(ReadFile(dir / "out.dic") == SmallIndex());
-  test::ExpectChecksOk(dir.path(), "small.dic", "-", "out.dic");
+  ExpectSmallRun({"small.dic", "out.dic", "x"}, expected);
 }
 
 TEST(HanzixVerboseTest, AnyThirdArgumentTurnsItOnAndExtraArgumentsAreIgnored) {
@@ -319,16 +330,10 @@ TEST(HanzixVerboseTest, AnyThirdArgumentTurnsItOnAndExtraArgumentsAreIgnored) {
 }
 
 TEST(HanzixVerboseTest, WithoutThirdArgumentOnlyProgress) {
-  ScratchDir dir;
-  CopySmall(dir);
-  test::ProgramResult r = test::RunProgram(HanzixPath(), {"small.dic", "out.dic"}, dir.path());
   std::string expected = Banner("out.dic", "small.dic");
   for (int line = 0; line <= 6; ++line) expected += Progress(line == 6 ? 3 : 0, line);
   expected += MaxLen(3);
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.output, expected);
-  EXPECT_TRUE(ReadFile(dir / "out.dic") == SmallIndex());
-  test::ExpectChecksOk(dir.path(), "small.dic", "-", "out.dic");
+  ExpectSmallRun({"small.dic", "out.dic"}, expected);
 }
 
 TEST(HanzixVerboseTest, DefaultFileNames) {
