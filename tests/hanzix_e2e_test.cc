@@ -25,6 +25,7 @@ using test::HanzixPath;
 using test::Le24;
 using test::Le32;
 using test::ListDir;
+using test::ProgramResult;
 using test::ReadFile;
 using test::ScratchDir;
 using test::WriteFile;
@@ -195,7 +196,7 @@ TEST_P(HanzixRunTest, WritesTheIndexWorkedOutByHand) {
   const RunCase& c = GetParam();
   ScratchDir dir;
   WriteFile(dir / "d.dic", c.dictionary);
-  test::ProgramResult r = test::RunProgram(HanzixPath(), {"d.dic", "i.dic"}, dir.path());
+  ProgramResult r = test::RunProgram(HanzixPath(), {"d.dic", "i.dic"}, dir.path());
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.output, Banner("i.dic", "d.dic") + c.progress + MaxLen(c.maxlen));
   auto length = static_cast<uint32_t>(c.dictionary.size());
@@ -215,7 +216,7 @@ TEST(HanzixLayoutTest, TableSlotsAndTrailer) {
   ASSERT_EQ(dictionary.size(), 16u);
   ScratchDir dir;
   WriteFile(dir / "d.dic", dictionary);
-  test::ProgramResult r = test::RunProgram(HanzixPath(), {"d.dic", "i.dic"}, dir.path());
+  ProgramResult r = test::RunProgram(HanzixPath(), {"d.dic", "i.dic"}, dir.path());
   ASSERT_EQ(r.status, 0) << r.output;
   std::string index = ReadFile(dir / "i.dic");
   const std::string notice = kReverseBuilder.trailer_notice();
@@ -301,7 +302,7 @@ void ExpectSmallRun(const std::vector<std::string>& args, const std::string& exp
                                "HANZIX on the fixture");
   ScratchDir dir;
   CopySmall(dir);
-  test::ProgramResult r = test::RunProgram(HanzixPath(), args, dir.path());
+  ProgramResult r = test::RunProgram(HanzixPath(), args, dir.path());
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.output, expected);
   EXPECT_TRUE(ReadFile(dir / "out.dic") == SmallIndex());
@@ -320,7 +321,7 @@ TEST(HanzixVerboseTest, TracesEveryStep) {
 TEST(HanzixVerboseTest, AnyThirdArgumentTurnsItOnAndExtraArgumentsAreIgnored) {
   ScratchDir dir;
   CopySmall(dir);
-  test::ProgramResult r =
+  ProgramResult r =
       test::RunProgram(HanzixPath(), {"small.dic", "out.dic", "0", "more"}, dir.path());
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.output.find(Banner("out.dic", "small.dic") + SmallVerboseScan() +
@@ -340,7 +341,7 @@ TEST(HanzixVerboseTest, DefaultFileNames) {
   ScratchDir dir;
   std::string bytes = CopySmall(dir);
   WriteFile(dir / "NUVRA.DIC", bytes);
-  test::ProgramResult r = test::RunProgram(HanzixPath(), {}, dir.path());
+  ProgramResult r = test::RunProgram(HanzixPath(), {}, dir.path());
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.output.rfind(Banner("HANZIX.DIC", "NUVRA.DIC"), 0), 0u);
   EXPECT_TRUE(ReadFile(dir / "HANZIX.DIC") == SmallIndex());
@@ -349,13 +350,8 @@ TEST(HanzixVerboseTest, DefaultFileNames) {
 
 // --- Spills and joins, in-process --------------------------------------------
 
-struct InProcess {
-  int status;
-  std::string output;
-};
-
-InProcess RunIn(const ScratchDir& dir, BlockAllocator& allocator, std::vector<const char*> args,
-                FileSystem& fs = RealFileSystem()) {
+ProgramResult RunIn(const ScratchDir& dir, BlockAllocator& allocator, std::vector<const char*> args,
+                    FileSystem& fs = RealFileSystem()) {
   test::ScopedChdir cd(dir.path());
   Console console(-1);
   args.insert(args.begin(), "HANZIX");
@@ -378,9 +374,9 @@ TEST(HanzixSpillTest, SpillingRunWritesTheSameIndexAsADirectRun) {
   WriteFile(dir / "d.dic", dictionary);
 
   BudgetAllocator budget(3);
-  InProcess spilled = RunIn(dir, budget, {"d.dic", "spilled.dic"});
+  ProgramResult spilled = RunIn(dir, budget, {"d.dic", "spilled.dic"});
   HeapAllocator heap;
-  InProcess direct = RunIn(dir, heap, {"d.dic", "direct.dic"});
+  ProgramResult direct = RunIn(dir, heap, {"d.dic", "direct.dic"});
 
   EXPECT_EQ(spilled.status, 0) << spilled.output;
   EXPECT_EQ(direct.status, 0) << direct.output;
@@ -409,7 +405,7 @@ TEST(HanzixSpillTest, VerboseSpillNamesEverySlot) {
   ScratchDir dir;
   WriteFile(dir / "d.dic", dictionary);
   BudgetAllocator budget(3);
-  InProcess r = RunIn(dir, budget, {"d.dic", "i.dic", "v"});
+  ProgramResult r = RunIn(dir, budget, {"d.dic", "i.dic", "v"});
   ASSERT_EQ(r.status, 0) << r.output;
   // Slot 2's offer spills slot 1's list into HANZIX.000.
   std::string spill =
@@ -454,7 +450,7 @@ TEST_P(HanzixOverflowTest, JoinedListLimit) {
   ScratchDir dir;
   WriteFile(dir / "d.dic", dictionary);
   HeapAllocator heap;
-  InProcess r = RunIn(dir, heap, {"d.dic", "i.dic"});
+  ProgramResult r = RunIn(dir, heap, {"d.dic", "i.dic"});
   EXPECT_EQ(r.status, c.overflows ? 1 : 0);
   ASSERT_GE(r.output.size(), c.ending.size());
   EXPECT_EQ(r.output.substr(r.output.size() - c.ending.size()), c.ending);
@@ -480,7 +476,7 @@ INSTANTIATE_TEST_SUITE_P(Hanzix, HanzixOverflowTest, ::testing::ValuesIn(kOverfl
 
 TEST(HanzixFailureTest, MissingDictionary) {
   ScratchDir dir;
-  test::ProgramResult r = test::RunProgram(HanzixPath(), {"missing.dic", "i.dic"}, dir.path());
+  ProgramResult r = test::RunProgram(HanzixPath(), {"missing.dic", "i.dic"}, dir.path());
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.output, "HANZIX: Can't open file missing.dic for reading\n");
   EXPECT_TRUE(ListDir(dir.path()).empty());
@@ -496,7 +492,7 @@ void MakeSparse(const std::string& path, off_t size) {
 TEST(HanzixFailureTest, DictionaryOf16MiBIsTooLarge) {
   ScratchDir dir;
   MakeSparse(dir / "big.dic", 16777216);
-  test::ProgramResult r = test::RunProgram(HanzixPath(), {"big.dic", "i.dic"}, dir.path());
+  ProgramResult r = test::RunProgram(HanzixPath(), {"big.dic", "i.dic"}, dir.path());
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.output, "HANZIX: File big.dic is too large (limit 16777215 bytes)\n");
   EXPECT_FALSE(test::Exists(dir / "i.dic"));
@@ -507,7 +503,7 @@ TEST(HanzixFailureTest, DictionaryOneByteShortOf16MiBIsTaken) {
   // bytes without a line feed. Every slot carries the length 0xFFFFFF.
   ScratchDir dir;
   MakeSparse(dir / "big.dic", 16777215);
-  test::ProgramResult r = test::RunProgram(HanzixPath(), {"big.dic", "i.dic"}, dir.path());
+  ProgramResult r = test::RunProgram(HanzixPath(), {"big.dic", "i.dic"}, dir.path());
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.output.find(Progress(0, 8195) + MaxLen(0)), std::string::npos);
   EXPECT_TRUE(ReadFile(dir / "i.dic") == ReverseIndex(FirstEntries({}, 0xFFFFFF), {}));
@@ -518,7 +514,7 @@ TEST(HanzixFailureTest, FullDisk) {
   if (!test::HaveFullDevice()) GTEST_SKIP() << "no /dev/full device here";
   ScratchDir dir;
   CopySmall(dir);
-  test::ProgramResult r =
+  ProgramResult r =
       test::RunWritingToFullDevice(HanzixPath(), {"small.dic", "/dev/full"}, dir.path());
   EXPECT_EQ(r.status, 1);
   const std::string message = "Writing Error or Disk Full!\n";
@@ -531,8 +527,7 @@ TEST(HanzixFailureTest, FullDisk) {
 TEST(HanzixFailureTest, IndexThatCannotBeCreatedIsReportedAfterTheScan) {
   ScratchDir dir;
   CopySmall(dir);
-  test::ProgramResult r =
-      test::RunProgram(HanzixPath(), {"small.dic", "nodir/out.dic", "v"}, dir.path());
+  ProgramResult r = test::RunProgram(HanzixPath(), {"small.dic", "nodir/out.dic", "v"}, dir.path());
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.output, Banner("nodir/out.dic", "small.dic") + SmallVerboseScan() +
                           "About to Open Output file\n"
@@ -545,7 +540,7 @@ TEST(HanzixFailureTest, TemporaryFilesStayWhenTheIndexCannotBeCreated) {
   ScratchDir dir;
   WriteFile(dir / "d.dic", dictionary);
   BudgetAllocator budget(3);
-  InProcess r = RunIn(dir, budget, {"d.dic", "nodir/i.dic"});
+  ProgramResult r = RunIn(dir, budget, {"d.dic", "nodir/i.dic"});
   EXPECT_EQ(r.status, 1);
   const std::string message = "HANZIX: Can't open file nodir/i.dic for writing\n";
   ASSERT_GE(r.output.size(), message.size());
@@ -559,7 +554,7 @@ TEST(HanzixFailureTest, ReadErrorOnTheDictionary) {
   test::FaultyFileSystem fs;
   fs.FailAt(test::FaultyFileSystem::kRead, 1);
   HeapAllocator heap;
-  InProcess r = RunIn(dir, heap, {"small.dic", "i.dic"}, fs);
+  ProgramResult r = RunIn(dir, heap, {"small.dic", "i.dic"}, fs);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.output, Banner("i.dic", "small.dic") + "HANZIX: Error reading file small.dic\n");
   EXPECT_FALSE(test::Exists(dir / "i.dic"));
