@@ -25,6 +25,7 @@
 #include "common/console.h"
 #include "common/file_system.h"
 #include "common/final_index.h"
+#include "common/format.h"
 #include "common/hanzi_slot.h"
 #include "common/line_reader.h"
 #include "common/messages.h"
@@ -199,10 +200,12 @@ int main(int argc, char** argv) {
                       if (total < 0) std::abort();
                     })});
   stages.push_back({"progress-lines", Whole([&] {
+                      // The way the scan prints it.
                       dix::Console console(null_fd);
+                      const dix::PreparedFormat progress(dix::msg::kProgress);
                       int32_t entries = 0;
                       for (size_t i = 0; i < forward_lines.size(); ++i) {
-                        console.Print(dix::msg::kProgress, entries, static_cast<int32_t>(i));
+                        console.Print(progress, entries, static_cast<int32_t>(i));
                         entries += 2;
                       }
                     })});
@@ -230,8 +233,8 @@ int main(int argc, char** argv) {
     }
     lowered.push_back(text);
   }
-  stages.push_back({"wordix-lowercase-strlen", Whole([&] {
-                      // As the forward run does it: branch-free, then strlen.
+  stages.push_back({"lowercase-bytewise-strlen", Whole([&] {
+                      // A plain reference loop: the run's own lower-casing may be faster.
                       char text[1024];
                       long sum = 0;
                       for (const Line& line : forward_lines) {
