@@ -95,7 +95,7 @@ void ExtractKeywords(const char* text, int length, int word_limit,
       if (t[p] == '/') break;
       if (n > word_limit) {
         // Over the limit: only the end of the sense matters now.
-        while (kClass[t[p]] < kSenseEnd) ++p;
+        p += static_cast<int>(std::strcspn(text + p, "/\n"));
         if (kClass[t[p]] == kEnd) {
           keywords.resize(first);
           return;
