@@ -1,6 +1,8 @@
 #include "wordix/keywords.h"
 
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace dix {
@@ -22,6 +24,30 @@ constexpr auto kClass = [] {
   classes[0] = kEnd;
   return classes;
 }();
+
+// The first position at or after `p` that holds no letter. Eight bytes at a
+// time while they lie within the text, so that a word of up to eight
+// letters takes one step and the loop's exit is predictable.
+int EndOfWord(const unsigned char* t, int p, int length) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kHigh = 0x8080808080808080ULL;
+  while (p + 8 <= length) {
+    uint64_t x;
+    std::memcpy(&x, t + p, 8);
+    uint64_t low7 = x & ~kHigh;
+    uint64_t at_least_a = low7 + (0x80 - 'a') * kOnes;
+    uint64_t above_z = low7 + (0x7F - 'z') * kOnes;
+    uint64_t other = ~(at_least_a & ~above_z & ~x) & kHigh;
+    if (other != 0) {
+      // Bytes are in memory order: the lowest set bit marks the first one.
+      static_assert(std::endian::native == std::endian::little);
+      return p + std::countr_zero(other) / 8;
+    }
+    p += 8;
+  }
+  while (kClass[t[p]] == kLetter) ++p;
+  return p;
+}
 
 }  // namespace
 
@@ -88,7 +114,7 @@ void ExtractKeywords(const char* text, int length, int word_limit,
       }
       if (kClass[t[p]] != kLetter) break;
       const int h = p;
-      while (kClass[t[p]] == kLetter) ++p;
+      p = EndOfWord(t, p, L);
       if (++n <= word_limit && p - h >= 2) {
         keywords.emplace_back(text + h, static_cast<size_t>(p - h));
       }
