@@ -62,7 +62,8 @@ class FileSystem {
   /// The path that `path` leads to once every symbolic link on its last
   /// component is followed (the path itself when it is no link).
   virtual std::string FollowLinks(const std::string& path) = 0;
-  /// Atomically replaces `to` with `from`.
+  /// Atomically replaces `to` with `from`; once it returns true the
+  /// replacement is on disk, as far as the system can promise it.
   virtual bool Rename(const std::string& from, const std::string& to) = 0;
   /// Deletes `path`.
   virtual bool Remove(const std::string& path) = 0;

@@ -164,7 +164,17 @@ class PosixFileSystem : public FileSystem {
   }
 
   bool Rename(const std::string& from, const std::string& to) override {
-    return ::rename(from.c_str(), to.c_str()) == 0;
+    if (::rename(from.c_str(), to.c_str()) != 0) return false;
+    // The new name lives in the directory: sync it too, or a crash soon after
+    // could bring the old index back. Where a directory cannot be synced,
+    // that is no failure of the rename.
+    size_t slash = to.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : to.substr(0, slash + 1);
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return true;
+    bool synced = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+    ::close(fd);
+    return synced;
   }
 
   bool Remove(const std::string& path) override { return ::unlink(path.c_str()) == 0; }
