@@ -19,6 +19,14 @@ TEST(FormatTest, ConversionsUsedByTheMessages) {
   EXPECT_EQ(Format("%03d", -7), "-07");
 }
 
+TEST(FormatTest, LongTextsAreWhole) {
+  // Short results are made on the stack, longer ones in the string itself.
+  for (size_t length : {0, 1, 150, 255, 256, 300, 5000}) {
+    std::string path(length, 'p');
+    EXPECT_EQ(Format("<%s> %d", path, 42), "<" + path + "> 42") << length;
+  }
+}
+
 TEST(FormatTest, TextStopsAtItsFirstNul) {
   std::string text("ab\0cd", 5);
   EXPECT_EQ(Format("[%s]", text), "[ab]");
