@@ -15,7 +15,7 @@ BuilderRun::BuilderRun(const BuilderValues& values, FileSystem& fs, BlockAllocat
   store_.set_spill_target(&temporaries_);
 }
 
-void BuilderRun::WriteIndex(IndexOutput& index, const int32_t* first_entries) {
+void BuilderRun::WriteIndex(AtomicOutput& index, const int32_t* first_entries) {
   FinalIndexWriter writer(values_, index.file(), table_);
   if (temporaries_.count() > 0) {
     temporaries_.Spill(store_);

@@ -5,12 +5,12 @@
 
 #include <cstdint>
 
+#include "common/atomic_output.h"
 #include "common/block_allocator.h"
 #include "common/builder_values.h"
 #include "common/console.h"
 #include "common/dictionary.h"
 #include "common/file_system.h"
-#include "common/index_output.h"
 #include "common/offset_table.h"
 #include "common/posting_store.h"
 #include "common/temporary_files.h"
@@ -32,7 +32,7 @@ class BuilderRun {
   /// the run has spilled, by spilling once more and joining every temporary
   /// file. Then puts the index in place and deletes the temporary files.
   /// `first_entries` (reverse layout only) holds a value per key.
-  void WriteIndex(IndexOutput& index, const int32_t* first_entries);
+  void WriteIndex(AtomicOutput& index, const int32_t* first_entries);
 
  private:
   const BuilderValues& values_;

@@ -1,15 +1,14 @@
 #include "dicconv/dicconv_run.h"
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "common/atomic_output.h"
 #include "common/failure.h"
 #include "common/format.h"
 #include "common/line_reader.h"
 #include "common/messages.h"
-#include "common/output_file.h"
 #include "common/program.h"
 #include "dicconv/converter.h"
 #include "dicconv/dicconv_messages.h"
@@ -57,45 +56,6 @@ void ReadInput(FileSystem& fs, const std::string& path, const std::string& outpu
   }
 }
 
-/// Writes `bytes` as the whole of `path`. A regular file (or nothing) at the
-/// path is replaced only by a complete file that is on disk: the bytes go to
-/// a new file beside it, renamed over the path at the end. A symbolic link is
-/// followed; a replaced file keeps its permission bits. Other targets
-/// (devices, pipes) are written directly.
-void WriteOutput(FileSystem& fs, const std::string& path, const std::string& bytes) {
-  const std::string target = fs.FollowLinks(path);
-  const FileInfo info = fs.Stat(target);
-  std::unique_ptr<WritableFile> file;
-  std::string unfinished;
-  if (info.kind == FileKind::kRegular || info.kind == FileKind::kMissing) {
-    std::optional<unsigned> mode;
-    if (info.kind == FileKind::kRegular) mode = info.mode;
-    file = fs.CreateUnique(target + ".new-", mode, &unfinished);
-  } else if (info.kind == FileKind::kOther) {
-    file = fs.Create(path);
-  }
-  if (!file) Fail(Format(dix::msg::kCantOpenForWriting, msg::kProgramName, path));
-
-  // Removes the unfinished file when the write fails on the way.
-  struct Unfinished {
-    FileSystem& fs;
-    const std::string& name;
-    bool done = false;
-    ~Unfinished() {
-      if (!done && !name.empty()) fs.Remove(name);
-    }
-  } guard{fs, unfinished};
-
-  const bool replacing = !unfinished.empty();
-  {
-    OutputFile out(std::move(file));
-    out.Put(bytes.data(), bytes.size());
-    out.Close(replacing);
-  }
-  if (replacing && !fs.Rename(unfinished, target)) Fail(dix::msg::kWritingError);
-  guard.done = true;
-}
-
 void PrintSummary(Console& console, const Converter& converter) {
   console.Print(msg::kKept, converter.kept());
   static constexpr struct {
@@ -128,7 +88,9 @@ int RunDicconv(int argc, const char* const* argv, FileSystem& fs, Console& conso
     ReadInput(fs, input, output, converter);
     const std::string bytes = converter.Finish();
     PrintSummary(console, converter);
-    WriteOutput(fs, output, bytes);
+    AtomicOutput out(fs, output, msg::kProgramName);
+    out.file().Put(bytes.data(), bytes.size());
+    out.Commit();
     console.Print(msg::kWritten, output, static_cast<long>(bytes.size()));
   });
 }

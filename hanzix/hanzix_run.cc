@@ -4,10 +4,10 @@
 #include <memory>
 #include <string>
 
+#include "common/atomic_output.h"
 #include "common/builder_run.h"
 #include "common/builder_values.h"
 #include "common/dictionary.h"
-#include "common/index_output.h"
 #include "common/messages.h"
 #include "common/program.h"
 #include "hanzix/headword_indexer.h"
@@ -38,7 +38,7 @@ int RunHanzix(int argc, const char* const* argv, FileSystem& fs, BlockAllocator&
     });
 
     if (verbose) console.Print(msg::kAboutToOpen);
-    IndexOutput index(fs, index_path, values);
+    AtomicOutput index(fs, index_path, values.name);
     indexer->set_dictionary_length(static_cast<int32_t>(dictionary.position()));
     if (verbose) console.Print(msg::kFileOpened, index_path);
     indexer->Fixup(console, verbose);

@@ -1,7 +1,7 @@
 // Replacing the index: a failed build leaves the previous index (or its
 // absence) exactly as it was and no stray file; a finished one takes the
 // place of the old file, through a symbolic link, with its permissions.
-#include "common/index_output.h"
+#include "common/atomic_output.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "common/arguments.h"
+#include "common/atomic_output.h"
 #include "common/builder_run.h"
 #include "common/builder_values.h"
 #include "common/dictionary.h"
-#include "common/index_output.h"
 #include "common/messages.h"
 #include "common/program.h"
 #include "wordix/keywords.h"
@@ -71,7 +71,7 @@ int RunWordix(int argc, const char* const* argv, FileSystem& fs, BlockAllocator&
       }
     });
 
-    IndexOutput index(fs, index_path, values);
+    AtomicOutput index(fs, index_path, values.name);
     run.WriteIndex(index, nullptr);
   });
 }

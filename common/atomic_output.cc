@@ -1,4 +1,4 @@
-#include "common/index_output.h"
+#include "common/atomic_output.h"
 
 #include <new>
 #include <optional>
@@ -10,7 +10,7 @@
 namespace dix {
 namespace {
 
-// The index is opened when the posting store may have filled the heap and
+// An index is opened when the posting store may have filled the heap and
 // spills have left it in pieces: a smaller buffer is slower, but still works.
 void ReserveBuffer(std::string& buffer) {
   for (size_t bytes = OutputFile::kDefaultBuffer;; bytes /= 8) {
@@ -25,7 +25,7 @@ void ReserveBuffer(std::string& buffer) {
 
 }  // namespace
 
-IndexOutput::IndexOutput(FileSystem& fs, const std::string& path, const BuilderValues& values)
+AtomicOutput::AtomicOutput(FileSystem& fs, const std::string& path, const char* program)
     : fs_(fs), target_(fs.FollowLinks(path)) {
   ReserveBuffer(buffer_);
   FileInfo info = fs.Stat(target_);
@@ -37,7 +37,7 @@ IndexOutput::IndexOutput(FileSystem& fs, const std::string& path, const BuilderV
   } else if (info.kind == FileKind::kOther) {
     file = fs.Create(path);
   }
-  if (!file) Fail(Format(msg::kCantOpenForWriting, values.name, path));
+  if (!file) Fail(Format(msg::kCantOpenForWriting, program, path));
   try {
     out_ = std::make_unique<OutputFile>(std::move(file), buffer_);
   } catch (...) {
@@ -47,13 +47,13 @@ IndexOutput::IndexOutput(FileSystem& fs, const std::string& path, const BuilderV
   }
 }
 
-IndexOutput::~IndexOutput() {
+AtomicOutput::~AtomicOutput() {
   if (committed_) return;
   out_.reset();
   if (!unfinished_.empty()) fs_.Remove(unfinished_);
 }
 
-void IndexOutput::Commit() {
+void AtomicOutput::Commit() {
   bool replacing = !unfinished_.empty();
   out_->Close(replacing);
   if (replacing && !fs_.Rename(unfinished_, target_)) Fail(msg::kWritingError);
