@@ -40,132 +40,6 @@ constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-char* Number(char* out, long long value, bool hex, int width, bool zero_pad) {
-  char digits[kNumberRoom];
-  char* end = digits + sizeof digits;
-  char* p = end;
-  bool negative = false;
-  if (hex) {
-    auto v = static_cast<uint32_t>(value);
-    do {
-      *--p = "0123456789ABCDEF"[v & 15];
-      v >>= 4;
-    } while (v != 0);
-  } else {
-    negative = value < 0;
-    unsigned long long v = negative ? 0ULL - static_cast<unsigned long long>(value)
-                                    : static_cast<unsigned long long>(value);
-    // Most numbers printed are counters that fit 32 bits, where division is cheaper.
-    if (v <= 0xFFFFFFFFu) {
-      auto small = static_cast<uint32_t>(v);
-      while (small >= 100) {
-        const char* pair = kDigitPairs + 2 * (small % 100);
-        small /= 100;
-        *--p = pair[1];
-        *--p = pair[0];
-      }
-      if (small >= 10) {
-        *--p = kDigitPairs[2 * small + 1];
-        *--p = kDigitPairs[2 * small];
-      } else {
-        *--p = static_cast<char>('0' + small);
-      }
-    } else {
-      do {
-        *--p = static_cast<char>('0' + v % 10);
-        v /= 10;
-      } while (v != 0);
-    }
-  }
-  return Padded(out, p, static_cast<size_t>(end - p), negative, width, zero_pad);
-}
-
-std::string_view UpToNul(std::string_view text) {
-  size_t nul = text.find('\0');
-  return nul == std::string_view::npos ? text : text.substr(0, nul);
-}
-
-}  // namespace
-
-size_t FormatBound(std::string_view format, std::initializer_list<FormatArg> args) {
-  size_t bound = format.size();
-  for (const FormatArg& a : args) bound += (a.is_text ? a.text.size() : kNumberRoom) + kMaxWidth;
-  return bound;
-}
-
-char* FormatInto(char* out, std::string_view format, std::initializer_list<FormatArg> args) {
-  const FormatArg* arg = args.begin();
-  const char* f = format.data();
-  const char* const end = f + format.size();
-  while (f < end) {
-    if (*f != '%' || f + 1 == end) {
-      *out++ = *f++;
-      continue;
-    }
-    ++f;
-    if (*f == '%') {
-      *out++ = '%';
-      ++f;
-      continue;
-    }
-    bool zero_pad = false;
-    if (*f == '0') {
-      zero_pad = true;
-      ++f;
-    }
-    int width = 0;
-    while (f < end && *f >= '0' && *f <= '9') {
-      width = width * 10 + (*f++ - '0');
-      if (width > kMaxWidth) width = kMaxWidth;
-    }
-    while (f < end && *f == 'l') ++f;
-    if (f == end || arg == args.end()) break;
-    char conversion = *f++;
-    const FormatArg& a = *arg++;
-    if (conversion == 's') {
-      std::string_view text = UpToNul(a.text);
-      out = Padded(out, text.data(), text.size(), false, width, false);
-    } else {
-      out = Number(out, a.number, conversion == 'X', width, zero_pad);
-    }
-  }
-  return out;
-}
-
-PreparedFormat::PreparedFormat(std::string_view format) {
-  auto literal = [&](char c) {
-    if (literal_size_ < kMaxText) text_[literal_size_++] = c;
-  };
-  for (size_t i = 0; i < format.size(); ++i) {
-    if (format[i] != '%' || i + 1 == format.size()) {
-      literal(format[i]);
-      continue;
-    }
-    if (format[++i] == '%') {
-      literal('%');
-      continue;
-    }
-    Conversion c{0, false, false, 0};
-    if (format[i] == '0') {
-      c.zero_pad = true;
-      ++i;
-    }
-    while (i < format.size() && format[i] >= '0' && format[i] <= '9') {
-      c.width = c.width * 10 + (format[i++] - '0');
-      if (c.width > kMaxWidth) c.width = kMaxWidth;
-    }
-    while (i < format.size() && format[i] == 'l') ++i;
-    if (i == format.size() || count_ == kMaxNumbers) break;
-    c.hex = format[i] == 'X';
-    c.literal_end = literal_size_;
-    conversions_[count_++] = c;
-  }
-  // Room for CopyShort's fixed 16-byte moves, too.
-  bound_ = literal_size_ + static_cast<size_t>(count_) * (kNumberRoom + kMaxWidth) + 16;
-}
-
-namespace {
-
 // Copies up to 16 bytes with one fixed-size move; both sides have room.
 char* CopyShort(char* out, const char* from, size_t n) {
   if (n <= 16) {
@@ -200,13 +74,126 @@ char* Decimal(char* out, uint32_t v) {
   return end;
 }
 
+char* Number(char* out, long long value, bool hex, int width, bool zero_pad) {
+  char digits[kNumberRoom];
+  char* end = digits + sizeof digits;
+  char* p = end;
+  bool negative = false;
+  if (hex) {
+    auto v = static_cast<uint32_t>(value);
+    do {
+      *--p = "0123456789ABCDEF"[v & 15];
+      v >>= 4;
+    } while (v != 0);
+  } else {
+    negative = value < 0;
+    unsigned long long v = negative ? 0ULL - static_cast<unsigned long long>(value)
+                                    : static_cast<unsigned long long>(value);
+    // Most numbers printed are counters that fit 32 bits, where division is cheaper.
+    if (v <= 0xFFFFFFFFu) {
+      char* last = Decimal(digits, static_cast<uint32_t>(v));
+      return Padded(out, digits, static_cast<size_t>(last - digits), negative, width, zero_pad);
+    }
+    do {
+      *--p = static_cast<char>('0' + v % 10);
+      v /= 10;
+    } while (v != 0);
+  }
+  return Padded(out, p, static_cast<size_t>(end - p), negative, width, zero_pad);
+}
+
+// One conversion of a format: the flags, width and letter after a '%'.
+struct Conversion {
+  bool zero_pad = false;
+  int width = 0;
+  char letter = 0;  // 0: the format ended first
+};
+
+// Reads the conversion at `f` (just after its '%') and moves `f` past it.
+Conversion ParseConversion(const char*& f, const char* end) {
+  Conversion c;
+  if (f < end && *f == '0') {
+    c.zero_pad = true;
+    ++f;
+  }
+  while (f < end && *f >= '0' && *f <= '9') {
+    c.width = c.width * 10 + (*f++ - '0');
+    if (c.width > kMaxWidth) c.width = kMaxWidth;
+  }
+  while (f < end && *f == 'l') ++f;
+  if (f < end) c.letter = *f++;
+  return c;
+}
+
+std::string_view UpToNul(std::string_view text) {
+  size_t nul = text.find('\0');
+  return nul == std::string_view::npos ? text : text.substr(0, nul);
+}
+
 }  // namespace
+
+size_t FormatBound(std::string_view format, std::initializer_list<FormatArg> args) {
+  size_t bound = format.size();
+  for (const FormatArg& a : args) bound += (a.is_text ? a.text.size() : kNumberRoom) + kMaxWidth;
+  return bound;
+}
+
+char* FormatInto(char* out, std::string_view format, std::initializer_list<FormatArg> args) {
+  const FormatArg* arg = args.begin();
+  const char* f = format.data();
+  const char* const end = f + format.size();
+  while (f < end) {
+    if (*f != '%' || f + 1 == end) {
+      *out++ = *f++;
+      continue;
+    }
+    ++f;
+    if (*f == '%') {
+      *out++ = '%';
+      ++f;
+      continue;
+    }
+    Conversion c = ParseConversion(f, end);
+    if (c.letter == 0 || arg == args.end()) break;
+    const FormatArg& a = *arg++;
+    if (c.letter == 's') {
+      std::string_view text = UpToNul(a.text);
+      out = Padded(out, text.data(), text.size(), false, c.width, false);
+    } else {
+      out = Number(out, a.number, c.letter == 'X', c.width, c.zero_pad);
+    }
+  }
+  return out;
+}
+
+PreparedFormat::PreparedFormat(std::string_view format) {
+  auto literal = [&](char c) {
+    if (literal_size_ < kMaxText) text_[literal_size_++] = c;
+  };
+  const char* f = format.data();
+  const char* const end = f + format.size();
+  while (f < end) {
+    if (*f != '%' || f + 1 == end) {
+      literal(*f++);
+      continue;
+    }
+    if (*++f == '%') {
+      literal(*f++);
+      continue;
+    }
+    Conversion c = ParseConversion(f, end);
+    if (c.letter == 0 || count_ == kMaxNumbers) break;
+    numbers_[count_++] = {literal_size_, c.letter == 'X', c.zero_pad, c.width};
+  }
+  // Room for CopyShort's fixed 16-byte moves, too.
+  bound_ = literal_size_ + static_cast<size_t>(count_) * (kNumberRoom + kMaxWidth) + 16;
+}
 
 char* PreparedFormat::Write(char* out, std::initializer_list<long long> numbers) const {
   const long long* number = numbers.begin();
   size_t at = 0;
   for (int i = 0; i < count_ && number != numbers.end(); ++i) {
-    const Conversion& c = conversions_[i];
+    const NumberSlot& c = numbers_[i];
     out = CopyShort(out, text_ + at, c.literal_end - at);
     at = c.literal_end;
     long long v = *number++;

@@ -58,7 +58,7 @@ class PreparedFormat {
   char* Write(char* out, std::initializer_list<long long> numbers) const;
 
  private:
-  struct Conversion {
+  struct NumberSlot {
     size_t literal_end;  // end of the literal text before it, in text_
     bool hex;
     bool zero_pad;
@@ -66,7 +66,7 @@ class PreparedFormat {
   };
   char text_[kMaxText + 16] = {};  // the literal parts, back to back, then padding
   size_t literal_size_ = 0;
-  Conversion conversions_[kMaxNumbers];
+  NumberSlot numbers_[kMaxNumbers];
   int count_ = 0;
   size_t bound_ = 0;
 };
