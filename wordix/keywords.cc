@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "wordix/byte_lanes.h"
+
 namespace dix {
 namespace {
 
@@ -29,15 +31,10 @@ constexpr auto kClass = [] {
 // time while they lie within the text, so that a word of up to eight
 // letters takes one step and the loop's exit is predictable.
 int EndOfWord(const unsigned char* t, int p, int length) {
-  constexpr uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr uint64_t kHigh = 0x8080808080808080ULL;
   while (p + 8 <= length) {
     uint64_t x;
     std::memcpy(&x, t + p, 8);
-    uint64_t low7 = x & ~kHigh;
-    uint64_t at_least_a = low7 + (0x80 - 'a') * kOnes;
-    uint64_t above_z = low7 + (0x7F - 'z') * kOnes;
-    uint64_t other = ~(at_least_a & ~above_z & ~x) & kHigh;
+    uint64_t other = ~LanesInRange(x, 'a', 'z') & kLaneHighBits;
     if (other != 0) {
       // Bytes are in memory order: the lowest set bit marks the first one.
       static_assert(std::endian::native == std::endian::little);

@@ -15,6 +15,7 @@
 #include "common/dictionary.h"
 #include "common/messages.h"
 #include "common/program.h"
+#include "wordix/byte_lanes.h"
 #include "wordix/keywords.h"
 
 namespace dix {
@@ -23,17 +24,11 @@ namespace {
 // ASCII capitals to lower case, every other byte as it is, eight bytes at a
 // time: a byte below 0x80 whose low seven bits lie in 'A'..'Z' gains 0x20.
 void LowerCase(char* text, int length) {
-  constexpr uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr uint64_t kHigh = 0x8080808080808080ULL;
   int i = 0;
   for (; i + 8 <= length; i += 8) {
     uint64_t x;
     std::memcpy(&x, text + i, 8);
-    uint64_t low7 = x & ~kHigh;
-    uint64_t at_least_a = low7 + (0x80 - 'A') * kOnes;
-    uint64_t above_z = low7 + (0x7F - 'Z') * kOnes;
-    uint64_t capitals = at_least_a & ~above_z & ~x & kHigh;
-    x |= capitals >> 2;
+    x |= LanesInRange(x, 'A', 'Z') >> 2;  // 0x80 >> 2 is the 0x20 of lower case
     std::memcpy(text + i, &x, 8);
   }
   for (; i < length; ++i) {
