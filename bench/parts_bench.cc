@@ -115,6 +115,17 @@ std::vector<Pair> ReversePairs(const std::vector<Line>& lines) {
   return pairs;
 }
 
+// Copies `line` with its NUL into `text`, lower-casing ASCII capitals one byte
+// at a time (a plain reference, not the run's own faster loop); returns its
+// length.
+int LowerCopy(char* text, const std::string& line) {
+  std::memcpy(text, line.c_str(), line.size() + 1);
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (text[i] >= 'A' && text[i] <= 'Z') text[i] = static_cast<char>(text[i] + ('a' - 'A'));
+  }
+  return static_cast<int>(line.size());
+}
+
 double Since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
@@ -214,11 +225,7 @@ int main(int argc, char** argv) {
                       char text[1024];
                       long sum = 0;
                       for (const Line& line : forward_lines) {
-                        std::memcpy(text, line.text.c_str(), line.text.size() + 1);
-                        const int n = static_cast<int>(line.text.size());
-                        for (int i = 0; i < n; ++i) {
-                          if (text[i] >= 'A' && text[i] <= 'Z') text[i] += 'a' - 'A';
-                        }
+                        const int n = LowerCopy(text, line.text);
                         if (static_cast<unsigned char>(text[0]) <= 0xA0) continue;
                         dix::ExtractKeywords(text, n, 2, keywords);
                         for (std::string_view k : keywords) sum += dix::WordHash(k, dix::kWordKeys);
@@ -227,24 +234,16 @@ int main(int argc, char** argv) {
                     })});
   std::vector<std::string> lowered;
   for (const Line& line : forward_lines) {
-    std::string text = line.text;
-    for (char& c : text) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-    }
-    lowered.push_back(text);
+    std::vector<char> text(line.text.size() + 1);
+    LowerCopy(text.data(), line.text);
+    lowered.emplace_back(text.data(), line.text.size());
   }
   stages.push_back({"lowercase-bytewise-strlen", Whole([&] {
                       // A plain reference loop: the run's own lower-casing may be faster.
                       char text[1024];
                       long sum = 0;
                       for (const Line& line : forward_lines) {
-                        std::memcpy(text, line.text.c_str(), line.text.size() + 1);
-                        const int n = static_cast<int>(line.text.size());
-                        for (int i = 0; i < n; ++i) {
-                          auto c = static_cast<unsigned char>(text[i]);
-                          text[i] = static_cast<char>(
-                              c | (static_cast<unsigned char>(c - 'A') < 26 ? 0x20 : 0));
-                        }
+                        LowerCopy(text, line.text);
                         sum += static_cast<long>(std::strlen(text));
                       }
                       if (sum == 1) std::abort();
