@@ -116,12 +116,13 @@ std::vector<Pair> ReversePairs(const std::vector<Line>& lines) {
 }
 
 // Copies `line` with its NUL into `text`, lower-casing ASCII capitals one byte
-// at a time (a plain reference, not the run's own faster loop); returns its
-// length.
+// at a time (a plain reference, not the run's own eight-byte loop); returns
+// its length.
 int LowerCopy(char* text, const std::string& line) {
   std::memcpy(text, line.c_str(), line.size() + 1);
   for (size_t i = 0; i < line.size(); ++i) {
-    if (text[i] >= 'A' && text[i] <= 'Z') text[i] = static_cast<char>(text[i] + ('a' - 'A'));
+    auto c = static_cast<unsigned char>(text[i]);
+    text[i] = static_cast<char>(c | (static_cast<unsigned char>(c - 'A') < 26 ? 0x20 : 0));
   }
   return static_cast<int>(line.size());
 }
