@@ -281,7 +281,9 @@ int main(int argc, char** argv) {
                       for (const Pair& p : forward_pairs) store.Offer(p.text, p.offset, p.key);
                       dix::OffsetTable table(dix::kForwardBuilder.table_entries());
                       auto start = Clock::now();
-                      dix::OutputFile out(dix::RealFileSystem().Create("parts.idx"));
+                      std::string buffer;
+                      buffer.reserve(dix::OutputFile::kDefaultBuffer);
+                      dix::OutputFile out(dix::RealFileSystem().Create("parts.idx"), buffer);
                       dix::FinalIndexWriter writer(dix::kForwardBuilder, out, table);
                       WriteDirect(store, nullptr, writer, console);
                       out.Close(false);

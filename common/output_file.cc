@@ -7,11 +7,6 @@
 
 namespace dix {
 
-OutputFile::OutputFile(std::unique_ptr<WritableFile> file, size_t buffer_bytes)
-    : file_(std::move(file)), buffer_(own_buffer_), capacity_(buffer_bytes > 0 ? buffer_bytes : 1) {
-  buffer_.reserve(capacity_);
-}
-
 OutputFile::OutputFile(std::unique_ptr<WritableFile> file, std::string& buffer)
     : file_(std::move(file)), buffer_(buffer), capacity_(buffer.capacity()) {
   buffer_.clear();

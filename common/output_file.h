@@ -13,12 +13,13 @@ namespace dix {
 
 class OutputFile {
  public:
-  /// Takes over `file`, whose write position is 0, with a buffer of its own.
-  explicit OutputFile(std::unique_ptr<WritableFile> file, size_t buffer_bytes = kDefaultBuffer);
-  /// The same, buffering in `buffer` (whose capacity sets the buffer size), so
-  /// that a file opened when memory is short needs no new memory.
+  /// Takes over `file`, whose write position is 0, buffering in `buffer`
+  /// (whose capacity sets the buffer size): the caller takes the buffer
+  /// beforehand, so that a file opened when memory is short needs no new
+  /// memory.
   OutputFile(std::unique_ptr<WritableFile> file, std::string& buffer);
 
+  /// The buffer size callers reserve.
   static constexpr size_t kDefaultBuffer = 1 << 16;
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -37,7 +38,6 @@ class OutputFile {
   void Drain();
 
   std::unique_ptr<WritableFile> file_;
-  std::string own_buffer_;
   std::string& buffer_;
   size_t capacity_;
   uint64_t position_ = 0;
