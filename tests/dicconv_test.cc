@@ -19,9 +19,11 @@ namespace {
 
 using dix::test::Exists;
 using dix::test::FaultyFileSystem;
+using dix::test::HaveFullDevice;
 using dix::test::ListDir;
 using dix::test::ReadFile;
 using dix::test::RunProgram;
+using dix::test::RunWritingToFullDevice;
 using dix::test::ScratchDir;
 using dix::test::WriteFile;
 
@@ -313,11 +315,8 @@ TEST(DicconvTest, FailsWithStatusOneAndLeavesTheOutputAlone) {
   // A full disk. As root, a wrong replace-by-rename would replace the device
   // itself, so run as nobody, who cannot.
   struct stat st;
-  if (::stat("/dev/full", &st) == 0 && S_ISCHR(st.st_mode)) {
-    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
-    auto result = RunProgram(Program(), {"in.u8", "/dev/full"}, dir.path(), [] {
-      if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(125);
-    });
+  if (HaveFullDevice()) {
+    auto result = RunWritingToFullDevice(Program(), {"in.u8", "/dev/full"}, dir.path());
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.output.find("Writing Error or Disk Full!\n"), std::string::npos)
         << result.output;

@@ -1,8 +1,6 @@
 // Replacing the index: a failed build leaves the previous index (or its
 // absence) exactly as it was and no stray file; a finished one takes the
 // place of the old file, through a symbolic link, with its permissions.
-#include "common/atomic_output.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/atomic_output.h"
 #include "common/format.h"
 #include "common/messages.h"
 #include "tests/test_support.h"

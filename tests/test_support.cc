@@ -186,16 +186,23 @@ ProgramResult RunWritingToFullDevice(const std::string& program,
   ::testing::ScopedTrace trace(where.file_name(), static_cast<int>(where.line()),
                                "run writing to /dev/full");
   const bool root = ::geteuid() == 0;
+  std::string run = program;
   if (root) {
     EXPECT_EQ(::chmod(dir.c_str(), 0755), 0) << dir;
+    // Wherever the build lies (perhaps below a directory only root may
+    // enter), nobody can run a copy in the opened scratch directory.
+    run = dir + "/.program-for-nobody";
+    std::filesystem::copy_file(program, run, std::filesystem::copy_options::overwrite_existing);
+    EXPECT_EQ(::chmod(run.c_str(), 0755), 0) << run;
   }
   constexpr uid_t kNobody = 65534;
-  ProgramResult r = RunProgram(program, args, dir, [root] {
+  ProgramResult r = RunProgram(run, args, dir, [root] {
     if (root &&
         (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
       ::_exit(125);
     }
   });
+  if (root) std::filesystem::remove(run);
   EXPECT_TRUE(IsCharacterDevice(kFullDevice)) << "the device is written, never replaced";
   return r;
 }
