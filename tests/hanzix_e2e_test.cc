@@ -6,7 +6,6 @@
 
 #include <map>
 #include <ostream>
-#include <source_location>
 #include <string>
 #include <utility>
 #include <vector>
@@ -297,9 +296,8 @@ std::string SmallVerboseScan() {
 /// `expected` and to write the fixture's index to out.dic, which LOOKIX
 /// finds sound. Failures name the caller's line.
 void ExpectSmallRun(const std::vector<std::string>& args, const std::string& expected,
-                    std::source_location where = std::source_location::current()) {
-  ::testing::ScopedTrace trace(where.file_name(), static_cast<int>(where.line()),
-                               "HANZIX on the fixture");
+                    test::CallSite where = {}) {
+  ::testing::ScopedTrace trace(where.file, where.line, "HANZIX on the fixture");
   ScratchDir dir;
   CopySmall(dir);
   ProgramResult r = test::RunProgram(HanzixPath(), args, dir.path());

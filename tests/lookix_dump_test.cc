@@ -14,7 +14,12 @@ namespace {
 
 std::string Items(const std::vector<uint32_t>& items) {
   std::string text;
-  for (uint32_t item : items) text += " " + N(item);
+  for (uint32_t item : items) {
+    // Two appends, not " " + N(item): g++ 12 at -O3 warns falsely
+    // (-Wrestrict) inside the temporary string's concatenation.
+    text += ' ';
+    text += N(item);
+  }
   return text;
 }
 
@@ -55,7 +60,9 @@ TEST(LookixDumpTest, ReverseIndexGivesALinePerSlotWithItsFirstEntry) {
   ASSERT_EQ(r.status, 0) << r.err;
   const std::vector<std::string> lines = Lines(r.out);
   ASSERT_EQ(lines.size(), 6769u);
-  auto line = [&](const char* prefix) { return N(OffsetOfLine(dictionary, prefix)); };
+  // A lambda cannot capture a structured binding before clang 16.
+  const std::string& text = dictionary;
+  auto line = [&text](const char* prefix) { return N(OffsetOfLine(text, prefix)); };
   // Slot 0 (1601) has no entry of its own: it takes that of the first
   // hanzi headword, 爸爸.
   EXPECT_EQ(lines[0], "slot 0 1601 first " + line("\xB0\xD6") + ":\n");

@@ -147,9 +147,9 @@ std::vector<uint32_t> ForwardList(const std::string& index, int key) {
 
 void ExpectChecksOk(const std::string& dir, const std::string& dictionary,
                     const std::string& forward, const std::string& reverse, int word_limit,
-                    std::source_location where) {
+                    CallSite where) {
 #ifdef DIX_LOOKIX_PATH
-  ::testing::ScopedTrace trace(where.file_name(), static_cast<int>(where.line()),
+  ::testing::ScopedTrace trace(where.file, where.line,
                                "LOOKIX check of " + forward + " and " + reverse);
   std::string expected;
   for (const std::string& index : {forward, reverse}) {
@@ -182,9 +182,8 @@ bool HaveFullDevice() {
 
 ProgramResult RunWritingToFullDevice(const std::string& program,
                                      const std::vector<std::string>& args, const std::string& dir,
-                                     std::source_location where) {
-  ::testing::ScopedTrace trace(where.file_name(), static_cast<int>(where.line()),
-                               "run writing to /dev/full");
+                                     CallSite where) {
+  ::testing::ScopedTrace trace(where.file, where.line, "run writing to /dev/full");
   const bool root = ::geteuid() == 0;
   std::string run = program;
   if (root) {

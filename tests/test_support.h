@@ -6,13 +6,21 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <source_location>
 #include <string>
 #include <vector>
 
 #include "common/file_system.h"
 
 namespace dix::test {
+
+/// Where a helper was called from, for its failure messages: a defaulted
+/// `CallSite where = {}` parameter takes the caller's file and line.
+/// (std::source_location does the same, but clang 14 cannot build it with
+/// libstdc++ 12.)
+struct CallSite {
+  const char* file = __builtin_FILE();
+  int line = __builtin_LINE();
+};
 
 /// A fresh directory under the system's temporary directory, removed with
 /// everything in it when the object goes.
@@ -92,7 +100,7 @@ inline const char* DicconvPath() {
 /// Does nothing when LOOKIX is not built. Failures name the caller's line.
 void ExpectChecksOk(const std::string& dir, const std::string& dictionary,
                     const std::string& forward, const std::string& reverse, int word_limit = 2,
-                    std::source_location where = std::source_location::current());
+                    CallSite where = {});
 
 /// Whether /dev/full is here, as the character device that fails writes.
 bool HaveFullDevice();
@@ -104,7 +112,7 @@ bool HaveFullDevice();
 /// REQUIRES: HaveFullDevice().
 ProgramResult RunWritingToFullDevice(const std::string& program,
                                      const std::vector<std::string>& args, const std::string& dir,
-                                     std::source_location where = std::source_location::current());
+                                     CallSite where = {});
 
 /// Little-endian reads from a byte string.
 uint32_t Le32(const std::string& bytes, size_t at);
