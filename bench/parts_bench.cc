@@ -214,7 +214,7 @@ int main(int argc, char** argv) {
   stages.push_back({"progress-lines", Whole([&] {
                       // The way the scan prints it.
                       dix::Console console(null_fd);
-                      const dix::PreparedFormat progress(dix::msg::kProgress);
+                      dix::CountingFormat progress(dix::msg::kProgress);
                       int32_t entries = 0;
                       for (size_t i = 0; i < forward_lines.size(); ++i) {
                         console.Print(progress, entries, static_cast<int32_t>(i));

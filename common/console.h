@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/counting_format.h"
 #include "common/format.h"
 
 namespace dix {
@@ -26,9 +27,9 @@ class Console {
     Put(format, {FormatArg(args)...});
   }
 
-  /// Prints a prepared format of numbers.
+  /// Prints a counting format of numbers.
   template <class... Numbers>
-  void Print(const PreparedFormat& format, Numbers... numbers) {
+  void Print(CountingFormat& format, Numbers... numbers) {
     if (format.bound() > kCapacity - used_) Flush();
     used_ = static_cast<size_t>(
         format.Write(buffer_.get() + used_, {static_cast<long long>(numbers)...}) - buffer_.get());

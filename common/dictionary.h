@@ -36,7 +36,7 @@ class Dictionary {
   template <class OnLine>
   void Scan(Console& console, RunCounters& counters, OnLine on_line) {
     std::vector<char> line(static_cast<size_t>(values_.line_buffer));
-    const PreparedFormat progress(msg::kProgress);
+    CountingFormat progress(msg::kProgress);
     for (;;) {
       uint64_t offset = reader_->position();
       int length = reader_->ReadLine(line.data(), values_.line_buffer);

@@ -189,7 +189,8 @@ PreparedFormat::PreparedFormat(std::string_view format) {
   bound_ = literal_size_ + static_cast<size_t>(count_) * (kNumberRoom + kMaxWidth) + 16;
 }
 
-char* PreparedFormat::Write(char* out, std::initializer_list<long long> numbers) const {
+char* PreparedFormat::Write(char* out, std::initializer_list<long long> numbers,
+                            char** number_ends) const {
   const long long* number = numbers.begin();
   size_t at = 0;
   for (int i = 0; i < count_ && number != numbers.end(); ++i) {
@@ -202,6 +203,7 @@ char* PreparedFormat::Write(char* out, std::initializer_list<long long> numbers)
     } else {
       out = Number(out, v, c.hex, c.width, c.zero_pad);
     }
+    if (number_ends != nullptr) number_ends[i] = out;
   }
   return CopyShort(out, text_ + at, literal_size_ - at);
 }

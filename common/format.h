@@ -54,8 +54,14 @@ class PreparedFormat {
 
   /// The most bytes Write can produce.
   size_t bound() const { return bound_; }
-  /// Writes the format with `numbers` at `out`; returns the end.
-  char* Write(char* out, std::initializer_list<long long> numbers) const;
+  /// Writes the format with `numbers` at `out`; returns the end. With
+  /// `number_ends`, stores there where the digits of each number end.
+  char* Write(char* out, std::initializer_list<long long> numbers,
+              char** number_ends = nullptr) const;
+  /// Conversions in the format.
+  int count() const { return count_; }
+  /// Whether conversion `i` prints in decimal.
+  bool decimal(int i) const { return !numbers_[i].hex; }
 
  private:
   struct NumberSlot {

@@ -114,7 +114,7 @@ void Join(const BuilderValues& values, TemporaryFiles& temporaries, const int32_
   }
   std::array<uint8_t, kJoinBufferBytes> joined;
 
-  const PreparedFormat progress(msg::kJoinProgress);
+  CountingFormat progress(msg::kJoinProgress);
   writer.Begin();
   for (int key = 0; key < values.keys; ++key) {
     console.Print(progress, key);

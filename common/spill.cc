@@ -30,7 +30,7 @@ void TemporaryFiles::Spill(PostingStore& store) {
   if (!file) Fail(Format(msg::kCantCreateTemporary, name));
   OutputFile out(std::move(file), write_buffer_);
 
-  const PreparedFormat progress(msg::kSpillProgress);
+  CountingFormat progress(msg::kSpillProgress);
   table_.WriteTo(out);
   table_[0] = static_cast<uint32_t>(values_.table_bytes());
   for (int key = 0; key < values_.keys; ++key) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "common/counting_format.h"
 #include "common/format.h"
 
 namespace dix {
@@ -14,7 +15,7 @@ namespace {
 TEST(ConsoleTest, KeepsOrderAcrossBufferFillsAndHugeMessages) {
   Console console(-1);
   std::string expected;
-  const PreparedFormat progress("entry=%ld line=%ld \r");
+  CountingFormat progress("entry=%ld line=%ld \r");
   const std::string huge(200000, 'h');
   for (int i = 0; i < 20000; ++i) {
     console.Print(progress, i, i + 1);
