@@ -14,28 +14,77 @@ class BlockAllocator {
   virtual uint8_t* Allocate(size_t n) = 0;
   /// Gives back a block that Allocate(n) returned.
   virtual void Release(uint8_t* block, size_t n) = 0;
+  /// Makes `block` (of `n` bytes) a block of `new_n` >= n bytes that starts
+  /// with the same `n` bytes, and returns it, perhaps moved; or null, with
+  /// `block` as it was, when none can be had. Counts as taking a new block
+  /// while the old one is still held, then giving the old one back.
+  virtual uint8_t* Grow(uint8_t* block, size_t n, size_t new_n);
 };
 
-/// Blocks from the process heap.
+/// Blocks from the process heap, one allocation each.
 class HeapAllocator : public BlockAllocator {
  public:
   uint8_t* Allocate(size_t n) override;
   void Release(uint8_t* block, size_t n) override;
 };
 
-/// Heap blocks, but never more than `budget` bytes of them at once: lets a
-/// test or a benchmark run out of memory on demand.
+/// Blocks carved from larger chunks. A block takes the smallest size class
+/// that holds it; a given-back block waits on a free list of its class; a
+/// block that grows within its class stays where it is. Once every block is
+/// back, the chunks go back too, so a spill leaves the heap as it found it.
+class PoolAllocator : public BlockAllocator {
+ public:
+  /// Chunks come from `chunks`, or from the heap when it is null.
+  explicit PoolAllocator(BlockAllocator* chunks = nullptr);
+  ~PoolAllocator() override;
+  PoolAllocator(const PoolAllocator&) = delete;
+  PoolAllocator& operator=(const PoolAllocator&) = delete;
+
+  uint8_t* Allocate(size_t n) override;
+  void Release(uint8_t* block, size_t n) override;
+  uint8_t* Grow(uint8_t* block, size_t n, size_t new_n) override;
+
+  /// Bytes of chunks held.
+  size_t chunk_bytes() const { return chunk_bytes_; }
+
+  /// Blocks above this size come from the chunk source one by one.
+  static constexpr size_t kLargestPooled = 4096;
+  static constexpr size_t kChunkBytes = 64 << 10;
+
+ private:
+  struct Chunk;
+  static constexpr int kClasses = 25;
+
+  bool NewChunk(size_t at_least);
+  void ReturnChunks();
+
+  HeapAllocator heap_;
+  BlockAllocator& chunks_;
+  Chunk* chunk_list_ = nullptr;
+  size_t chunk_bytes_ = 0;
+  uint8_t* free_[kClasses] = {};
+  uint8_t* next_ = nullptr;  // where the current chunk's unused part begins
+  uint8_t* end_ = nullptr;
+  size_t live_ = 0;  // pooled blocks handed out
+};
+
+/// Pool blocks, but never more than `budget` bytes of them at once: lets a
+/// test or a benchmark run out of memory on demand. Counts exact sizes.
 class BudgetAllocator : public BlockAllocator {
  public:
   explicit BudgetAllocator(size_t budget) : budget_(budget) {}
   uint8_t* Allocate(size_t n) override;
   void Release(uint8_t* block, size_t n) override;
+  uint8_t* Grow(uint8_t* block, size_t n, size_t new_n) override;
   size_t in_use() const { return in_use_; }
   size_t peak() const { return peak_; }
   void set_budget(size_t budget) { budget_ = budget; }
 
  private:
-  HeapAllocator heap_;
+  bool Fits(size_t n) const { return n <= budget_ && in_use_ <= budget_ - n; }
+  void Took(size_t n);
+
+  PoolAllocator pool_;
   size_t budget_;
   size_t in_use_ = 0;
   size_t peak_ = 0;

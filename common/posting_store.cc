@@ -1,7 +1,5 @@
 #include "common/posting_store.h"
 
-#include <cstring>
-
 #include "common/failure.h"
 #include "common/messages.h"
 
@@ -66,24 +64,24 @@ int PostingStore::Add(std::string_view text, int32_t offset, int key) {
   const bool duplicate = Contains(r, offset);
   if (duplicate && !values_.duplicate_stores_again) return 0;
 
-  // The list is rebuilt straight into its new block: old items, then the
-  // new one. The block is exactly the list's size; a list longer than the
-  // scratch limit is refused like a failed allocation.
+  // The list grows into a block of exactly its new size, the old one held
+  // until then (the allocator may keep it where it is); a list longer than
+  // the scratch limit is refused like a failed allocation.
   const int32_t length = old_length + (duplicate ? 0 : kItemBytes);
   if (length > kScratchListBytes) return SpillAndFail();
-  uint8_t* block = allocator_.Allocate(static_cast<size_t>(length));
+  uint8_t* block = old_length > 0 ? allocator_.Grow(r.block, static_cast<size_t>(old_length),
+                                                    static_cast<size_t>(length))
+                                  : allocator_.Allocate(static_cast<size_t>(length));
   if (block == nullptr) return SpillAndFail();
-  if (old_length > 0) std::memcpy(block, r.block, static_cast<size_t>(old_length));
   if (!duplicate) {
     auto v = static_cast<uint32_t>(offset);
     if (old_length > 0) {
-      r.ascending = r.ascending && (v & 0xFFFFFF) > ItemValue(r.block + old_length - kItemBytes);
+      r.ascending = r.ascending && (v & 0xFFFFFF) > ItemValue(block + old_length - kItemBytes);
     }
     block[old_length] = static_cast<uint8_t>(v);
     block[old_length + 1] = static_cast<uint8_t>(v >> 8);
     block[old_length + 2] = static_cast<uint8_t>(v >> 16);
   }
-  if (old_length > 0) allocator_.Release(r.block, static_cast<size_t>(old_length));
   r.block = block;
   r.length = length;
   return 0;

@@ -6,6 +6,6 @@
 
 int main(int argc, char** argv) {
   dix::Console console(1);
-  dix::HeapAllocator heap;
-  return dix::RunHanzix(argc, argv, dix::RealFileSystem(), heap, console);
+  dix::PoolAllocator pool;
+  return dix::RunHanzix(argc, argv, dix::RealFileSystem(), pool, console);
 }

@@ -184,6 +184,61 @@ TEST(PostingStoreTest, ListStopsAtTheScratchLimit) {
   EXPECT_EQ(f.spill.spills[0].at(42).size(), 3u * fit);
 }
 
+/// Heap memory up to `cap` bytes at once: the pool's chunks run out the
+/// way the process heap does.
+class CappedHeap : public BlockAllocator {
+ public:
+  explicit CappedHeap(size_t cap) : cap_(cap) {}
+  uint8_t* Allocate(size_t n) override {
+    if (n > cap_ - in_use_) return nullptr;
+    in_use_ += n;
+    return heap_.Allocate(n);
+  }
+  void Release(uint8_t* block, size_t n) override {
+    in_use_ -= n;
+    heap_.Release(block, n);
+  }
+
+ private:
+  HeapAllocator heap_;
+  size_t cap_;
+  size_t in_use_ = 0;
+};
+
+TEST(PostingStoreTest, PoolOutOfChunksSpillsAndLosesNothing) {
+  // Lines in file order, each with a few keys and a repeated offer, as the
+  // scan makes them; the lists of every spill and the final store, put end
+  // to end, are those of a store that never spilled.
+  auto offer_all = [](PostingStore& store) {
+    for (int32_t line = 0; line < 40000; ++line) {
+      for (int k = 0; k < 3; ++k) {
+        int key = static_cast<int>((static_cast<uint32_t>(line) * 2654435761u >> (8 * k)) % 3000);
+        store.Offer("w", line * 9, key);
+        store.Offer("w", line * 9, key);
+      }
+    }
+  };
+  Fixture reference;
+  offer_all(reference.store);
+  for (size_t chunks : {2, 3, 5}) {
+    CappedHeap heap(chunks * PoolAllocator::kChunkBytes);
+    PoolAllocator pool(&heap);
+    SpillingStore f(pool);
+    offer_all(f.store);
+    EXPECT_GE(f.spill.spills.size(), 1u) << chunks << " chunks";
+    for (int key = 0; key < f.store.keys(); ++key) {
+      Bytes joined;
+      for (const auto& spill : f.spill.spills) {
+        auto it = spill.find(key);
+        if (it != spill.end()) joined.insert(joined.end(), it->second.begin(), it->second.end());
+      }
+      Bytes last = ListOf(f.store, key);
+      joined.insert(joined.end(), last.begin(), last.end());
+      ASSERT_EQ(joined, ListOf(reference.store, key)) << chunks << " chunks, key " << key;
+    }
+  }
+}
+
 TEST(PostingStoreTest, OfferTriesTwiceAtMost) {
   BudgetAllocator none(0);
   SpillingStore f(none);
