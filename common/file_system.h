@@ -72,4 +72,8 @@ class FileSystem {
 /// The real disk, through POSIX calls.
 FileSystem& RealFileSystem();
 
+/// A file over the open descriptor `fd`, which stays the caller's: never
+/// closed here.
+std::unique_ptr<ReadableFile> BorrowDescriptor(int fd);
+
 }  // namespace dix

@@ -27,8 +27,11 @@ FileInfo InfoOf(const struct stat& st) {
 
 class PosixReadable : public ReadableFile {
  public:
-  explicit PosixReadable(int fd) : fd_(fd) {}
-  ~PosixReadable() override { ::close(fd_); }
+  /// `owned`: the file closes `fd` when it goes.
+  explicit PosixReadable(int fd, bool owned = true) : fd_(fd), owned_(owned) {}
+  ~PosixReadable() override {
+    if (owned_) ::close(fd_);
+  }
 
   long Read(void* buffer, size_t n) override {
     for (;;) {
@@ -54,6 +57,7 @@ class PosixReadable : public ReadableFile {
 
  private:
   int fd_;
+  bool owned_;
 };
 
 class PosixWritable : public WritableFile {
@@ -181,6 +185,10 @@ class PosixFileSystem : public FileSystem {
 };
 
 }  // namespace
+
+std::unique_ptr<ReadableFile> BorrowDescriptor(int fd) {
+  return std::make_unique<PosixReadable>(fd, false);
+}
 
 FileSystem& RealFileSystem() {
   static PosixFileSystem fs;

@@ -1,29 +1,12 @@
 #include "lookix/index_image.h"
 
+#include <algorithm>
 #include <stdexcept>
 
-#include "common/format.h"
-#include "common/hanzi_slot.h"
 #include "lookix/file_bytes.h"
-#include "lookix/lookix_messages.h"
+#include "reader/index_structure.h"
 
 namespace dix::lookix {
-namespace {
-
-uint32_t Little32(const std::string& bytes, size_t at) {
-  auto b = [&](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(bytes.at(at + i))); };
-  return b(0) | (b(1) << 8) | (b(2) << 16) | (b(3) << 24);
-}
-
-const char* KindName(const BuilderValues& values) {
-  return &values == &kReverseBuilder ? msg::kReverseKind : msg::kForwardKind;
-}
-
-uint32_t TableStart(const BuilderValues& values) {
-  return static_cast<uint32_t>(values.table_bytes()) + kOffsetBias;
-}
-
-}  // namespace
 
 uint32_t Little24(const std::string& bytes, size_t at) {
   auto b = [&](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(bytes.at(at + i))); };
@@ -31,13 +14,17 @@ uint32_t Little24(const std::string& bytes, size_t at) {
 }
 
 std::string SlotLabel(const BuilderValues& values, int key) {
-  if (values.first_entry_field) return Format(msg::kSlotLabel, key, QwmRow(key), QwmCell(key));
-  return Format(msg::kKeyLabel, key);
+  return reader::SlotLabel(values, key);
 }
 
 IndexImage::IndexImage(const BuilderValues& values, std::string bytes, bool oversize)
     : values_(values), bytes_(std::move(bytes)) {
-  fault_ = FindFault(oversize);
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes_.data());
+  const size_t notice = values_.trailer_notice().size();
+  const std::string_view tail(bytes_.data() + bytes_.size() - std::min(bytes_.size(), notice),
+                              std::min(bytes_.size(), notice));
+  fault_ = reader::CheckStructure(values_, data, bytes_.size(), tail, oversize).fault;
+  if (!fault_ && !values_.table_end_entry) trailer_start_ = size() - static_cast<uint32_t>(notice);
 }
 
 IndexImage IndexImage::Load(FileSystem& fs, const std::string& path, const BuilderValues& values) {
@@ -49,91 +36,15 @@ IndexImage IndexImage::Load(FileSystem& fs, const std::string& path, const Build
 }
 
 uint64_t IndexImage::LargestIndex(const BuilderValues& values) {
-  const uint64_t per_slot = (values.first_entry_field ? kItemBytes : 0) + kJoinBufferBytes;
-  return static_cast<uint64_t>(values.table_bytes()) + per_slot * values.keys +
-         values.trailer_notice().size();
+  return reader::LargestIndex(values);
 }
 
 const BuilderValues* IndexImage::LayoutOf(const std::string& bytes) {
-  if (bytes.size() < 4) return nullptr;
-  uint32_t first = Little32(bytes, 0);
-  if (first == TableStart(kForwardBuilder)) return &kForwardBuilder;
-  if (first == TableStart(kReverseBuilder)) return &kReverseBuilder;
-  return nullptr;
+  return reader::LayoutOf(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
 uint32_t IndexImage::Entry(int i) const {
-  return Little32(bytes_, 4 * static_cast<size_t>(i));
-}
-
-std::optional<std::string> IndexImage::FindFault(bool oversize) {
-  const long table = values_.table_bytes();
-  const long size = static_cast<long>(bytes_.size());
-  if (oversize) return Format(msg::kFaultOversize, static_cast<long>(LargestIndex(values_)));
-  if (size < table) return Format(msg::kFaultShort, size, table);
-
-  const uint32_t first = Entry(0);
-  if (first != TableStart(values_)) {
-    const BuilderValues& other = values_.first_entry_field ? kForwardBuilder : kReverseBuilder;
-    if (first == TableStart(other)) {
-      return Format(msg::kFaultOtherLayout, first, KindName(other), KindName(values_),
-                    TableStart(values_));
-    }
-    return Format(msg::kFaultEntry0, first, TableStart(values_), table, kOffsetBias);
-  }
-
-  // Entries that mark where a slot starts, or (forward) where the last ends.
-  const int keys = values_.keys;
-  const int last_marking = values_.table_end_entry ? keys : keys - 1;
-  for (int i = 1; i <= last_marking; ++i) {
-    const uint32_t entry = Entry(i);
-    if (entry < kOffsetBias) return Format(msg::kFaultBelowBias, i, entry, kOffsetBias);
-    const long at = entry - kOffsetBias;
-    if (at > size) return Format(msg::kFaultBeyondFile, i, at, size);
-    const long before = Entry(i - 1) - kOffsetBias;
-    if (at < before) {
-      return Format(msg::kFaultDescending, i, at, i - 1, before, SlotLabel(values_, i - 1));
-    }
-  }
-
-  const std::string notice = values_.trailer_notice();
-  const long notice_length = static_cast<long>(notice.size());
-  if (values_.table_end_entry) {
-    trailer_start_ = Entry(keys) - kOffsetBias;
-    if (size - trailer_start_ != notice_length) {
-      return Format(msg::kFaultTrailerLength, size - trailer_start_, notice_length, notice);
-    }
-  } else {
-    if (size < table + static_cast<long>(kItemBytes) * keys + notice_length) {
-      return Format(msg::kFaultNoRoomForTrailer, size, table, keys);
-    }
-    trailer_start_ = static_cast<uint32_t>(size - notice_length);
-    const long last_start = Entry(keys - 1) - kOffsetBias;
-    if (last_start > trailer_start_) {
-      return Format(msg::kFaultLastSlot, SlotLabel(values_, keys - 1), last_start,
-                    static_cast<long>(trailer_start_));
-    }
-  }
-  for (long i = 0; i < notice_length; ++i) {
-    if (bytes_[trailer_start_ + static_cast<size_t>(i)] != notice[static_cast<size_t>(i)]) {
-      return Format(msg::kFaultTrailer, static_cast<long>(trailer_start_), notice, i);
-    }
-  }
-  if (!values_.table_end_entry && Entry(keys) != 0) {
-    return Format(msg::kFaultSpareEntry, keys, Entry(keys));
-  }
-
-  for (int key = 0; key < keys; ++key) {
-    const long start = SlotStart(key);
-    const long length = static_cast<long>(SlotEnd(key)) - start;
-    if (values_.first_entry_field && length < kItemBytes) {
-      return Format(msg::kFaultNoFirstEntry, SlotLabel(values_, key), length, start);
-    }
-    if (length % kItemBytes != 0) {
-      return Format(msg::kFaultOddLength, SlotLabel(values_, key), length, start);
-    }
-  }
-  return std::nullopt;
+  return reader::TableEntry(reinterpret_cast<const uint8_t*>(bytes_.data()), i);
 }
 
 uint32_t IndexImage::SlotStart(int key) const {

@@ -54,7 +54,6 @@ class IndexImage {
   uint32_t SlotStart(int key) const;
 
  private:
-  std::optional<std::string> FindFault(bool oversize);
   uint32_t SlotEnd(int key) const;
   void RequireSound() const;
 

@@ -4,7 +4,12 @@
 // kCheckFault or kDamagedIndex.
 #pragma once
 
+#include "reader/reader_messages.h"
+
 namespace dix::lookix::msg {
+
+// The library's texts, under the same name.
+using namespace dix::reader::msg;
 
 inline constexpr const char* kProgramName = "LOOKIX";
 
@@ -45,54 +50,6 @@ inline constexpr const char* kDumpKey = "key %d:";
 inline constexpr const char* kDumpSlot = "slot %d %02d%02d first %ld:";
 inline constexpr const char* kDumpItem = " %ld";
 inline constexpr const char* kDumpEnd = "\n";
-
-// Names of keys and slots inside fault texts.
-inline constexpr const char* kKeyLabel = "key %d";
-inline constexpr const char* kSlotLabel = "slot %d (QWM %02d%02d)";
-inline constexpr const char* kForwardKind = "forward";
-inline constexpr const char* kReverseKind = "reverse";
-
-// Faults of the file's structure.
-inline constexpr const char* kFaultShort =
-    "the file is %ld bytes, shorter than its %ld-byte offset table";
-inline constexpr const char* kFaultOversize =
-    "the file is more than %ld bytes, larger than any index a build writes";
-inline constexpr const char* kFaultEntry0 =
-    "table entry 0 is 0x%08X, expected 0x%08X (the %ld-byte table plus the bias 0x%08X)";
-inline constexpr const char* kFaultOtherLayout =
-    "table entry 0 is 0x%08X, that of a %s index; a %s index starts with 0x%08X";
-inline constexpr const char* kFaultBelowBias = "table entry %ld is 0x%08X, below the bias 0x%08X";
-inline constexpr const char* kFaultBeyondFile =
-    "table entry %ld points to %ld, beyond the end of the file (%ld bytes)";
-inline constexpr const char* kFaultDescending =
-    "table entry %ld points to %ld, before entry %ld (%ld), so %s would end before it starts";
-inline constexpr const char* kFaultOddLength =
-    "%s is %ld bytes long (from %ld), not a whole number of 3-byte items";
-inline constexpr const char* kFaultNoFirstEntry =
-    "%s is %ld bytes long (from %ld), too short for its 3-byte first-entry value";
-inline constexpr const char* kFaultTrailerLength =
-    "the file ends %ld bytes after the last slot, expected the %ld-byte trailer notice \"%s\"";
-inline constexpr const char* kFaultTrailer =
-    "the trailer notice at %ld differs from \"%s\" at its byte %ld";
-inline constexpr const char* kFaultNoRoomForTrailer =
-    "the file is %ld bytes, too short for its %ld-byte table, %ld slots and the trailer notice";
-inline constexpr const char* kFaultLastSlot = "%s starts at %ld, after the trailer notice at %ld";
-inline constexpr const char* kFaultSpareEntry =
-    "table entry %ld is 0x%08X, expected 0 (it marks no slot)";
-
-// Faults of the items against the dictionary.
-inline constexpr const char* kFaultItemBeyond =
-    "%s, item %ld (index byte %ld): offset %ld is past the end of the dictionary (%ld bytes)";
-inline constexpr const char* kFaultItemNotLineStart =
-    "%s, item %ld (index byte %ld): offset %ld is not at the start of a line of the dictionary";
-inline constexpr const char* kFaultItemRepeat =
-    "%s, item %ld (index byte %ld): offset %ld repeats the item before it";
-inline constexpr const char* kFaultItemOrder =
-    "%s, item %ld (index byte %ld): offset %ld is below the item before it (%ld); lists ascend";
-inline constexpr const char* kFaultFirstBeyond =
-    "%s (index byte %ld): first-entry value %ld is past the end of the dictionary (%ld bytes)";
-inline constexpr const char* kFaultFirstNotLineStart =
-    "%s (index byte %ld): first-entry value %ld is not at the start of a line of the dictionary";
 
 // Differences from a build of the dictionary. The last %s of each is
 // kWordLimitNote for a forward index, empty for a reverse one.

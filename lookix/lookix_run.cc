@@ -16,10 +16,14 @@
 #include "lookix/lookix_error.h"
 #include "lookix/lookix_messages.h"
 #include "lookix/lookup.h"
-#include "lookix/text_conversion.h"
+#include "reader/text_conversion.h"
 
 namespace dix::lookix {
 namespace {
+
+using reader::Gb2312ToUtf8;
+using reader::IsGb2312Hanzi;
+using reader::Utf8ToGb2312;
 
 constexpr int kDefaultWordLimit = 2;
 constexpr int kLargestWordLimit = 32767;

@@ -8,10 +8,14 @@
 
 #include "lookix/dictionary_text.h"
 #include "lookix/lookup.h"
-#include "lookix/text_conversion.h"
+#include "reader/text_conversion.h"
 
 namespace dix::lookix {
 namespace {
+
+using reader::Gb2312ToUtf8;
+using reader::IsGb2312Hanzi;
+using reader::Utf8ToGb2312;
 
 TEST(LookixTextTest, QueriesConvertFromUtf8OnlyWhenGb2312HasThem) {
   EXPECT_EQ(Utf8ToGb2312("大").value_or("none"), "\xB4\xF3");

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace dix::lookix {
+namespace dix::reader {
 
 /// `text` (UTF-8) in GB2312; none when it is not valid UTF-8 or holds a
 /// character GB2312 does not have.
@@ -20,4 +20,10 @@ std::string Gb2312ToUtf8(std::string_view text);
 /// byte A1-FE.
 bool IsGb2312Hanzi(std::string_view bytes);
 
-}  // namespace dix::lookix
+/// The C API's forms of the two conversions: into `out` (room for `size`
+/// bytes, a NUL added when room is left), the count in `*written`.
+/// Return DIX_OK, DIX_EMISUSE or DIX_ECONVERT.
+int ToGb2312(const char* text, size_t length, char* out, size_t size, size_t* written);
+int ToUtf8(const char* text, size_t length, char* out, size_t size, size_t* written);
+
+}  // namespace dix::reader

@@ -1,11 +1,14 @@
-#include "lookix/text_conversion.h"
+#include "reader/text_conversion.h"
 
 #include <iconv.h>
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 
-namespace dix::lookix {
+#include "reader/dixread.h"
+
+namespace dix::reader {
 namespace {
 
 // Dictionaries called GB2312 now and then carry a GBK character; GB18030
@@ -81,4 +84,39 @@ bool IsGb2312Hanzi(std::string_view bytes) {
   return lead >= 0xB0 && lead <= 0xF7 && trail >= 0xA1 && trail <= 0xFE;
 }
 
-}  // namespace dix::lookix
+namespace {
+
+int Deliver(std::optional<std::string> converted, char* out, size_t size, size_t* written) {
+  if (written != nullptr) *written = 0;
+  if (!converted) return DIX_ECONVERT;
+  if (converted->size() > size) return DIX_ECONVERT;
+  std::memcpy(out, converted->data(), converted->size());
+  if (converted->size() < size) out[converted->size()] = '\0';
+  if (written != nullptr) *written = converted->size();
+  return DIX_OK;
+}
+
+template <class Convert>
+int Into(const char* text, size_t length, char* out, size_t size, size_t* written,
+         Convert convert) {
+  if ((text == nullptr && length > 0) || (out == nullptr && size > 0)) return DIX_EMISUSE;
+  try {
+    return Deliver(convert(std::string_view(text == nullptr ? "" : text, length)), out, size,
+                   written);
+  } catch (const std::bad_alloc&) {
+    return DIX_ENOMEM;
+  }
+}
+
+}  // namespace
+
+int ToGb2312(const char* text, size_t length, char* out, size_t size, size_t* written) {
+  return Into(text, length, out, size, written, Utf8ToGb2312);
+}
+
+int ToUtf8(const char* text, size_t length, char* out, size_t size, size_t* written) {
+  return Into(text, length, out, size, written,
+              [](std::string_view t) { return std::optional<std::string>(Gb2312ToUtf8(t)); });
+}
+
+}  // namespace dix::reader

@@ -1,0 +1,241 @@
+#include "reader/cursor.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "common/format.h"
+#include "reader/file_reads.h"
+#include "reader/index_structure.h"
+#include "reader/reader_messages.h"
+
+namespace dix::reader {
+namespace {
+
+// The longest list a slot can hold, in items.
+constexpr size_t kMostItems = kJoinBufferBytes / kItemBytes;
+
+uint32_t Item(const uint8_t* p) {
+  return p[0] | (p[1] << 8) | (static_cast<uint32_t>(p[2]) << 16);
+}
+
+}  // namespace
+
+Cursor::Cursor(const Reader& reader) : reader_(reader), window_(kWindowBytes) {
+  slot_.resize(2 * kItemBytes + kJoinBufferBytes);
+  for (auto& list : lists_) list.reserve(kMostItems);
+  candidates_.reserve(2 * kMostItems);
+  results_.reserve(2 * kMostItems);
+  keywords_.reserve(512);
+  runs_.reserve(512);
+  lowered_.reserve(static_cast<size_t>(kForwardBuilder.line_buffer));
+  word_.reserve(1024);
+}
+
+int Cursor::Fail(int code, std::string message) {
+  message_ = std::move(message);
+  mode_ = Mode::kFailed;
+  failed_code_ = code;
+  return code;
+}
+
+void Cursor::Reset() {
+  message_.clear();
+  mode_ = Mode::kNone;
+  next_ = 0;
+  results_.clear();
+  candidates_.clear();
+}
+
+int Cursor::ReadFailure() {
+  return Fail(DIX_EIO, Format(msg::kReadFailed, reader_.dictionary_name()));
+}
+
+std::string_view Cursor::Bytes(uint32_t offset, uint32_t n, uint32_t ahead) {
+  read_failed_ = false;
+  const uint32_t size = reader_.dictionary_size();
+  if (offset >= size) return {};
+  n = std::min(n, size - offset);
+  if (offset < window_start_ || offset + n > window_start_ + window_size_) {
+    const uint32_t want = std::min({std::max(n, ahead), kWindowBytes, size - offset});
+    ++reads_;
+    if (!ReadFully(reader_.dictionary(), offset, window_.data(), want)) {
+      window_size_ = 0;
+      read_failed_ = true;
+      return {};
+    }
+    window_start_ = offset;
+    window_size_ = want;
+  }
+  return {window_.data() + (offset - window_start_), n};
+}
+
+uint32_t Cursor::LineEnd(uint32_t offset) {
+  for (uint32_t at = offset;;) {
+    std::string_view bytes = Bytes(at, kNearBytes, kWindowBytes);
+    if (bytes.empty()) return read_failed_ ? at : reader_.dictionary_size();
+    const void* lf = std::memchr(bytes.data(), '\n', bytes.size());
+    if (lf != nullptr)
+      return at + static_cast<uint32_t>(static_cast<const char*>(lf) - bytes.data()) + 1;
+    at += static_cast<uint32_t>(bytes.size());
+  }
+}
+
+uint32_t Cursor::LineStartOf(uint32_t offset) {
+  while (offset > 0) {
+    const uint32_t from = offset > kNearBytes ? offset - kNearBytes : 0;
+    std::string_view bytes = Bytes(from, offset - from);
+    if (bytes.empty()) return offset;  // read_failed_ tells
+    const size_t lf = bytes.rfind('\n');
+    if (lf != std::string_view::npos) return from + static_cast<uint32_t>(lf) + 1;
+    offset = from;
+  }
+  return 0;
+}
+
+int Cursor::ReadStart(uint32_t offset, uint32_t piece, bool& is_line, bool& is_start) {
+  is_line = is_start = true;
+  if (offset == 0) return DIX_OK;
+  std::string_view before = Bytes(offset - 1, 1);
+  if (read_failed_) return ReadFailure();
+  if (before[0] == '\n') return DIX_OK;
+  // Inside a line: a later piece of a line too long for one read is where
+  // a builder's read starts, but no line of its own.
+  is_line = false;
+  const uint32_t start = LineStartOf(offset);
+  if (read_failed_) return ReadFailure();
+  is_start = (offset - start) % piece == 0;
+  return DIX_OK;
+}
+
+int Cursor::CheckItem(const IndexFile& index, int key, const std::vector<uint32_t>& list,
+                      uint32_t item, bool& is_line) {
+  bool is_start;
+  const auto piece = static_cast<uint32_t>(index.values().line_buffer - 1);
+  if (int code = ReadStart(item, piece, is_line, is_start)) return code;
+  if (is_start) return DIX_OK;
+  const long i = std::lower_bound(list.begin(), list.end(), item) - list.begin();
+  const long at = index.ListStart(key) + kItemBytes * i;
+  std::string fault = Format(msg::kFaultItemNotLineStart, SlotLabel(index.values(), key), i + 1, at,
+                             static_cast<long>(item));
+  return Fail(DIX_EDAMAGED, Format(msg::kDamaged, index.name(), fault));
+}
+
+int Cursor::CheckFirst(const IndexFile& index, int key, uint32_t first, bool& is_line) {
+  bool is_start;
+  const auto piece = static_cast<uint32_t>(index.values().line_buffer - 1);
+  if (int code = ReadStart(first, piece, is_line, is_start)) return code;
+  if (is_start) return DIX_OK;
+  std::string fault = Format(msg::kFaultFirstNotLineStart, SlotLabel(index.values(), key),
+                             static_cast<long>(index.SlotStart(key)), static_cast<long>(first));
+  return Fail(DIX_EDAMAGED, Format(msg::kDamaged, index.name(), fault));
+}
+
+int Cursor::CheckFirstEntry(const IndexFile& index, int key, uint32_t first) {
+  const long size = reader_.dictionary_size();
+  if (first > size) {
+    std::string fault =
+        Format(msg::kFaultFirstBeyond, SlotLabel(index.values(), key),
+               static_cast<long>(index.SlotStart(key)), static_cast<long>(first), size);
+    return Fail(DIX_EDAMAGED, Format(msg::kDamaged, index.name(), fault));
+  }
+  return DIX_OK;
+}
+
+int Cursor::ReadList(const IndexFile& index, int key, std::vector<uint32_t>& list, uint32_t* first,
+                     uint32_t* next_first) {
+  list.clear();
+  const BuilderValues& values = index.values();
+  const uint32_t start = index.SlotStart(key);
+  const uint32_t list_start = index.ListStart(key);
+  const uint32_t end = index.SlotEnd(key);
+  const long count = index.ItemCount(key);
+  const std::string label = SlotLabel(values, key);
+  if (end - list_start > kJoinBufferBytes) {
+    std::string fault = Format(msg::kFaultListTooLong, label, static_cast<long>(end - list_start),
+                               static_cast<long>(list_start), static_cast<long>(kJoinBufferBytes));
+    return Fail(DIX_EDAMAGED, Format(msg::kDamaged, index.name(), fault));
+  }
+  // The slot, and the next slot's first-entry value when it is asked for.
+  const bool next = next_first != nullptr && key + 1 < values.keys;
+  const size_t bytes = end - start + (next ? kItemBytes : 0);
+  ++reads_;
+  if (!ReadFully(index.file(), start, slot_.data(), bytes)) {
+    return Fail(DIX_EIO, Format(msg::kReadFailed, index.name()));
+  }
+  const uint8_t* items = slot_.data() + (list_start - start);
+  if (first != nullptr) {
+    *first = Item(slot_.data());
+    if (int code = CheckFirstEntry(index, key, *first)) return code;
+  }
+  if (next_first != nullptr) {
+    *next_first = next ? Item(slot_.data() + (end - start)) : reader_.dictionary_size();
+    if (next) {
+      if (int code = CheckFirstEntry(index, key + 1, *next_first)) return code;
+    }
+  }
+  const long size = reader_.dictionary_size();
+  long previous = -1;
+  for (long i = 0; i < count; ++i) {
+    const long item = Item(items + kItemBytes * i);
+    const long at = list_start + kItemBytes * i;
+    const char* text = nullptr;
+    if (item >= size) {
+      text = msg::kFaultItemBeyond;
+    } else if (item == previous) {
+      text = msg::kFaultItemRepeat;
+    } else if (item < previous) {
+      text = msg::kFaultItemOrder;
+    }
+    if (text != nullptr) {
+      std::string fault = text == msg::kFaultItemBeyond
+                              ? Format(text, label, i + 1, at, item, size)
+                              : Format(text, label, i + 1, at, item, previous);
+      return Fail(DIX_EDAMAGED, Format(msg::kDamaged, index.name(), fault));
+    }
+    list.push_back(static_cast<uint32_t>(item));
+    previous = item;
+  }
+  return DIX_OK;
+}
+
+int Cursor::Emit(uint32_t offset, int group, dix_line& line) {
+  const uint32_t end = LineEnd(offset);
+  if (read_failed_) return ReadFailure();
+  line.offset = offset;
+  line.length = end - offset;
+  line.available = std::min<uint32_t>(line.length, DIX_LINE_BYTES);
+  std::string_view bytes = Bytes(offset, line.available);
+  if (read_failed_) return ReadFailure();
+  line.bytes = bytes.data();
+  line.group = group;
+  return DIX_ROW;
+}
+
+int Cursor::Next(dix_line& line) {
+  switch (mode_) {
+    case Mode::kNone:
+      return Fail(DIX_EMISUSE, msg::kMisuse);
+    case Mode::kFailed:
+      return failed_code_;
+    case Mode::kWalk:
+      return NextWalk(line);
+    case Mode::kResults:
+      break;
+  }
+  if (next_ == results_.size()) return DIX_DONE;
+  const Result& r = results_[next_++];
+  return Emit(r.offset, r.group, line);
+}
+
+int Cursor::Read(uint32_t offset, char* buffer, size_t size, size_t& got) {
+  got = 0;
+  const uint32_t total = reader_.dictionary_size();
+  if (offset >= total) return DIX_OK;
+  const size_t n = std::min<size_t>(size, total - offset);
+  ++reads_;
+  if (!ReadFully(reader_.dictionary(), offset, buffer, n)) return ReadFailure();
+  got = n;
+  return DIX_OK;
+}
+
+}  // namespace dix::reader

@@ -1,0 +1,113 @@
+// What one thread's lookups work with: a window of dictionary bytes read by
+// pread, the posting lists of the lookup, its candidate lines and results.
+// All of it is allocated when the cursor is made; a lookup allocates
+// nothing more.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "reader/dixread.h"
+#include "reader/reader.h"
+
+namespace dix::reader {
+
+class Cursor {
+ public:
+  explicit Cursor(const Reader& reader);
+
+  const Reader& reader() const { return reader_; }
+  const std::string& message() const { return message_; }
+  uint64_t reads() const { return reads_; }
+
+  /// Records a failure and returns its code.
+  int Fail(int code, std::string message);
+  /// Records a failed read of the dictionary.
+  int ReadFailure();
+  /// Clears the message and ends the previous lookup.
+  void Reset();
+
+  int FindWords(std::string_view query, int word_limit, int flags);
+  int FindHanzi(std::string_view word, int groups);
+  int Next(dix_line& line);
+  int Read(uint32_t offset, char* buffer, size_t size, size_t& got);
+
+  /// The dictionary bytes [offset, offset + n) or fewer at its end, read
+  /// through the window, which a read fills with `ahead` bytes or n if more.
+  /// REQUIRES: n <= kWindowBytes.
+  std::string_view Bytes(uint32_t offset, uint32_t n, uint32_t ahead = kNearBytes);
+  /// Whether the last Bytes call failed to read.
+  bool read_failed() const { return read_failed_; }
+
+  /// Where the line that holds `offset` starts (reading backwards).
+  uint32_t LineStartOf(uint32_t offset);
+  /// Where the line that starts at `offset` ends: after its line feed, or
+  /// at the end of the dictionary.
+  uint32_t LineEnd(uint32_t offset);
+
+  static constexpr uint32_t kWindowBytes = 64 * 1024;
+  /// What a lookup of scattered lines reads at a time.
+  static constexpr uint32_t kNearBytes = 4096;
+
+ private:
+  struct Result {
+    uint32_t offset;
+    uint32_t rank;  // whole sense first, then headword length
+    int group;
+  };
+
+  // Reads `key`'s items into `list`, checked: inside the dictionary,
+  // ascending, no repeats; with a reverse index also its first-entry value
+  // into `first` and that of the next slot (the dictionary's size after the
+  // last) into `next_first`. Returns DIX_OK or DIX_EIO / DIX_EDAMAGED.
+  int ReadList(const IndexFile& index, int key, std::vector<uint32_t>& list,
+               uint32_t* first = nullptr, uint32_t* next_first = nullptr);
+  int CheckFirstEntry(const IndexFile& index, int key, uint32_t first);
+  // The group of the line at `offset` for the word in word_, 0 for none.
+  int Classify(uint32_t offset, int& group, uint32_t ahead = kNearBytes);
+  int NextWalk(dix_line& line);
+  int Emit(uint32_t offset, int group, dix_line& line);
+  // Checks that `item`, found in `list` (the items of `key`), starts a
+  // read of the builder; sets `is_line` when it starts a line.
+  int CheckItem(const IndexFile& index, int key, const std::vector<uint32_t>& list, uint32_t item,
+                bool& is_line);
+  // The same for the first-entry value `first` of `key`.
+  int CheckFirst(const IndexFile& index, int key, uint32_t first, bool& is_line);
+  // Whether `offset` starts a read of lines of at most `piece` bytes.
+  int ReadStart(uint32_t offset, uint32_t piece, bool& is_line, bool& is_start);
+
+  const Reader& reader_;
+  std::string message_;
+  uint64_t reads_ = 0;
+  bool read_failed_ = false;
+
+  std::vector<char> window_;
+  uint32_t window_start_ = 0;
+  uint32_t window_size_ = 0;
+
+  // The lookup in progress.
+  enum class Mode { kNone, kResults, kWalk, kFailed };
+  Mode mode_ = Mode::kNone;
+  int failed_code_ = 0;
+  std::vector<uint8_t> slot_;
+  std::vector<uint32_t> lists_[2];
+  std::vector<uint32_t> candidates_;
+  std::vector<Result> results_;
+  size_t next_ = 0;
+  std::vector<std::string_view> keywords_;
+  std::vector<std::string_view> runs_;
+  std::string lowered_;
+
+  // A walk through the lines that begin with a character: its start, the
+  // group it hands out now, where it stands, and the word.
+  uint32_t walk_from_ = 0;
+  uint32_t walk_at_ = 0;
+  int walk_groups_ = 0;
+  int walk_group_ = 0;
+  std::string word_;
+  int b_ = 0;  // the hanzi whose list the second one is
+};
+
+}  // namespace dix::reader

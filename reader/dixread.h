@@ -1,0 +1,225 @@
+/* dixread: reading the WORDIX and HANZIX indexes of a GB2312 Chinese-English
+ * dictionary by seeking into them.
+ *
+ * A reader (dix_reader) is the dictionary with its forward index (English
+ * words) and/or its reverse index (Chinese headwords), opened once. It is
+ * never changed after dix_open* returns, so any number of threads may use
+ * one reader at once. Everything a lookup needs while it runs lives in a
+ * cursor (dix_cursor), which belongs to one thread at a time; a thread that
+ * looks things up keeps a cursor and reuses it.
+ *
+ * Every call returns an int code (DIX_OK, DIX_ROW, DIX_DONE or an error).
+ * A call that fails leaves a message to ask for: dix_errmsg for the open
+ * calls, dix_cursor_errmsg for everything done through a cursor. Nothing is
+ * ever printed. Texts passed in and handed out are GB2312 bytes, as the
+ * dictionary holds them; dix_to_gb2312 and dix_to_utf8 convert.
+ *
+ * No index is trusted: every offset and length read from one is checked
+ * against the files before it is used, so a damaged index gives
+ * DIX_EDAMAGED and a message, never a read outside a file.
+ */
+#ifndef DIXREAD_H
+#define DIXREAD_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The version of this header; dix_version() gives that of the library. */
+#define DIX_VERSION "1.0.0"
+#define DIX_VERSION_NUMBER 1000000 /* major * 1000000 + minor * 1000 + patch */
+
+/* Result codes. */
+#define DIX_OK 0        /* the call did what was asked */
+#define DIX_ROW 100     /* dix_next: a line was found */
+#define DIX_DONE 101    /* dix_next: no more lines */
+#define DIX_EMISUSE 1   /* a null handle, a bad argument, or a call out of order */
+#define DIX_ENOMEM 2    /* memory could not be had */
+#define DIX_EOPEN 3     /* a file could not be opened, or is no regular file */
+#define DIX_EIO 4       /* a read failed, or a file changed size under the reader */
+#define DIX_ETOOLARGE 5 /* the dictionary is larger than 16777215 bytes */
+#define DIX_EDAMAGED 6  /* an index is damaged: the message says where */
+#define DIX_EKIND 7     /* an index of the other kind (forward for reverse, or back) */
+#define DIX_ENOINDEX 8  /* the lookup needs an index that was not opened */
+#define DIX_EQUERY 9    /* the query holds nothing an index can be asked for */
+#define DIX_ECONVERT 10 /* a text could not be converted */
+
+/* The kinds of index, for dix_has_index. */
+#define DIX_FORWARD 1 /* WORDIX: English keywords */
+#define DIX_REVERSE 2 /* HANZIX: Chinese headwords */
+
+/* Largest dictionary an index can address, in bytes. */
+#define DIX_LARGEST_DICTIONARY 16777215u
+
+/* Word limit of WORDIX when none is given. */
+#define DIX_DEFAULT_WORD_LIMIT 2
+
+/* Most hanzi in a query of dix_find_hanzi. */
+#define DIX_MAX_HANZI 64
+
+/* The version of the library, as DIX_VERSION and as DIX_VERSION_NUMBER. */
+const char* dix_version(void);
+int dix_version_number(void);
+
+/* The text for a result code ("damaged index", ...): a static string. */
+const char* dix_errstr(int code);
+
+typedef struct dix_reader dix_reader;
+typedef struct dix_cursor dix_cursor;
+
+/* Opens the dictionary at `dictionary` with the forward index at `forward`
+ * and the reverse index at `reverse`; either index may be NULL, not both.
+ * Stores a new reader in *reader whenever memory allows, also when the open
+ * fails, so that dix_errmsg can say why; the caller closes it with
+ * dix_close in every case. On DIX_OK the reader holds the files open.
+ *
+ * The open checks each index's structure (that is cheap: it reads the
+ * offset table and the trailer): its size, entry 0 and the bias, every
+ * entry within the file and in order, whole 3-byte items, the trailer
+ * notice. An index of the other kind gives DIX_EKIND; any other fault
+ * DIX_EDAMAGED. What the slots hold is checked as lookups read them.
+ *
+ * Memory: the reader keeps the two offset tables (40000 + 27080 bytes) and
+ * a few words; it never holds dictionary text.
+ * Returns DIX_OK, DIX_EMISUSE, DIX_ENOMEM, DIX_EOPEN, DIX_EIO,
+ * DIX_ETOOLARGE, DIX_EDAMAGED or DIX_EKIND. */
+int dix_open(const char* dictionary, const char* forward, const char* reverse, dix_reader** reader);
+
+/* As dix_open, on files the caller has opened for reading: pass -1 for an
+ * index not wanted. The reader reads them with pread only (their file
+ * positions stay) and never closes them: they must stay open until
+ * dix_close. The names in messages are "dictionary", "forward index" and
+ * "reverse index". */
+int dix_open_fds(int dictionary_fd, int forward_fd, int reverse_fd, dix_reader** reader);
+
+/* The message of the failed open that made `reader`, or "not an error".
+ * Valid until dix_close. */
+const char* dix_errmsg(const dix_reader* reader);
+
+/* The code of that open (DIX_OK after a successful one). */
+int dix_errcode(const dix_reader* reader);
+
+/* Closes the files the reader opened and frees it. NULL does nothing.
+ * REQUIRES: every cursor of the reader is closed. */
+void dix_close(dix_reader* reader);
+
+/* Whether the reader has an index of `kind` (DIX_FORWARD or DIX_REVERSE). */
+int dix_has_index(const dix_reader* reader, int kind);
+
+/* The size of the dictionary in bytes. */
+uint32_t dix_dictionary_size(const dix_reader* reader);
+
+/* A new cursor for lookups in `reader`, in *cursor. A cursor is used by
+ * one thread at a time and may serve any number of lookups in turn.
+ * Memory: about 160 KiB, allocated here; no lookup allocates more. Returns DIX_OK, DIX_EMISUSE or
+ * DIX_ENOMEM. */
+int dix_cursor_open(dix_reader* reader, dix_cursor** cursor);
+
+/* Frees the cursor. NULL does nothing. */
+void dix_cursor_close(dix_cursor* cursor);
+
+/* The message of the last call on `cursor` that failed, or "not an error".
+ * Valid until the next call on the cursor. */
+const char* dix_cursor_errmsg(const dix_cursor* cursor);
+
+/* Looks up English words in the forward index. `query` (`length` bytes,
+ * ASCII or GB2312) is taken apart as the builder takes a sense apart: its
+ * runs of ASCII letters, in lower case, are its words; words of one letter
+ * are left out, and so are the 34 stop words ("to", "the", ...) when the
+ * query has more than one word. The lines found are those that hold every
+ * remaining word as a keyword of one of their senses, `word_limit` being
+ * the word limit the index was built with (1 to 32767; senses of more
+ * words are not indexed, so words found only in them are not found).
+ *
+ * `flags` 0 gives the lines in dictionary order; DIX_RANKED gives first the
+ * lines one of whose senses is the query itself (its words, in order, and
+ * nothing else), then the others, each part by headword length and then
+ * in dictionary order.
+ *
+ * Reads: two table entries per word, the shortest of the words' slots, and
+ * for each line of that slot the 1023 bytes a builder reads there.
+ * Memory: within the cursor.
+ * Returns DIX_OK (then dix_next gives the lines), DIX_EMISUSE, DIX_ENOINDEX,
+ * DIX_EQUERY (no word left), DIX_EIO or DIX_EDAMAGED. */
+#define DIX_RANKED 1
+int dix_find_words(dix_cursor* cursor, const char* query, size_t length, int word_limit, int flags);
+
+/* Looks up a Chinese word in the reverse index: `word` is `length` bytes of
+ * 1 to DIX_MAX_HANZI GB2312 hanzi (lead byte B0-F7, trail byte A1-FE). The
+ * lines found are those whose headword (the bytes before the line's first
+ * space, tab, "[", "/", carriage return or line feed)
+ *   DIX_EQUAL     is the word,
+ *   DIX_PREFIX    begins with the word and is longer,
+ *   DIX_CONTAINS  holds the word further on;
+ * `groups` picks any of them (DIX_ALL for all three). They come group by
+ * group in that order, each in dictionary order, each line once.
+ *
+ * The lines that begin with a character are found from its first-entry
+ * value, which marks them all only when the dictionary is ordered by the
+ * bytes of its headwords (as DICCONV writes it). A word of two or more different hanzi is found
+ * through their postings too, in any order. Every line is checked against the word before it is
+ * handed out: there are no false hits.
+ *
+ * Reads: a few table entries and first-entry values, the postings of at
+ * most two of the word's hanzi, the lines from the first character's
+ * first-entry value on, and each other candidate line.
+ * Returns DIX_OK, DIX_EMISUSE, DIX_ENOINDEX, DIX_EQUERY (not hanzi), DIX_EIO
+ * or DIX_EDAMAGED. */
+#define DIX_EQUAL 1
+#define DIX_PREFIX 2
+#define DIX_CONTAINS 4
+#define DIX_ALL 7
+int dix_find_hanzi(dix_cursor* cursor, const char* word, size_t length, int groups);
+
+/* One line found. */
+typedef struct dix_line {
+  uint32_t offset;    /* where the line starts in the dictionary */
+  uint32_t length;    /* its bytes through its line feed (a last line may have none) */
+  const char* bytes;  /* the first `available` of them: valid until the next call */
+  uint32_t available; /* `length`, or DIX_LINE_BYTES for a longer line */
+  int group;          /* dix_find_hanzi: DIX_EQUAL, DIX_PREFIX or DIX_CONTAINS;
+                         dix_find_words: 1 when a sense is the query, else 0 */
+} dix_line;
+
+/* Most bytes of one line that dix_next hands out; dix_read gives the rest. */
+#define DIX_LINE_BYTES 8192
+
+/* The next line of the last lookup on `cursor`, in *line. Returns DIX_ROW,
+ * DIX_DONE when there are no more, or DIX_EIO / DIX_EDAMAGED (the lookup
+ * then ends: further calls give the same code). */
+int dix_next(dix_cursor* cursor, dix_line* line);
+
+/* Reads up to `size` dictionary bytes at `offset` into `buffer`; stores the
+ * count in *got (less at the end of the dictionary). Returns DIX_OK,
+ * DIX_EMISUSE or DIX_EIO. */
+int dix_read(dix_cursor* cursor, uint32_t offset, char* buffer, size_t size, size_t* got);
+
+/* The first two lines of the dictionary (its header: the builders never
+ * index them; DICCONV puts the title and the licence there), each without
+ * its line end, cut at `size`-1 bytes and NUL-terminated. Either buffer may
+ * be NULL. Returns DIX_OK, DIX_EMISUSE or DIX_EIO. */
+int dix_header(dix_cursor* cursor, char* first, char* second, size_t size);
+
+/* Reads done through the cursor so far (each pread counts one), for
+ * measuring. */
+uint64_t dix_cursor_reads(const dix_cursor* cursor);
+
+/* Converts `length` bytes of `text` from UTF-8 to GB2312 (dix_to_gb2312) or
+ * from the dictionary's GB2312 to UTF-8 (dix_to_utf8) into `out`, which has
+ * room for `size` bytes; stores the bytes written in *written and adds a
+ * NUL when room is left. dix_to_gb2312 fails with DIX_ECONVERT on text that
+ * is not UTF-8 or has no GB2312 form; dix_to_utf8 puts "?" for each byte it
+ * cannot convert. Both give DIX_ECONVERT when `out` is too small (UTF-8
+ * needs at most 3/2 of the GB2312 bytes, GB2312 at most the UTF-8 bytes).
+ * Safe from any thread. */
+int dix_to_gb2312(const char* text, size_t length, char* out, size_t size, size_t* written);
+int dix_to_utf8(const char* text, size_t length, char* out, size_t size, size_t* written);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* DIXREAD_H */

@@ -1,0 +1,35 @@
+// The parts of a dictionary line a lookup looks at: whether a builder read
+// it as a line, and its headword.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace dix::reader {
+
+/// Whether a builder whose reads take at most `piece` bytes handles the
+/// read `read` (the bytes from a line's start through its line feed, at
+/// most `piece`, fewer at the dictionary's end): a read that ends on a line
+/// feed or fills `piece` bytes does; a shorter last line without a line
+/// feed is never handled, since its read ends the scan.
+inline bool IsBuilderRead(std::string_view read, uint32_t piece) {
+  return !read.empty() && (read.back() == '\n' || read.size() == piece);
+}
+
+/// Whether `c` ends a headword.
+inline bool EndsHeadword(char c) {
+  return c == ' ' || c == '\t' || c == '[' || c == '/' || c == '\r' || c == '\n';
+}
+
+/// The length of the headword at the start of `line`: the bytes before its
+/// first space, tab, "[", "/", carriage return or line feed, taking a byte
+/// from 0xA1 on with the byte after it, as GB2312 pairs them.
+inline uint32_t HeadwordLength(std::string_view line) {
+  size_t i = 0;
+  while (i < line.size() && !EndsHeadword(line[i])) {
+    i += static_cast<uint8_t>(line[i]) >= 0xA1 ? 2 : 1;
+  }
+  return static_cast<uint32_t>(i < line.size() ? i : line.size());
+}
+
+}  // namespace dix::reader

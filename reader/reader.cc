@@ -1,0 +1,140 @@
+#include "reader/reader.h"
+
+#include <algorithm>
+
+#include "common/format.h"
+#include "reader/dixread.h"
+#include "reader/file_reads.h"
+#include "reader/index_structure.h"
+#include "reader/reader_messages.h"
+
+namespace dix::reader {
+
+IndexFile::IndexFile(const BuilderValues& values, std::unique_ptr<ReadableFile> owned,
+                     ReadableFile& file, std::string name, uint64_t size,
+                     std::vector<uint8_t> table)
+    : values_(values),
+      owned_(std::move(owned)),
+      file_(file),
+      name_(std::move(name)),
+      size_(size),
+      table_(std::move(table)) {}
+
+uint32_t IndexFile::SlotStart(int key) const {
+  return TableEntry(table_.data(), key) - kOffsetBias;
+}
+
+uint32_t IndexFile::SlotEnd(int key) const {
+  if (key + 1 < values_.keys || values_.table_end_entry) {
+    return TableEntry(table_.data(), key + 1) - kOffsetBias;
+  }
+  return static_cast<uint32_t>(size_ - values_.trailer_notice().size());
+}
+
+uint32_t IndexFile::ListStart(int key) const {
+  return SlotStart(key) + (values_.first_entry_field ? kItemBytes : 0);
+}
+
+int IndexFile::ItemCount(int key) const {
+  return static_cast<int>((SlotEnd(key) - ListStart(key)) / kItemBytes);
+}
+
+Status Reader::Open(FileSystem& fs, const char* dictionary, const char* forward,
+                    const char* reverse, std::unique_ptr<Reader>& reader) {
+  reader = std::make_unique<Reader>();
+  if (dictionary == nullptr) return {DIX_EMISUSE, msg::kNoDictionary};
+  auto open = [&](const char* path, Opened& opened) -> Status {
+    opened.name = path;
+    opened.owned = fs.OpenForReading(path);
+    if (!opened.owned) return {DIX_EOPEN, Format(msg::kCantOpen, path)};
+    opened.file = opened.owned.get();
+    return {};
+  };
+  Opened d;
+  if (Status s = open(dictionary, d); s.code != DIX_OK) return s;
+  std::optional<Opened> f, r;
+  for (auto [path, slot] : {std::pair{forward, &f}, {reverse, &r}}) {
+    if (path == nullptr) continue;
+    slot->emplace();
+    if (Status s = open(path, **slot); s.code != DIX_OK) return s;
+  }
+  return reader->Init(std::move(d), std::move(f), std::move(r));
+}
+
+Status Reader::OpenDescriptors(int dictionary, int forward, int reverse,
+                               std::unique_ptr<Reader>& reader) {
+  reader = std::make_unique<Reader>();
+  if (dictionary < 0) return {DIX_EMISUSE, msg::kNoDictionary};
+  auto borrow = [](int fd, const char* name) {
+    Opened opened;
+    opened.owned = BorrowDescriptor(fd);
+    opened.file = opened.owned.get();
+    opened.name = name;
+    return opened;
+  };
+  std::optional<Opened> f, r;
+  if (forward >= 0) f = borrow(forward, msg::kDescriptorForward);
+  if (reverse >= 0) r = borrow(reverse, msg::kDescriptorReverse);
+  return reader->Init(borrow(dictionary, msg::kDescriptorDictionary), std::move(f), std::move(r));
+}
+
+Status Reader::Init(Opened dictionary, std::optional<Opened> forward,
+                    std::optional<Opened> reverse) {
+  dictionary_name_ = dictionary.name;
+  FileInfo info = dictionary.file->Info();
+  if (info.kind != FileKind::kRegular)
+    return {DIX_EOPEN, Format(msg::kNotRegular, dictionary.name)};
+  if (info.size > kLargestDictionary)
+    return {DIX_ETOOLARGE, Format(msg::kTooLarge, dictionary.name)};
+  dictionary_size_ = static_cast<uint32_t>(info.size);
+  owned_dictionary_ = std::move(dictionary.owned);
+  dictionary_ = dictionary.file;
+  {
+    const uint32_t piece = static_cast<uint32_t>(kReverseBuilder.line_buffer - 1);
+    std::string head(std::min(dictionary_size_, 2 * piece), '\0');
+    if (!ReadFully(*dictionary_, 0, head.data(), head.size())) {
+      return {DIX_EIO, Format(msg::kReadFailed, dictionary_name_)};
+    }
+    for (int read = 0; read < 2 && header_end_ < head.size(); ++read) {
+      const size_t lf = head.find('\n', header_end_);
+      const size_t end =
+          std::min<size_t>(lf == std::string::npos ? head.size() : lf + 1, header_end_ + piece);
+      header_end_ = static_cast<uint32_t>(end);
+    }
+  }
+  if (forward) {
+    if (Status s = OpenIndex(kForwardBuilder, std::move(*forward), forward_); s.code) return s;
+  }
+  if (reverse) {
+    if (Status s = OpenIndex(kReverseBuilder, std::move(*reverse), reverse_); s.code) return s;
+  }
+  return {};
+}
+
+Status Reader::OpenIndex(const BuilderValues& values, Opened opened,
+                         std::optional<IndexFile>& index) {
+  const std::string& name = opened.name;
+  FileInfo info = opened.file->Info();
+  if (info.kind != FileKind::kRegular) return {DIX_EOPEN, Format(msg::kNotRegular, name)};
+  const uint64_t largest = LargestIndex(values);
+  const bool oversize = info.size > largest;
+  const uint64_t size = std::min(info.size, largest);
+  std::vector<uint8_t> table(
+      static_cast<size_t>(std::min<uint64_t>(size, static_cast<uint64_t>(values.table_bytes()))));
+  const size_t notice = values.trailer_notice().size();
+  std::string tail(static_cast<size_t>(std::min<uint64_t>(size, notice)), '\0');
+  if (!ReadFully(*opened.file, 0, table.data(), table.size()) ||
+      !ReadFully(*opened.file, size - tail.size(), tail.data(), tail.size())) {
+    return {DIX_EIO, Format(msg::kReadFailed, name)};
+  }
+  Structure structure = CheckStructure(values, table.data(), size, tail, oversize);
+  if (structure.other_kind) {
+    const BuilderValues& other = values.first_entry_field ? kForwardBuilder : kReverseBuilder;
+    return {DIX_EKIND, Format(msg::kWrongKind, name, KindName(other), KindName(values))};
+  }
+  if (structure.fault) return {DIX_EDAMAGED, Format(msg::kDamaged, name, *structure.fault)};
+  index.emplace(values, std::move(opened.owned), *opened.file, name, size, std::move(table));
+  return {};
+}
+
+}  // namespace dix::reader

@@ -1,0 +1,87 @@
+// Inside the dixread library: a reader is the dictionary and its indexes,
+// opened once and never changed afterwards; a cursor is what one lookup
+// works with. The C API in dixread.cc is a thin layer over these.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/builder_values.h"
+#include "common/file_system.h"
+
+namespace dix::reader {
+
+/// A result code of dixread.h and the message that goes with it.
+struct Status {
+  int code = 0;
+  std::string message;
+};
+
+/// One final index, its structure checked, its table in memory.
+class IndexFile {
+ public:
+  IndexFile(const BuilderValues& values, std::unique_ptr<ReadableFile> owned, ReadableFile& file,
+            std::string name, uint64_t size, std::vector<uint8_t> table);
+
+  const BuilderValues& values() const { return values_; }
+  ReadableFile& file() const { return file_; }
+  const std::string& name() const { return name_; }
+  uint64_t size() const { return size_; }
+
+  /// Where the slot of `key` starts and ends in the file.
+  uint32_t SlotStart(int key) const;
+  uint32_t SlotEnd(int key) const;
+  /// Where its items start (after a first-entry value), and how many.
+  uint32_t ListStart(int key) const;
+  int ItemCount(int key) const;
+
+ private:
+  const BuilderValues& values_;
+  std::unique_ptr<ReadableFile> owned_;
+  ReadableFile& file_;
+  std::string name_;
+  uint64_t size_;
+  std::vector<uint8_t> table_;
+};
+
+class Reader {
+ public:
+  /// Opens what the paths name through `fs`; a null path opens nothing.
+  static Status Open(FileSystem& fs, const char* dictionary, const char* forward,
+                     const char* reverse, std::unique_ptr<Reader>& reader);
+  /// The same on open descriptors (-1: none), which stay the caller's.
+  static Status OpenDescriptors(int dictionary, int forward, int reverse,
+                                std::unique_ptr<Reader>& reader);
+
+  ReadableFile& dictionary() const { return *dictionary_; }
+  const std::string& dictionary_name() const { return dictionary_name_; }
+  uint32_t dictionary_size() const { return dictionary_size_; }
+  /// Where the reverse builder's third read starts: its first two are the
+  /// dictionary's header and never entries.
+  uint32_t header_end() const { return header_end_; }
+  const IndexFile* forward() const { return forward_ ? &*forward_ : nullptr; }
+  const IndexFile* reverse() const { return reverse_ ? &*reverse_ : nullptr; }
+  const IndexFile* index(bool reverse) const { return reverse ? this->reverse() : forward(); }
+
+ private:
+  struct Opened {
+    std::unique_ptr<ReadableFile> owned;
+    ReadableFile* file = nullptr;
+    std::string name;
+  };
+  Status Init(Opened dictionary, std::optional<Opened> forward, std::optional<Opened> reverse);
+  Status OpenIndex(const BuilderValues& values, Opened opened, std::optional<IndexFile>& index);
+
+  std::unique_ptr<ReadableFile> owned_dictionary_;
+  ReadableFile* dictionary_ = nullptr;
+  std::string dictionary_name_;
+  uint32_t dictionary_size_ = 0;
+  uint32_t header_end_ = 0;
+  std::optional<IndexFile> forward_;
+  std::optional<IndexFile> reverse_;
+};
+
+}  // namespace dix::reader

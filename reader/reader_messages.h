@@ -1,0 +1,93 @@
+// Every text the reader library gives in its messages, each in exactly one
+// place. Fault texts have no line end: callers put them into their own.
+#pragma once
+
+namespace dix::reader::msg {
+
+// Names of keys and slots inside fault texts.
+inline constexpr const char* kKeyLabel = "key %d";
+inline constexpr const char* kSlotLabel = "slot %d (QWM %02d%02d)";
+inline constexpr const char* kForwardKind = "forward";
+inline constexpr const char* kReverseKind = "reverse";
+
+// Faults of the file's structure.
+inline constexpr const char* kFaultShort =
+    "the file is %ld bytes, shorter than its %ld-byte offset table";
+inline constexpr const char* kFaultOversize =
+    "the file is more than %ld bytes, larger than any index a build writes";
+inline constexpr const char* kFaultEntry0 =
+    "table entry 0 is 0x%08X, expected 0x%08X (the %ld-byte table plus the bias 0x%08X)";
+inline constexpr const char* kFaultOtherLayout =
+    "table entry 0 is 0x%08X, that of a %s index; a %s index starts with 0x%08X";
+inline constexpr const char* kFaultBelowBias = "table entry %ld is 0x%08X, below the bias 0x%08X";
+inline constexpr const char* kFaultBeyondFile =
+    "table entry %ld points to %ld, beyond the end of the file (%ld bytes)";
+inline constexpr const char* kFaultDescending =
+    "table entry %ld points to %ld, before entry %ld (%ld), so %s would end before it starts";
+inline constexpr const char* kFaultOddLength =
+    "%s is %ld bytes long (from %ld), not a whole number of 3-byte items";
+inline constexpr const char* kFaultNoFirstEntry =
+    "%s is %ld bytes long (from %ld), too short for its 3-byte first-entry value";
+inline constexpr const char* kFaultTrailerLength =
+    "the file ends %ld bytes after the last slot, expected the %ld-byte trailer notice \"%s\"";
+inline constexpr const char* kFaultTrailer =
+    "the trailer notice at %ld differs from \"%s\" at its byte %ld";
+inline constexpr const char* kFaultNoRoomForTrailer =
+    "the file is %ld bytes, too short for its %ld-byte table, %ld slots and the trailer notice";
+inline constexpr const char* kFaultLastSlot = "%s starts at %ld, after the trailer notice at %ld";
+inline constexpr const char* kFaultSpareEntry =
+    "table entry %ld is 0x%08X, expected 0 (it marks no slot)";
+
+// Faults of the items against the dictionary.
+inline constexpr const char* kFaultItemBeyond =
+    "%s, item %ld (index byte %ld): offset %ld is past the end of the dictionary (%ld bytes)";
+inline constexpr const char* kFaultItemNotLineStart =
+    "%s, item %ld (index byte %ld): offset %ld is not at the start of a line of the dictionary";
+inline constexpr const char* kFaultItemRepeat =
+    "%s, item %ld (index byte %ld): offset %ld repeats the item before it";
+inline constexpr const char* kFaultItemOrder =
+    "%s, item %ld (index byte %ld): offset %ld is below the item before it (%ld); lists ascend";
+inline constexpr const char* kFaultFirstBeyond =
+    "%s (index byte %ld): first-entry value %ld is past the end of the dictionary (%ld bytes)";
+inline constexpr const char* kFaultFirstNotLineStart =
+    "%s (index byte %ld): first-entry value %ld is not at the start of a line of the dictionary";
+
+}  // namespace dix::reader::msg
+
+namespace dix::reader::msg {
+
+// Opening the files.
+inline constexpr const char* kCantOpen = "Can't open file %s for reading";
+inline constexpr const char* kNotRegular = "File %s is not a regular file";
+inline constexpr const char* kTooLarge = "File %s is too large (limit 16777215 bytes)";
+inline constexpr const char* kReadFailed = "Error reading file %s";
+inline constexpr const char* kDamaged = "Index %s is damaged: %s";
+inline constexpr const char* kWrongKind = "Index %s is a %s index, not a %s one";
+inline constexpr const char* kNoDictionary = "No dictionary was named";
+inline constexpr const char* kNoIndex = "No %s index was opened";
+inline constexpr const char* kDescriptorDictionary = "dictionary";
+inline constexpr const char* kDescriptorForward = "forward index";
+inline constexpr const char* kDescriptorReverse = "reverse index";
+
+// Calls.
+inline constexpr const char* kNotAnError = "not an error";
+inline constexpr const char* kMisuse = "bad argument or call out of order";
+inline constexpr const char* kBadWordLimit = "the word limit must be from 1 to 32767, not %d";
+inline constexpr const char* kNoWord =
+    "\"%s\" holds no word that is indexed: words of one letter never are, and stop words "
+    "only when they stand alone";
+inline constexpr const char* kNotHanziWord =
+    "the query is not a word of 1 to 64 GB2312 hanzi (lead byte B0-F7, trail byte A1-FE)";
+inline constexpr const char* kNotUtf8 =
+    "the text is not UTF-8, or holds a character that GB2312 does not have";
+inline constexpr const char* kNoRoom = "the converted text does not fit the buffer";
+
+}  // namespace dix::reader::msg
+
+namespace dix::reader::msg {
+
+// Faults the reader meets in a slot it reads.
+inline constexpr const char* kFaultListTooLong =
+    "%s is %ld bytes long (from %ld), longer than any list a build writes (%ld bytes)";
+
+}  // namespace dix::reader::msg

@@ -1,0 +1,128 @@
+// English lookups through the forward index.
+#include <algorithm>
+
+#include "common/format.h"
+#include "reader/cursor.h"
+#include "reader/headword.h"
+#include "reader/reader_messages.h"
+#include "wordix/keywords.h"
+
+namespace dix::reader {
+namespace {
+
+constexpr size_t kMostQueryBytes = 1023;
+
+bool IsLetter(char c) {
+  return c >= 'a' && c <= 'z';
+}
+
+char Lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c;
+}
+
+// The runs of letters of `text`, which is lower-cased already.
+template <class OnRun>
+void ForEachRun(std::string_view text, OnRun on_run) {
+  size_t i = 0;
+  while (i < text.size()) {
+    if (!IsLetter(text[i])) {
+      ++i;
+      continue;
+    }
+    size_t j = i;
+    while (j < text.size() && IsLetter(text[j])) ++j;
+    on_run(text.substr(i, j - i));
+    i = j;
+  }
+}
+
+// Whether one of the senses of the lower-cased line `text` has exactly the
+// runs of letters `runs`.
+bool HasSense(std::string_view text, const std::vector<std::string_view>& runs) {
+  size_t at = text.find(']', 1);
+  if (at == std::string_view::npos) return false;
+  std::string_view senses = text.substr(at + 1);
+  while (!senses.empty()) {
+    size_t end = senses.find_first_of("/\n");
+    std::string_view sense = senses.substr(0, end);
+    size_t i = 0;
+    bool same = true;
+    ForEachRun(sense, [&](std::string_view run) {
+      same = same && i < runs.size() && runs[i] == run;
+      ++i;
+    });
+    if (same && i == runs.size()) return true;
+    if (end == std::string_view::npos) break;
+    senses.remove_prefix(end + 1);
+  }
+  return false;
+}
+
+}  // namespace
+
+int Cursor::FindWords(std::string_view query, int word_limit, int flags) {
+  Reset();
+  const IndexFile* index = reader_.forward();
+  if (index == nullptr) return Fail(DIX_ENOINDEX, Format(msg::kNoIndex, "forward"));
+  if (word_limit < 1 || word_limit > 32767) {
+    return Fail(DIX_EMISUSE, Format(msg::kBadWordLimit, word_limit));
+  }
+  if ((flags & ~DIX_RANKED) != 0) return Fail(DIX_EMISUSE, msg::kMisuse);
+  if (query.size() > kMostQueryBytes) return Fail(DIX_EQUERY, Format(msg::kNoWord, query));
+
+  // The query as a sense of its own: its words, and those an index holds.
+  word_.assign(query);
+  std::transform(word_.begin(), word_.end(), word_.begin(), Lower);
+  std::vector<std::string_view>& runs = runs_;
+  runs.clear();
+  ForEachRun(word_, [&](std::string_view run) { runs.push_back(run); });
+  std::string_view words[kMostQueryBytes / 3 + 1];
+  size_t count = 0;
+  for (std::string_view run : runs) {
+    if (run.size() < 2 || (runs.size() > 1 && !MayIndex(run))) continue;
+    if (std::find(words, words + count, run) == words + count) words[count++] = run;
+  }
+  if (count == 0) return Fail(DIX_EQUERY, Format(msg::kNoWord, query));
+
+  // Every line that holds them all is listed under each word's key: walk
+  // the shortest list.
+  int walk = -1;
+  for (size_t i = 0; i < count; ++i) {
+    const int key = WordHash(words[i], kWordKeys);
+    if (walk < 0 || index->ItemCount(key) < index->ItemCount(walk)) walk = key;
+  }
+  std::vector<uint32_t>& list = lists_[0];
+  if (int code = ReadList(*index, walk, list)) return code;
+
+  const uint32_t piece = static_cast<uint32_t>(kForwardBuilder.line_buffer - 1);
+  for (size_t i = 0; i < list.size(); ++i) {
+    const uint32_t offset = list[i];
+    bool is_line;
+    if (int code = CheckItem(*index, walk, list, offset, is_line)) return code;
+    if (!is_line) continue;
+    std::string_view read = Bytes(offset, piece);
+    if (read_failed()) return ReadFailure();
+    if (size_t lf = read.find('\n'); lf != std::string_view::npos) read = read.substr(0, lf + 1);
+    if (!IsBuilderRead(read, piece) || static_cast<uint8_t>(read[0]) <= 0xA0) continue;
+    // As the forward builder sees the line: lower-cased, up to a NUL.
+    lowered_.assign(read.substr(0, std::min(read.size(), read.find('\0'))));
+    std::transform(lowered_.begin(), lowered_.end(), lowered_.begin(), Lower);
+    ExtractKeywords(lowered_.c_str(), static_cast<int>(lowered_.size()), word_limit, keywords_);
+    const bool all = std::all_of(words, words + count, [&](std::string_view word) {
+      return std::find(keywords_.begin(), keywords_.end(), word) != keywords_.end();
+    });
+    if (!all) continue;
+    const int whole = HasSense(lowered_, runs) ? 1 : 0;
+    const uint32_t rank = (whole ? 0u : 1u << 24) | HeadwordLength(read);
+    results_.push_back({offset, rank, whole});
+  }
+  if (flags & DIX_RANKED) {
+    std::sort(results_.begin(), results_.end(), [](const Result& a, const Result& b) {
+      return a.rank != b.rank ? a.rank < b.rank : a.offset < b.offset;
+    });
+  }
+  mode_ = Mode::kResults;
+  return DIX_OK;
+}
+
+}  // namespace dix::reader

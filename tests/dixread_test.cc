@@ -1,0 +1,350 @@
+// The reader library through its C API: opening (and refusing) files, and
+// lookups compared with an independent scan of the dictionary.
+#include "reader/dixread.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/independent_scan.h"
+#include "tests/test_support.h"
+
+extern "C" int dix_test_lookup_from_c(const char* dictionary, const char* forward, const char* word,
+                                      unsigned* offsets, int most);
+
+namespace dix {
+namespace {
+
+using test::ScratchDir;
+
+struct Found {
+  int code = -1;
+  std::string message;
+  std::vector<std::pair<uint32_t, int>> lines;  ///< offset, group
+};
+
+class Library {
+ public:
+  Library(const std::string& dictionary, const std::string& forward, const std::string& reverse) {
+    code_ = dix_open(dictionary.c_str(), forward.empty() ? nullptr : forward.c_str(),
+                     reverse.empty() ? nullptr : reverse.c_str(), &reader_);
+    if (code_ == DIX_OK) dix_cursor_open(reader_, &cursor_);
+  }
+  ~Library() {
+    dix_cursor_close(cursor_);
+    dix_close(reader_);
+  }
+  int code() const { return code_; }
+  std::string message() const { return dix_errmsg(reader_); }
+  dix_cursor* cursor() { return cursor_; }
+
+  Found Words(const std::string& query, int limit = 2, int flags = 0) {
+    return Collect(dix_find_words(cursor_, query.data(), query.size(), limit, flags));
+  }
+  Found Hanzi(const std::string& word, int groups = DIX_ALL) {
+    return Collect(dix_find_hanzi(cursor_, word.data(), word.size(), groups));
+  }
+
+ private:
+  Found Collect(int code) {
+    Found found;
+    found.code = code;
+    dix_line line;
+    if (code == DIX_OK) {
+      while ((code = dix_next(cursor_, &line)) == DIX_ROW) {
+        found.lines.push_back({line.offset, line.group});
+      }
+      if (code != DIX_DONE) found.code = code;
+    }
+    if (found.code != DIX_OK) found.message = dix_cursor_errmsg(cursor_);
+    return found;
+  }
+
+  int code_;
+  dix_reader* reader_ = nullptr;
+  dix_cursor* cursor_ = nullptr;
+};
+
+std::vector<uint32_t> Offsets(const Found& found) {
+  std::vector<uint32_t> offsets;
+  for (auto [offset, group] : found.lines) offsets.push_back(offset);
+  return offsets;
+}
+
+class DixreadTest : public ::testing::Test {
+ protected:
+  void Build(const std::string& dictionary) {
+    dictionary_ = dictionary;
+    test::WriteFile(dir_ / "NUVRA.DIC", dictionary);
+    for (const char* program : {test::WordixPath(), test::HanzixPath()}) {
+      test::ProgramResult r = test::RunProgram(program, {}, dir_.path());
+      ASSERT_EQ(r.status, 0) << r.output;
+    }
+  }
+  std::string Path(const char* name) const { return dir_ / name; }
+
+  ScratchDir dir_;
+  std::string dictionary_;
+};
+
+std::string Sample() {
+  return test::ReadFile(std::string(DIX_EXAMPLES) + "/NUVRA.DIC");
+}
+
+TEST_F(DixreadTest, EveryKeywordOfTheSampleFindsWhatAScanFinds) {
+  Build(Sample());
+  Library lib(Path("NUVRA.DIC"), Path("WORDIX.DIC"), "");
+  ASSERT_EQ(lib.code(), DIX_OK) << lib.message();
+  std::set<std::string> all;
+  for (const test::ScannedLine& line : test::ScanLines(dictionary_)) {
+    for (const std::string& w : test::KeywordsOf(line.text, 3)) all.insert(w);
+  }
+  ASSERT_GT(all.size(), 50u);
+  for (int limit : {1, 2, 3}) {
+    if (limit != 2) {
+      test::RunProgram(test::WordixPath(), {"NUVRA.DIC", "W.DIC", std::to_string(limit)},
+                       dir_.path());
+    }
+    Library with(Path("NUVRA.DIC"), Path(limit == 2 ? "WORDIX.DIC" : "W.DIC"), "");
+    for (const std::string& w : all) {
+      Found found = with.Words(w, limit);
+      std::vector<uint32_t> want = test::LinesWithWords(dictionary_, {w}, limit);
+      if (want.empty()) {
+        EXPECT_EQ(found.code, DIX_OK) << w;
+      }
+      EXPECT_EQ(Offsets(found), want) << w << " limit " << limit;
+    }
+  }
+}
+
+TEST_F(DixreadTest, TheApiServesAProgramWrittenInC) {
+  Build(Sample());
+  unsigned offsets[16];
+  const std::vector<uint32_t> want = test::LinesWithWords(dictionary_, {"big"}, 2);
+  ASSERT_GE(want.size(), 2u);
+  ASSERT_EQ(dix_test_lookup_from_c(Path("NUVRA.DIC").c_str(), Path("WORDIX.DIC").c_str(), "Big",
+                                   offsets, 16),
+            static_cast<int>(want.size()));
+  EXPECT_EQ(std::vector<uint32_t>(offsets, offsets + want.size()), want);
+  EXPECT_EQ(dix_test_lookup_from_c(Path("NUVRA.DIC").c_str(), Path("HANZIX.DIC").c_str(), "big",
+                                   offsets, 16),
+            -DIX_EKIND);
+}
+
+TEST_F(DixreadTest, QueriesOfSeveralWordsDropStopWordsAsASenseDoes) {
+  Build(
+      "\xB0\xA1 [a1] /to run/\n"
+      "\xB0\xA2 [a1] /run/\n"
+      "\xB0\xA3 [a1] /to/\n"
+      "\xB0\xA4 [a1] /run fast/quick/\n"
+      "\xB0\xA5 [a1] /run the/fast/\n");
+  Library lib(Path("NUVRA.DIC"), Path("WORDIX.DIC"), "");
+  struct Case {
+    std::string query;
+    std::vector<std::string> words;  // what the query stands for
+  };
+  const Case cases[] = {
+      {"to run", {"run"}},           {"run", {"run"}},   {"to", {"to"}},
+      {"Run FAST", {"run", "fast"}}, {"a run", {"run"}}, {"the fast run", {"fast", "run"}},
+  };
+  for (const Case& c : cases) {
+    Found found = lib.Words(c.query);
+    EXPECT_EQ(found.code, DIX_OK) << c.query << ": " << found.message;
+    EXPECT_EQ(Offsets(found), test::LinesWithWords(dictionary_, c.words, 2)) << c.query;
+  }
+  for (const char* nothing : {"to the", "a", "", "42 !"}) {
+    EXPECT_EQ(lib.Words(nothing).code, DIX_EQUERY) << nothing;
+  }
+}
+
+TEST_F(DixreadTest, RankedWordsPutAWholeSenseFirstThenShortHeadwords) {
+  Build(
+      "\xB0\xA1\xB0\xA2\xB0\xA3 [a] /water/\n"
+      "\xB0\xA4\xB0\xA5 [a] /salt water/\n"
+      "\xB0\xA6 [a] /water (river)/\n"
+      "\xB0\xA7\xB0\xA8 [a] /hot/water/\n"
+      "\xB0\xA9 [a] /water/\n");
+  Library lib(Path("NUVRA.DIC"), Path("WORDIX.DIC"), "");
+  Found found = lib.Words("Water", 2, DIX_RANKED);
+  ASSERT_EQ(found.code, DIX_OK) << found.message;
+  const std::vector<std::string> lines = {"\xB0\xA9 ", "\xB0\xA7", "\xB0\xA1", "\xB0\xA6",
+                                          "\xB0\xA4"};
+  ASSERT_EQ(found.lines.size(), lines.size());
+  for (size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(dictionary_.substr(found.lines[i].first, lines[i].size()), lines[i]) << i;
+    EXPECT_EQ(found.lines[i].second, i < 3 ? 1 : 0) << i;
+  }
+}
+
+// Every word of one to three characters of every headword of `dictionary`,
+// and `extra`.
+std::set<std::string> HanziQueries(const std::string& dictionary,
+                                   const std::vector<std::string>& extra) {
+  std::set<std::string> queries(extra.begin(), extra.end());
+  for (const test::ScannedLine& line : test::ScanLines(dictionary)) {
+    std::string_view head = test::HeadwordOf(line.text);
+    for (size_t i = 0; i + 2 <= head.size(); i += 2) {
+      for (size_t n = 2; n <= 6 && i + n <= head.size(); n += 2) {
+        std::string q(head.substr(i, n));
+        bool hanzi = true;
+        for (size_t k = 0; k < q.size(); k += 2) {
+          hanzi = hanzi && static_cast<unsigned char>(q[k]) >= 0xB0 &&
+                  static_cast<unsigned char>(q[k]) <= 0xF7 &&
+                  static_cast<unsigned char>(q[k + 1]) >= 0xA1;
+        }
+        if (hanzi) queries.insert(q);
+      }
+    }
+  }
+  return queries;
+}
+
+TEST_F(DixreadTest, EveryHanziWordOfTheSampleFindsWhatAScanFinds) {
+  Build(Sample());
+  Library lib(Path("NUVRA.DIC"), "", Path("HANZIX.DIC"));
+  ASSERT_EQ(lib.code(), DIX_OK) << lib.message();
+  std::set<std::string> queries = HanziQueries(dictionary_, {});
+  ASSERT_GT(queries.size(), 100u);
+  for (const std::string& q : queries) {
+    Found found = lib.Hanzi(q);
+    ASSERT_EQ(found.code, DIX_OK) << found.message;
+    EXPECT_EQ(found.lines, test::LinesWithHanzi(dictionary_, q)) << q;
+    for (int group : {DIX_EQUAL, DIX_PREFIX, DIX_CONTAINS}) {
+      std::vector<std::pair<uint32_t, int>> want;
+      for (auto line : test::LinesWithHanzi(dictionary_, q)) {
+        if (line.second == group) want.push_back(line);
+      }
+      EXPECT_EQ(lib.Hanzi(q, group).lines, want) << q << " group " << group;
+    }
+  }
+}
+
+// Headwords made to catch a lookup out: characters that each have postings
+// but never stand together, a word that begins one headword and stands
+// inside another, words of one repeated character, a line longer than a
+// read before the lines of a character, and a word longer than any
+// headword.
+TEST_F(DixreadTest, TrickyWordsFindExactlyTheirLines) {
+  const std::string a = "\xB0\xA1", b = "\xB0\xA2", c = "\xB0\xA3", d = "\xB0\xA4", e = "\xB5\xE7";
+  std::string dict = "# header one\n# header two\n";
+  dict += a + " [x] /first/\n";
+  dict += a + a + " [x] /twice/\n";
+  dict += a + a + a + " [x] /three times/\n";
+  dict += a + b + " [x] /ab/\n";
+  dict += a + c + b + " [x] /acb/\n";
+  dict += b + " [x] " + std::string(3000, 'z') + "/\n";  // longer than a read
+  dict += b + a + " [x] /ba/\n";
+  dict += b + c + " [x] /bc/\n";
+  dict += c + a + b + " [x] /cab/\n";
+  dict += c + d + a + " [x] /cda/\n";
+  dict += d + c + " [x] /dc/\n";
+  dict += e + b + " [x] /eb/\n";
+  Build(dict);
+  Library lib(Path("NUVRA.DIC"), "", Path("HANZIX.DIC"));
+  ASSERT_EQ(lib.code(), DIX_OK) << lib.message();
+  const std::string words[] = {a,     b,     c,     d,         e,
+                               a + b, b + a, a + a, a + a + a, a + a + a + a,
+                               c + b, d + b, b + c, c + a + b, a + b + c + d + e + a};
+  for (const std::string& w : words) {
+    Found found = lib.Hanzi(w);
+    ASSERT_EQ(found.code, DIX_OK) << found.message;
+    EXPECT_EQ(found.lines, test::LinesWithHanzi(dict, w)) << w;
+  }
+  EXPECT_TRUE(lib.Hanzi(d + b).lines.empty());  // both have postings, never together
+  EXPECT_FALSE(lib.Hanzi(c + a + b).lines.empty());
+}
+
+TEST_F(DixreadTest, QueriesThatAreNoHanziWordAreRefused) {
+  Build(Sample());
+  Library lib(Path("NUVRA.DIC"), "", Path("HANZIX.DIC"));
+  for (std::string q :
+       {std::string(""), std::string("ab"), std::string("\xB0"), std::string("\xA1\xA1"),
+        std::string("\xB0\xA1\xB0"), std::string("\xF8\xA1"), std::string(130, '\xB0')}) {
+    EXPECT_EQ(lib.Hanzi(q).code, DIX_EQUERY) << q;
+  }
+  EXPECT_EQ(lib.Words("water").code, DIX_ENOINDEX);
+  EXPECT_EQ(lib.Hanzi("\xB0\xA1", 0).code, DIX_EMISUSE);
+  EXPECT_EQ(lib.Hanzi("\xB0\xA1", 8).code, DIX_EMISUSE);
+}
+
+// The files are never trusted: a damaged index gives a code and a message.
+TEST_F(DixreadTest, DamagedIndexesAreRefusedWithAMessage) {
+  Build(Sample());
+  const std::string forward = test::ReadFile(Path("WORDIX.DIC"));
+  const std::string reverse = test::ReadFile(Path("HANZIX.DIC"));
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool reverse;
+    int code;
+    const char* message;
+  };
+  auto with = [](std::string bytes, size_t at, std::string put) {
+    bytes.replace(at, put.size(), put);
+    return bytes;
+  };
+  const Case cases[] = {
+      {"short", forward.substr(0, 100), false, DIX_EDAMAGED, "shorter than its 40000-byte"},
+      {"entry 0", with(forward, 0, "\x01"), false, DIX_EDAMAGED, "table entry 0 is"},
+      {"other kind", reverse, false, DIX_EKIND, "is a reverse index, not a forward one"},
+      {"other kind", forward, true, DIX_EKIND, "is a forward index, not a reverse one"},
+      {"trailer", with(forward, forward.size() - 3, "x"), false, DIX_EDAMAGED, "trailer notice"},
+      {"beyond", with(forward, 400, std::string("\xFF\xFF\xFF\x7F")), false, DIX_EDAMAGED,
+       "beyond the end of the file"},
+  };
+  for (const Case& c : cases) {
+    test::WriteFile(Path("BAD.DIC"), c.bytes);
+    Library lib(Path("NUVRA.DIC"), c.reverse ? "" : Path("BAD.DIC"),
+                c.reverse ? Path("BAD.DIC") : "");
+    EXPECT_EQ(lib.code(), c.code) << c.what;
+    EXPECT_NE(lib.message().find(c.message), std::string::npos) << c.what << ": " << lib.message();
+  }
+  Library missing(Path("NUVRA.DIC"), Path("NONE.DIC"), "");
+  EXPECT_EQ(missing.code(), DIX_EOPEN);
+  EXPECT_EQ(missing.message(), "Can't open file " + Path("NONE.DIC") + " for reading");
+}
+
+TEST_F(DixreadTest, DamagedSlotsAreFoundWhenALookupReadsThem) {
+  Build(Sample());
+  const std::string forward = test::ReadFile(Path("WORDIX.DIC"));
+  const std::string reverse = test::ReadFile(Path("HANZIX.DIC"));
+  const std::string word = "big";
+  ASSERT_GE(test::LinesWithWords(dictionary_, {word}, 2).size(), 2u);
+  const int key = 1553;  // the word hash of "big"
+  const uint32_t list = test::Le32(forward, 4 * key) - 0x19980000u;
+  ASSERT_GE(test::Le32(forward, 4 * key + 4) - 0x19980000u, list + 6);
+  struct Case {
+    const char* what;
+    std::string item;  // first item of dog's list
+    const char* message;
+  };
+  const Case cases[] = {
+      {"past the end", std::string("\xFF\xFF\x00", 3), "is past the end of the dictionary"},
+      {"inside a line", std::string("\x05\x00\x00", 3), "is not at the start of a line"},
+      {"repeat", forward.substr(list + 3, 3), "repeats the item before it"},
+  };
+  for (const Case& c : cases) {
+    std::string bad = forward;
+    bad.replace(list, 3, c.item);
+    test::WriteFile(Path("BAD.DIC"), bad);
+    Library lib(Path("NUVRA.DIC"), Path("BAD.DIC"), "");
+    ASSERT_EQ(lib.code(), DIX_OK) << lib.message();
+    Found found = lib.Words(word);
+    EXPECT_EQ(found.code, DIX_EDAMAGED) << c.what;
+    EXPECT_NE(found.message.find(c.message), std::string::npos) << c.what << ": " << found.message;
+  }
+  // A first-entry value past the dictionary.
+  std::string bad = reverse;
+  const uint32_t slot = test::Le32(reverse, 4 * 458) - 0x19980000u;  // B4 F3
+  bad.replace(slot, 3, "\xFF\xFF\x7F");
+  test::WriteFile(Path("BAD.DIC"), bad);
+  Library lib(Path("NUVRA.DIC"), "", Path("BAD.DIC"));
+  Found found = lib.Hanzi("\xB4\xF3");
+  EXPECT_EQ(found.code, DIX_EDAMAGED);
+  EXPECT_NE(found.message.find("first-entry value"), std::string::npos) << found.message;
+}
+
+}  // namespace
+}  // namespace dix
