@@ -31,8 +31,7 @@ class Console {
   template <class... Numbers>
   void Print(CountingFormat& format, Numbers... numbers) {
     if (format.bound() > kCapacity - used_) Flush();
-    used_ = static_cast<size_t>(
-        format.Write(buffer_.get() + used_, {static_cast<long long>(numbers)...}) - buffer_.get());
+    used_ = static_cast<size_t>(format.Write(buffer_.get() + used_, numbers...) - buffer_.get());
   }
 
   /// Hands what is buffered to the descriptor. Output errors are ignored: the

@@ -1,7 +1,5 @@
 #include "common/counting_format.h"
 
-#include <cstring>
-
 namespace dix {
 namespace {
 
@@ -34,12 +32,6 @@ bool CountingFormat::Advance(int i, long long to) {
   if (digits_[i] == 0 || to < from) return false;
   unsigned long long carry = static_cast<unsigned long long>(to - from);
   char* p = line_ + digits_end_[i];
-  if (carry < 10 && p[-1] - '0' + carry < 10) {
-    // The common step: the last digit alone changes.
-    p[-1] = static_cast<char>(p[-1] + static_cast<char>(carry));
-    last_[i] = to;
-    return true;
-  }
   char* const first = line_ + digits_end_[i] - digits_[i];
   while (carry != 0) {
     if (p == first) return false;
@@ -54,22 +46,6 @@ bool CountingFormat::Advance(int i, long long to) {
   }
   last_[i] = to;
   return true;
-}
-
-char* CountingFormat::Write(char* out, std::initializer_list<long long> numbers) {
-  bool fresh = !rendered_ || numbers.size() < static_cast<size_t>(format_.count());
-  const long long* v = numbers.begin();
-  for (int i = 0; !fresh && i < format_.count(); ++i, ++v) {
-    if (*v != last_[i] && !Advance(i, *v)) fresh = true;
-  }
-  if (fresh) Render(numbers);
-  // One fixed-size move for a short line, when both sides have room.
-  if (size_ <= kShortLine && bound() >= kShortLine) {
-    std::memcpy(out, line_, kShortLine);
-  } else {
-    std::memcpy(out, line_, size_);
-  }
-  return out + size_;
 }
 
 }  // namespace dix

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <initializer_list>
 #include <string_view>
 
@@ -20,12 +21,38 @@ class CountingFormat {
   size_t bound() const { return format_.bound(); }
   /// Writes the format with `numbers` at `out`, exactly as PreparedFormat
   /// writes it; returns the end.
-  char* Write(char* out, std::initializer_list<long long> numbers);
+  template <class... Numbers>
+  char* Write(char* out, Numbers... numbers) {
+    const long long v[] = {static_cast<long long>(numbers)...};
+    bool kept = rendered_ && static_cast<int>(sizeof v / sizeof v[0]) >= format_.count();
+    for (int i = 0; kept && i < format_.count(); ++i) {
+      if (v[i] != last_[i]) kept = Step(i, v[i]);
+    }
+    if (!kept) Render({static_cast<long long>(numbers)...});
+    // One fixed-size move for a short line, when both sides have room.
+    if (size_ <= kShortLine && bound() >= kShortLine) {
+      std::memcpy(out, line_, kShortLine);
+    } else {
+      std::memcpy(out, line_, size_);
+    }
+    return out + size_;
+  }
 
  private:
   static constexpr int kMaxNumbers = PreparedFormat::kMaxNumbers;
   static constexpr size_t kShortLine = 64;
 
+  // The common step, where the last digit alone changes; else Advance.
+  bool Step(int i, long long to) {
+    char* last = line_ + digits_end_[i] - 1;
+    const long long add = to - last_[i];
+    if (digits_[i] != 0 && add > 0 && add < 10 && *last - '0' + add < 10) {
+      *last = static_cast<char>(*last + add);
+      last_[i] = to;
+      return true;
+    }
+    return Advance(i, to);
+  }
   bool Advance(int i, long long to);
   void Render(std::initializer_list<long long> numbers);
 

@@ -13,7 +13,7 @@ namespace {
 
 std::string Counted(CountingFormat& format, long long a, long long b) {
   std::string out(format.bound(), '?');
-  char* end = format.Write(out.data(), {a, b});
+  char* end = format.Write(out.data(), a, b);
   out.resize(static_cast<size_t>(end - out.data()));
   return out;
 }
