@@ -22,6 +22,9 @@ struct RunCounters {
   int32_t entries = 0;  ///< postings offered (and, in the reverse builder, entry lines)
 };
 
+/// Bytes after a line buffer that its scans may read as a block.
+inline constexpr int kLineSlack = 64;
+
 class Dictionary {
  public:
   /// Opens `path`. Ends the run when it cannot be opened, is no regular file,
@@ -31,11 +34,12 @@ class Dictionary {
   /// Reads line after line until a read sets the end-of-file indicator; for
   /// every other read prints the progress line, counts it and calls
   /// `on_line(text, length, offset)`, where `text` is NUL-terminated, `length`
-  /// the count of bytes read and `offset` the line's entry offset. Ends the
-  /// run on a read error.
+  /// the count of bytes read and `offset` the line's entry offset; the
+  /// buffer at `text` holds values.line_buffer + kLineSlack readable bytes.
+  /// Ends the run on a read error.
   template <class OnLine>
   void Scan(Console& console, RunCounters& counters, OnLine on_line) {
-    std::vector<char> line(static_cast<size_t>(values_.line_buffer));
+    std::vector<char> line(static_cast<size_t>(values_.line_buffer + kLineSlack));
     CountingFormat progress(msg::kProgress);
     for (;;) {
       uint64_t offset = reader_->position();

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -160,6 +162,43 @@ TEST(WordHashTest, ByteRulesOnOddInputs) {
   }
   // "a1B_z" by hand: 96*97 + 51*51 + 65*67 + 91*95 + 127*127.
   EXPECT_EQ(WordHash("a1B_z", 9999), (9312 + 2601 + 4355 + 8645 + 16129) % 9999);
+}
+
+TEST(WordHashTest, MatchesTheDefinitionOnWordsOfAnyBytes) {
+  // Words of letters (every keyword), of bytes from '0' to 'z', and of any
+  // byte at all, of every length up to past the 16 bytes of a block.
+  std::mt19937 random(4045);
+  for (int round = 0; round < 20000; ++round) {
+    const int kind = round % 3;
+    std::string w(random() % 40, ' ');
+    for (char& c : w) {
+      unsigned b = kind == 0   ? 'a' + random() % 26
+                   : kind == 1 ? '0' + random() % 75
+                               : random() % 256;
+      c = static_cast<char>(b);
+    }
+    ASSERT_EQ(WordHash(w, 9999), ReferenceHash(w, 9999)) << "[" << w << "]";
+  }
+}
+
+TEST(MayIndexTest, EveryWordOfTwoToFourLetters) {
+  const std::set<std::string> stop = {
+      "in",  "on",  "of",  "at",  "by",  "it",   "be",   "is",   "am",   "up",  "go",  "off",
+      "not", "out", "all", "old", "to",  "make", "down", "take", "abbr", "adv", "and", "col",
+      "etc", "for", "giv", "hon", "one", "pol",  "qqq",  "sur",  "the",  "with"};
+  std::string w;
+  auto all = [&](auto& self, size_t left) -> void {
+    if (w.size() >= 2) {
+      ASSERT_EQ(MayIndex(w), stop.count(w) == 0) << w;
+    }
+    if (left == 0) return;
+    for (char c = 'a'; c <= 'z'; ++c) {
+      w.push_back(c);
+      self(self, left - 1);
+      w.pop_back();
+    }
+  };
+  all(all, 4);
 }
 
 TEST(WordHashTest, LongestKeywordStaysInRange) {

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "wordix/sense_masks.h"
+
 namespace dix {
 
 /// The forward builder's keys run from 0 to kWordKeys-1.
@@ -24,8 +26,15 @@ int16_t WordHash(std::string_view word, int modulus);
 /// (NUL-terminated, `length` bytes before the NUL), in line order, one per
 /// occurrence. Only senses ("/"-separated, closed by "/" or a line feed)
 /// of at most `word_limit` words are indexed; one-letter words never; stop
-/// words only in one-word senses. The views point into `text`.
+/// words only in one-word senses. The views point into `text`. `readable`
+/// is how many bytes from `text` on may be read, when more than length + 1
+/// (a line buffer with room after it lets the scan read whole blocks).
 void ExtractKeywords(const char* text, int length, int word_limit,
-                     std::vector<std::string_view>& keywords);
+                     std::vector<std::string_view>& keywords, int readable = 0);
+
+/// ExtractKeywords with the bitmaps made by `lanes`, so that tests can run
+/// every path on every machine. REQUIRES: LanesAvailable(lanes).
+void ExtractKeywordsWith(MaskLanes lanes, const char* text, int length, int word_limit,
+                         std::vector<std::string_view>& keywords, int readable = 0);
 
 }  // namespace dix

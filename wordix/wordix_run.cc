@@ -59,7 +59,8 @@ int RunWordix(int argc, const char* const* argv, FileSystem& fs, BlockAllocator&
     dictionary.Scan(console, run.counters(), [&](char* text, int length, int32_t offset) {
       LowerCase(text, length);
       if (static_cast<unsigned char>(text[0]) <= 0xA0) return;
-      ExtractKeywords(text, static_cast<int>(std::strlen(text)), word_limit, keywords);
+      ExtractKeywords(text, static_cast<int>(std::strlen(text)), word_limit, keywords,
+                      values.line_buffer + kLineSlack);
       for (std::string_view keyword : keywords) {
         run.store().Offer(keyword, offset, WordHash(keyword, kWordKeys));
         ++run.counters().entries;
