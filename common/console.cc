@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace dix {
 
@@ -23,6 +25,16 @@ void Console::Put(std::string_view format, std::initializer_list<FormatArg> args
   std::string text;
   AppendFormat(text, format, args);
   Emit(text.data(), text.size());
+}
+
+void Console::Write(std::string_view text) {
+  while (!text.empty()) {
+    if (used_ == kCapacity) Flush();
+    const size_t take = std::min(text.size(), kCapacity - used_);
+    std::memcpy(buffer_.get() + used_, text.data(), take);
+    used_ += take;
+    text.remove_prefix(take);
+  }
 }
 
 void Console::Flush() {

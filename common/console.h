@@ -34,6 +34,9 @@ class Console {
     used_ = static_cast<size_t>(format.Write(buffer_.get() + used_, numbers...) - buffer_.get());
   }
 
+  /// Prints `text` as it is. Needs no heap memory.
+  void Write(std::string_view text);
+
   /// Hands what is buffered to the descriptor. Output errors are ignored: the
   /// console is not part of what a run produces.
   void Flush();

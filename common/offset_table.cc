@@ -1,8 +1,15 @@
 #include "common/offset_table.h"
 
+#include <bit>
+
 namespace dix {
 
 void OffsetTable::WriteTo(OutputFile& out) const {
+  if constexpr (std::endian::native == std::endian::little) {
+    // The entries in memory are already the bytes of the file.
+    out.Put(entries_.data(), entries_.size() * sizeof entries_[0]);
+    return;
+  }
   uint8_t chunk[4096];
   size_t used = 0;
   for (uint32_t v : entries_) {

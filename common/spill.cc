@@ -16,7 +16,12 @@ constexpr size_t kCushionBytes = 1280;
 
 TemporaryFiles::TemporaryFiles(const BuilderValues& values, FileSystem& fs, Console& console,
                                OffsetTable& table, bool verbose)
-    : values_(values), fs_(fs), console_(console), table_(table), verbose_(verbose) {
+    : values_(values),
+      fs_(fs),
+      console_(console),
+      table_(table),
+      verbose_(verbose),
+      progress_(msg::kSpillProgress, values.keys) {
   write_buffer_.reserve(OutputFile::kDefaultBuffer);
   files_.reserve(kMaxTemporaryFiles);
   cushion_.reset(new char[kCushionBytes]);
@@ -30,17 +35,24 @@ void TemporaryFiles::Spill(PostingStore& store) {
   if (!file) Fail(Format(msg::kCantCreateTemporary, name));
   OutputFile out(std::move(file), write_buffer_);
 
-  CountingFormat progress(msg::kSpillProgress);
   table_.WriteTo(out);
   table_[0] = static_cast<uint32_t>(values_.table_bytes());
+  // Each key's progress line comes before what its list may print (a write
+  // error, the verbose line): the lines due so far go out in one piece just
+  // before that, and the rest after the last key.
+  int printed = 0;
   for (int key = 0; key < values_.keys; ++key) {
-    console_.Print(progress, key);
     std::span<const uint8_t> list = store.List(key);
+    if (!list.empty() || verbose_) {
+      progress_.Print(console_, printed, key + 1);
+      printed = key + 1;
+    }
     if (!list.empty()) out.Put(list.data(), list.size());
     table_[key + 1] = table_[key] + static_cast<uint32_t>(list.size());
     if (verbose_) console_.Print(msg::kSpillVerbose, key, static_cast<int>(list.size()));
-    store.Release(key);
+    if (!list.empty()) store.Release(key);
   }
+  progress_.Print(console_, printed, values_.keys);
   out.SeekTo(0);
   table_.WriteTo(out);
   out.Close(false);

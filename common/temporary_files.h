@@ -9,6 +9,7 @@
 #include "common/builder_values.h"
 #include "common/console.h"
 #include "common/file_system.h"
+#include "common/key_lines.h"
 #include "common/offset_table.h"
 #include "common/posting_store.h"
 
@@ -48,6 +49,7 @@ class TemporaryFiles : public SpillTarget {
   // full heap; taken again once the store is empty.
   std::unique_ptr<char[]> cushion_;
   std::vector<File> files_;
+  KeyLines progress_;
 };
 
 }  // namespace dix
