@@ -12,15 +12,21 @@ set(CPACK_PACKAGE_DESCRIPTION
 compact binary indexes of its English keywords and its hanzi, which a reader\n\
 program finds entries through by seeking. LOOKIX looks words up through the\n\
 indexes and checks them; DICCONV converts a CC-CEDICT-style UTF-8 dictionary\n\
-into the GB2312 form the builders read.")
+into the GB2312 form the builders read. libdixread, with its header,\n\
+pkg-config file and CMake package, lets other programs look words up\n\
+through the indexes.")
+# Staged with DESTDIR under the prefix /usr itself, so that what the install
+# writes (dixread.pc) names /usr and not the staging directory.
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_INSTALL_PREFIX /usr)
+set(CPACK_SET_DESTDIR ON)
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # A shared library in the package gets a shlibs file, so that packages built
-# against it depend on this one.
+# against it depend on this one (and scripts that run ldconfig).
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 
 include(CPack)

@@ -233,6 +233,23 @@ void ExpectProgramsRunFromTheRoot(const Package& package) {
   }
 }
 
+#ifdef DIX_PACKAGED_LIBDIR
+// The developer files, installed for /usr: the pkg-config file names it.
+void ExpectTheLibraryForDevelopers(const Package& package) {
+  const std::string usr = package.root + "/usr/";
+  const std::string libdir = usr + DIX_PACKAGED_LIBDIR;
+  for (const std::string& file :
+       {usr + "include/dixread.h", libdir + "/libdixread.a", libdir + "/libdixread.so",
+        libdir + "/cmake/dixread/dixreadConfig.cmake", libdir + "/pkgconfig/dixread.pc"}) {
+    EXPECT_TRUE(Exists(file)) << file << " is not in the package";
+  }
+  const std::string pc = libdir + "/pkgconfig/dixread.pc";
+  if (Exists(pc)) {
+    EXPECT_EQ(ReadFile(pc).rfind("prefix=/usr\n", 0), 0u) << ReadFile(pc);
+  }
+}
+#endif
+
 TEST(PackageTest, DebianPackageHoldsEveryProgramAndRunsFromAnUnpackedRoot) {
   const std::string missing = MissingTool();
   if (!missing.empty()) GTEST_SKIP() << missing;
@@ -241,6 +258,9 @@ TEST(PackageTest, DebianPackageHoldsEveryProgramAndRunsFromAnUnpackedRoot) {
   ExpectEveryProgramAndPage(package);
   ExpectDependsOnEveryNeededLibrary(package);
   ExpectProgramsRunFromTheRoot(package);
+#ifdef DIX_PACKAGED_LIBDIR
+  ExpectTheLibraryForDevelopers(package);
+#endif
 }
 
 }  // namespace
