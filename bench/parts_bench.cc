@@ -23,6 +23,7 @@
 #include "common/block_allocator.h"
 #include "common/builder_values.h"
 #include "common/console.h"
+#include "common/dictionary.h"
 #include "common/file_system.h"
 #include "common/final_index.h"
 #include "common/format.h"
@@ -157,7 +158,7 @@ void Time(const Stage& stage, int repeats) {
 // Offers every pair to a fresh store that may spill to temporary files, as
 // a run's store does; returns the store's temporary file count.
 int Store(const dix::BuilderValues& values, const std::vector<Pair>& pairs) {
-  dix::HeapAllocator heap;
+  dix::PoolAllocator heap;
   dix::Console console(null_fd);
   dix::OffsetTable table(values.table_entries());
   dix::PostingStore store(values, heap, console);
@@ -189,13 +190,13 @@ int main(int argc, char** argv) {
 
   std::vector<Stage> stages;
   stages.push_back({"wordix-in-process", Whole([&] {
-                      dix::HeapAllocator heap;
+                      dix::PoolAllocator heap;
                       dix::Console console(null_fd);
                       const char* args[] = {"WORDIX", path, "parts.idx"};
                       dix::RunWordix(3, args, dix::RealFileSystem(), heap, console);
                     })});
   stages.push_back({"hanzix-in-process", Whole([&] {
-                      dix::HeapAllocator heap;
+                      dix::PoolAllocator heap;
                       dix::Console console(null_fd);
                       const char* args[] = {"HANZIX", path, "parts.idx"};
                       dix::RunHanzix(3, args, dix::RealFileSystem(), heap, console);
@@ -223,12 +224,13 @@ int main(int argc, char** argv) {
                     })});
   stages.push_back({"wordix-lowercase-extract-hash", Whole([&] {
                       std::vector<std::string_view> keywords;
-                      char text[1024];
+                      // A line buffer with room after it, as the scan's.
+                      char text[1024 + dix::kLineSlack] = {};
                       long sum = 0;
                       for (const Line& line : forward_lines) {
                         const int n = LowerCopy(text, line.text);
                         if (static_cast<unsigned char>(text[0]) <= 0xA0) continue;
-                        dix::ExtractKeywords(text, n, 2, keywords);
+                        dix::ExtractKeywords(text, n, 2, keywords, sizeof text);
                         for (std::string_view k : keywords) sum += dix::WordHash(k, dix::kWordKeys);
                       }
                       if (sum < 0) std::abort();
@@ -238,6 +240,8 @@ int main(int argc, char** argv) {
     std::vector<char> text(line.text.size() + 1);
     LowerCopy(text.data(), line.text);
     lowered.emplace_back(text.data(), line.text.size());
+    // Room after the line, as in the scan's line buffer.
+    lowered.back().reserve(line.text.size() + dix::kLineSlack);
   }
   stages.push_back({"lowercase-bytewise-strlen", Whole([&] {
                       // A plain reference loop: the run's own lower-casing may be faster.
@@ -255,7 +259,7 @@ int main(int argc, char** argv) {
                       for (const std::string& text : lowered) {
                         if (static_cast<unsigned char>(text[0]) <= 0xA0) continue;
                         dix::ExtractKeywords(text.c_str(), static_cast<int>(text.size()), 2,
-                                             keywords);
+                                             keywords, static_cast<int>(text.capacity()));
                         sum += static_cast<long>(keywords.size());
                       }
                       if (sum < 0) std::abort();
@@ -275,7 +279,7 @@ int main(int argc, char** argv) {
   stages.push_back(
       {"hanzix-store-offers", Whole([&] { Store(dix::kReverseBuilder, reverse_pairs); })});
   stages.push_back({"wordix-direct-write-no-sync", [&]() -> double {
-                      dix::HeapAllocator heap;
+                      dix::PoolAllocator heap;
                       dix::Console console(null_fd);
                       dix::PostingStore store(dix::kForwardBuilder, heap, console);
                       for (const Pair& p : forward_pairs) store.Offer(p.text, p.offset, p.key);
