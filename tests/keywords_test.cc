@@ -178,6 +178,12 @@ TEST(WordHashTest, MatchesTheDefinitionOnWordsOfAnyBytes) {
       c = static_cast<char>(b);
     }
     ASSERT_EQ(WordHash(w, 9999), ReferenceHash(w, 9999)) << "[" << w << "]";
+    // In a buffer that goes on after the word, with bytes that must not count.
+    std::string buffer = w + std::string(1, static_cast<char>(random() % 256));
+    while (buffer.size() < w.size() + 20) buffer += static_cast<char>('a' + random() % 26);
+    ASSERT_EQ(WordHash(std::string_view(buffer).substr(0, w.size()), 9999, buffer.size()),
+              ReferenceHash(w, 9999))
+        << "[" << w << "] in a longer buffer";
   }
 }
 

@@ -7,6 +7,10 @@
 
 #include "wordix/sense_masks.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace dix {
 namespace {
 
@@ -116,9 +120,48 @@ bool MayIndex(std::string_view keyword) {
   return kStopTable.slots[(word * kStopTable.multiplier) >> StopTable::kShift] != word;
 }
 
-int16_t WordHash(std::string_view word, int modulus) {
+#if defined(__SSE2__)
+// The sum of a word of at most 16 bytes from '0' to 'z', 16 bytes at a time;
+// -1 when some byte lies outside. REQUIRES: 16 readable bytes at `w`.
+int32_t Sse2PlainSum(const unsigned char* w, size_t length) {
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w));
+  const __m128i lanes = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m128i in_word = _mm_cmplt_epi8(lanes, _mm_set1_epi8(static_cast<char>(length)));
+  // '0' .. 'z' moved to the bottom of the signed range, as in the bitmaps.
+  const __m128i plain =
+      _mm_cmplt_epi8(_mm_add_epi8(x, _mm_set1_epi8(static_cast<char>(0x80 - '0'))),
+                     _mm_set1_epi8(static_cast<char>(-128 + ('z' - '0' + 1))));
+  if (_mm_movemask_epi8(_mm_andnot_si128(plain, in_word)) != 0) return -1;
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i bytes = _mm_and_si128(x, in_word);
+  __m128i sum = zero;
+  for (int half = 0; half < 2; ++half) {
+    const __m128i c = half == 0 ? _mm_unpacklo_epi8(bytes, zero) : _mm_unpackhi_epi8(bytes, zero);
+    const __m128i keep =
+        half == 0 ? _mm_unpacklo_epi8(in_word, in_word) : _mm_unpackhi_epi8(in_word, in_word);
+    const __m128i i = half == 0 ? _mm_setr_epi16(1, 2, 3, 4, 5, 6, 7, 8)
+                                : _mm_setr_epi16(9, 10, 11, 12, 13, 14, 15, 16);
+    // Outside the word c is 0 and (i XOR c) is cleared, so its product is 0.
+    const __m128i x_or = _mm_and_si128(_mm_xor_si128(c, i), keep);
+    sum = _mm_add_epi32(sum, _mm_madd_epi16(x_or, _mm_or_si128(c, i)));
+  }
+  sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0x4E));
+  sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0xB1));
+  return _mm_cvtsi128_si32(sum);
+}
+#endif
+
+int16_t WordHash(std::string_view word, int modulus, size_t readable) {
   const auto* w = reinterpret_cast<const unsigned char*>(word.data());
   const size_t length = word.size();
+#if defined(__SSE2__)
+  if (length > 0 && length <= 16 && readable >= 16) {
+    const int32_t sum = Sse2PlainSum(w, length);
+    if (sum >= 0) return static_cast<int16_t>(sum % modulus);
+  }
+#else
+  (void)readable;
+#endif
   // Unsigned arithmetic, read back as signed: the sum of a keyword stays far
   // below 2^31, and anything else wraps instead of overflowing.
   uint32_t sum = 0;

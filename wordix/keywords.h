@@ -19,8 +19,11 @@ bool MayIndex(std::string_view keyword);
 
 /// The word hash: the sum over positions i = 1, 2, ... of (i XOR c) *
 /// (i OR c), stopping at a byte above 'z' or before a byte below '0', taken
-/// modulo `modulus`; 0 when the first byte is below '0'.
-int16_t WordHash(std::string_view word, int modulus);
+/// modulo `modulus`; 0 when the first byte is below '0'. `readable` is how
+/// many bytes from the word's start on may be read, when more than its
+/// size (a short word in a line buffer with room after it is summed 16
+/// bytes at a time).
+int16_t WordHash(std::string_view word, int modulus, size_t readable = 0);
 
 /// Fills `keywords` with the keywords of the lower-cased entry line `text`
 /// (NUL-terminated, `length` bytes before the NUL), in line order, one per

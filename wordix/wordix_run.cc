@@ -62,7 +62,9 @@ int RunWordix(int argc, const char* const* argv, FileSystem& fs, BlockAllocator&
       ExtractKeywords(text, static_cast<int>(std::strlen(text)), word_limit, keywords,
                       values.line_buffer + kLineSlack);
       for (std::string_view keyword : keywords) {
-        run.store().Offer(keyword, offset, WordHash(keyword, kWordKeys));
+        const auto readable =
+            static_cast<size_t>(text + values.line_buffer + kLineSlack - keyword.data());
+        run.store().Offer(keyword, offset, WordHash(keyword, kWordKeys, readable));
         ++run.counters().entries;
       }
     });
