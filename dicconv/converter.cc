@@ -52,8 +52,9 @@ std::string AsciiComment(std::string_view text) {
 }
 
 void Converter::LeaveOut(LeftOut reason, long number) {
+  // Rewritten entries are left out after the others: keep the earliest line.
   size_t i = static_cast<size_t>(reason);
-  if (left_out_[i]++ == 0) first_left_out_[i] = number;
+  if (left_out_[i]++ == 0 || number < first_left_out_[i]) first_left_out_[i] = number;
 }
 
 void Converter::NoteComment(std::string_view line, long number) {
@@ -104,6 +105,7 @@ void Converter::AddLine(std::string_view line, long number) {
       break;
   }
   EndHeader();
+  if (!strict_) pairs_.Add(parsed.traditional, parsed.simplified);
 
   Entry entry;
   std::string& out = entry.line;
@@ -112,15 +114,50 @@ void Converter::AddLine(std::string_view line, long number) {
   out += " [";
   if (!encoder_.Append(parsed.reading, out)) return LeaveOut(LeftOut::kReading, number);
   out += "] /";
-  if (!encoder_.Append(parsed.senses, out)) return LeaveOut(LeftOut::kSenses, number);
+  if (!encoder_.Append(parsed.senses, out)) {
+    if (strict_) return LeaveOut(LeftOut::kSenses, number);
+    // The rules need the pairs of every entry: rewritten at the end.
+    entry.number = number;
+    waiting_.push_back({entries_.size(), std::string(parsed.senses)});
+    entries_.push_back(std::move(entry));
+    return;
+  }
   out += "/\n";
   if (out.size() > kLongestLine) return LeaveOut(LeftOut::kTooLong, number);
   entry_bytes_ += out.size();
   entries_.push_back(std::move(entry));
 }
 
+void Converter::RewriteWaiting() {
+  SenseRewriter rewriter(pairs_, encoder_);
+  for (const Waiting& w : waiting_) {
+    Entry& entry = entries_[w.entry];
+    SenseRewriter::Result result = rewriter.Rewritten(w.senses);
+    entry.left_out = true;
+    if (!result.encoded) {
+      LeaveOut(LeftOut::kSenses, entry.number);
+      continue;
+    }
+    entry.line += result.gb2312;
+    entry.line += "/\n";
+    if (entry.line.size() > kLongestLine) {
+      LeaveOut(LeftOut::kTooLong, entry.number);
+      continue;
+    }
+    entry.left_out = false;
+    entry_bytes_ += entry.line.size();
+    for (size_t rule = 0; rule < rewritten_.size(); ++rule) {
+      if ((result.changed & (1u << rule)) == 0) continue;
+      if (rewritten_[rule]++ == 0) first_rewritten_[rule] = entry.number;
+    }
+  }
+  waiting_.clear();
+  std::erase_if(entries_, [](const Entry& e) { return e.left_out; });
+}
+
 std::string Converter::Finish() {
   EndHeader();
+  RewriteWaiting();
   auto headword = [](const Entry& e) {
     return std::string_view(e.line).substr(0, e.headword_bytes);
   };

@@ -24,6 +24,7 @@ inline constexpr const char* kKept = "Kept     %7ld entries\n";
 inline constexpr const char* kLeftOut = "Left out %7ld %s";
 inline constexpr const char* kFirstOnLine = " (first on line %ld)";
 inline constexpr const char* kLineEnd = "\n";
+inline constexpr const char* kRewrote = "Rewrote  %7ld entries: %s";
 inline constexpr const char* kSkipped = "Skipped  %7ld comment and blank lines\n";
 inline constexpr const char* kWritten = "Wrote %s: %ld bytes\n";
 
@@ -33,6 +34,12 @@ inline constexpr const char* kReasonReading = "reading not in GB2312";
 inline constexpr const char* kReasonSenses = "senses not in GB2312";
 inline constexpr const char* kReasonTooLong = "longer than 1023 bytes in GB2312";
 inline constexpr const char* kReasonMalformed = "malformed";
+
+// What each rewrite of the senses does, in the order they are tried.
+inline constexpr const char* kRuleCrossReference = "cross-references to their simplified half";
+inline constexpr const char* kRuleTraditional =
+    "traditional characters to their simplified partner";
+inline constexpr const char* kRuleTypography = "typography to GB2312 or ASCII";
 
 // The two comment lines that open the converted dictionary.
 inline constexpr const char* kTitleOf =

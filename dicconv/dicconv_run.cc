@@ -56,8 +56,27 @@ void ReadInput(FileSystem& fs, const std::string& path, const std::string& outpu
   }
 }
 
+/// `count` and, when there is one, the line of the first.
+void PrintCount(Console& console, const char* format, long count, const char* what, long first) {
+  console.Print(format, count, what);
+  if (count > 0) console.Print(msg::kFirstOnLine, first);
+  console.Print(msg::kLineEnd);
+}
+
 void PrintSummary(Console& console, const Converter& converter) {
   console.Print(msg::kKept, converter.kept());
+  static constexpr struct {
+    Rewrite rule;
+    const char* text;
+  } kRules[] = {
+      {Rewrite::kCrossReference, msg::kRuleCrossReference},
+      {Rewrite::kTraditional, msg::kRuleTraditional},
+      {Rewrite::kTypography, msg::kRuleTypography},
+  };
+  for (const auto& r : kRules) {
+    PrintCount(console, msg::kRewrote, converter.rewritten(r.rule), r.text,
+               converter.first_rewritten(r.rule));
+  }
   static constexpr struct {
     LeftOut reason;
     const char* text;
@@ -67,11 +86,8 @@ void PrintSummary(Console& console, const Converter& converter) {
       {LeftOut::kMalformed, msg::kReasonMalformed},
   };
   for (const auto& r : kReasons) {
-    console.Print(msg::kLeftOut, converter.left_out(r.reason), r.text);
-    if (converter.left_out(r.reason) > 0) {
-      console.Print(msg::kFirstOnLine, converter.first_left_out(r.reason));
-    }
-    console.Print(msg::kLineEnd);
+    PrintCount(console, msg::kLeftOut, converter.left_out(r.reason), r.text,
+               converter.first_left_out(r.reason));
   }
   console.Print(msg::kSkipped, converter.skipped());
 }
@@ -87,6 +103,8 @@ int RunDicconv(int argc, const char* const* argv, FileSystem& fs, Console& conso
     Converter converter;
     ReadInput(fs, input, output, converter);
     const std::string bytes = converter.Finish();
+    // The rewritten entries join the count only now.
+    if (bytes.size() >= kOutputLimit) Fail(Format(msg::kOutputTooLarge, output));
     PrintSummary(console, converter);
     AtomicOutput out(fs, output, msg::kProgramName);
     out.file().Put(bytes.data(), bytes.size());

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "common/failure.h"
+#include "dicconv/code_points.h"
 #include "dicconv/dicconv_messages.h"
 
 namespace dix::dicconv {
@@ -40,6 +41,21 @@ bool Gb2312Encoder::Append(std::string_view utf8, std::string& out) {
   if (ok) ok = iconv(cd, nullptr, nullptr, &to, &to_left) != static_cast<size_t>(-1);
   out.resize(ok ? static_cast<size_t>(to - out.data()) : before);
   return ok;
+}
+
+bool Gb2312Encoder::Encodes(std::string_view utf8) {
+  scratch_.clear();
+  return Append(utf8, scratch_);
+}
+
+bool Gb2312Encoder::Has(char32_t c) {
+  auto [at, added] = has_.try_emplace(c, false);
+  if (added) {
+    std::string utf8;
+    AppendUtf8(c, utf8);
+    at->second = Encodes(utf8);
+  }
+  return at->second;
 }
 
 }  // namespace dix::dicconv

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace dix::dicconv {
 
@@ -18,8 +19,15 @@ class Gb2312Encoder {
   /// `out` as it was, when a character of it has no GB2312 form.
   bool Append(std::string_view utf8, std::string& out);
 
+  /// True when `utf8` (valid UTF-8) has a GB2312 form.
+  bool Encodes(std::string_view utf8);
+  /// True when the character `c` has a GB2312 form.
+  bool Has(char32_t c);
+
  private:
   void* handle_;  // iconv_t
+  std::string scratch_;
+  std::unordered_map<char32_t, bool> has_;  // characters asked about so far
 };
 
 }  // namespace dix::dicconv

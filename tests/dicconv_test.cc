@@ -32,15 +32,19 @@ const char* Program() {
 }
 
 // GB2312 codes of the characters the tests use.
-const std::string kZhong = "\xD6\xD0";  // 中
-const std::string kGuo = "\xB9\xFA";    // 国
-const std::string kRen = "\xC8\xCB";    // 人
-const std::string kA = "\xB0\xA1";      // 啊, the first hanzi of the table
-const std::string kHao = "\xBA\xC3";    // 好
-const std::string kNi = "\xC4\xE3";     // 你
-const std::string kXue = "\xD1\xA7";    // 学
-const std::string kSheng = "\xC9\xFA";  // 生
-const std::string kZhi = "\xD6\xC6";    // 制
+const std::string kZhong = "\xD6\xD0";    // 中
+const std::string kGuo = "\xB9\xFA";      // 国
+const std::string kRen = "\xC8\xCB";      // 人
+const std::string kA = "\xB0\xA1";        // 啊, the first hanzi of the table
+const std::string kHao = "\xBA\xC3";      // 好
+const std::string kNi = "\xC4\xE3";       // 你
+const std::string kXue = "\xD1\xA7";      // 学
+const std::string kSheng = "\xC9\xFA";    // 生
+const std::string kZhi = "\xD6\xC6";      // 制
+const std::string kGe = "\xB8\xF6";       // 个
+const std::string kZhiOnly = "\xD6\xBB";  // 只
+const std::string kDian = "\xB5\xE7";     // 电
+const std::string kNao = "\xC4\xD4";      // 脑
 
 const std::string kPlainHeader =
     "# Chinese-English dictionary in GB2312, converted from UTF-8 by DICCONV\n"
@@ -73,29 +77,39 @@ TEST(DicconvTest, ConvertsTheSampleInHeadwordOrder) {
   ASSERT_EQ(result.status, 0) << result.output;
 
   // 中 with [zhong4] stands before the line with [zhong1] in the input, and
-  // so in the output: equal headwords keep their order.
+  // so in the output: equal headwords keep their order, rewritten or not.
   const std::string expected =
       "# Sample CC-CEDICT-style dictionary for the DICCONV tests (2024-02-01): "
       "Chinese-English dictionary in GB2312, converted from UTF-8 by DICCONV\n"
       "# License: CC BY-SA 4.0\n" +
-      kA + " [a1] /interjection/\n" +                             // B0A1
-      kHao + " [hao3] /good/\n" +                                 // BAC3
-      kNi + kHao + " [ni3 hao3] /hello/\n" +                      // C4E3 BAC3
-      kRen + " [ren2] /person/people/\n" +                        // C8CB
-      kXue + kSheng + " [xue2 sheng5] /student/\n" +              // D1A7 C9FA
-      kZhong + " [zhong4] /to hit (a target)/\n" +                // D6D0
-      kZhong + " [zhong1] /middle/centre/\n" +                    // D6D0
-      kZhong + kGuo + " [Zhong1 guo2] /China/Middle Kingdom/\n";  // D6D0 B9FA
+      kA + " [a1] /interjection/\n" +                                    // B0A1
+      kGe + " [ge4] /individual/CL:" + kGe + "[ge4]/\n" +                // B8F6
+      kHao + " [hao3] /good/\n" +                                        // BAC3
+      kNi + kHao + " [ni3 hao3] /hello/\n" +                             // C4E3 BAC3
+      kRen + " [ren2] /person/people/\n" +                               // C8CB
+      kRen + " [ren2] /Bodo person/\n" +                                 // C8CB
+      kXue + kSheng + " [xue2 sheng5] /student/\n" +                     // D1A7 C9FA
+      kZhiOnly + " [zhi1] /classifier for birds/\n" +                    // D6BB
+      kZhiOnly + " [zhi3] /only/variant of " + kZhiOnly + "[zhi3]/\n" +  // D6BB
+      kZhong + " [zhong4] /to hit (a target)/\n" +                       // D6D0
+      kZhong + " [zhong1] /middle/centre/\n" +                           // D6D0
+      kZhong + kGuo + " [Zhong1 guo2] /China/Middle Kingdom/\n";         // D6D0 B9FA
   EXPECT_EQ(ReadFile(dir / "out.dic"), expected);
 
-  EXPECT_NE(result.output.find("Kept           8 entries\n"
-                               "Left out       1 headword not in GB2312 (first on line 12)\n"
-                               "Left out       0 reading not in GB2312\n"
-                               "Left out       1 senses not in GB2312 (first on line 9)\n"
-                               "Left out       0 longer than 1023 bytes in GB2312\n"
-                               "Left out       1 malformed (first on line 17)\n"
-                               "Skipped        8 comment and blank lines\n"),
-            std::string::npos)
+  EXPECT_NE(
+      result.output.find(
+          "Kept          12 entries\n"
+          "Rewrote        1 entries: cross-references to their simplified half (first on line 9)\n"
+          "Rewrote        1 entries: traditional characters to their simplified partner (first on "
+          "line 21)\n"
+          "Rewrote        1 entries: typography to GB2312 or ASCII (first on line 22)\n"
+          "Left out       1 headword not in GB2312 (first on line 12)\n"
+          "Left out       0 reading not in GB2312\n"
+          "Left out       1 senses not in GB2312 (first on line 23)\n"
+          "Left out       0 longer than 1023 bytes in GB2312\n"
+          "Left out       1 malformed (first on line 17)\n"
+          "Skipped        8 comment and blank lines\n"),
+      std::string::npos)
       << result.output;
   EXPECT_NE(result.output.find("Wrote " + (dir / "out.dic") + ": " +
                                std::to_string(expected.size()) + " bytes\n"),
@@ -163,6 +177,7 @@ TEST(DicconvTest, LeavesOutAndCountsEachKindOfBadEntry) {
       {"\xF0\x9F\x98\x80 \xF0\x9F\x98\x80 [xiao4] /smile/", LeftOut::kHeadword},
       {"中 中 [\xE2\x82\xAC] /middle/", LeftOut::kReading},
       {"中 中 [zhong1] /costs 5\xE2\x82\xAC/", LeftOut::kSenses},
+      // Nothing in this dictionary pairs 個 with 个: no rewrite applies.
       {"个 个 [ge4] /CL:個|个[ge4]/", LeftOut::kSenses},
       {"中 中 [zhong1] /" + too_long + "/", LeftOut::kTooLong},
       {"中 中 /middle/", LeftOut::kMalformed},
@@ -205,6 +220,63 @@ TEST(DicconvTest, CountsBadEntriesOfTheSameKindFromTheFirst) {
   EXPECT_EQ(converter.first_left_out(LeftOut::kMalformed), 2);
   EXPECT_EQ(converter.skipped(), 2);
   EXPECT_EQ(converter.kept(), 1);
+}
+
+TEST(DicconvTest, RewritesSensesAndCountsEachRuleUnlessStrict) {
+  const std::string tail(1010, 'a');  // with 中 [zhong1] and 个: 1027 bytes
+  const std::vector<std::string> lines = {
+      "個 个 [ge4] /individual/",                            // 1
+      "电脑 电脑 [dian4 nao3] /see 電腦|电脑[dian4 nao3]/",  // 2: rule 1
+      "電腦 电脑 [dian4 nao3] /computer/",                   // 3
+      "个 个 [ge4] /variant of 個/",                         // 4: rule 2
+      "中 中 [zhong1] /a\u2013b/",                           // 5: rule 3
+      "中 中 [zhong1] /Bod\u00F8/",                          // 6: no rule helps
+      "中 中 [zhong1] /" + tail + "個/",                     // 7: too long once rewritten
+      "中 中 [zhong1] /plain/",                              // 8
+      "中 中 [zhong1] /" + tail + "aaa/",                    // 9: too long as it stands
+  };
+  struct Count {
+    LeftOut reason;
+    long count;
+    long first;
+  };
+  struct Case {
+    bool strict;
+    std::string dictionary;
+    std::vector<long> rewritten;  // count, first line; per rule
+    std::vector<Count> left_out;
+  } cases[] = {
+      {false,
+       // Ordered by headword, equal headwords in input order whether
+       // rewritten or not.
+       kPlainHeader + kDian + kNao + " [dian4 nao3] /see " + kDian + kNao + "[dian4 nao3]/\n" +
+           kDian + kNao + " [dian4 nao3] /computer/\n" + kGe + " [ge4] /individual/\n" + kGe +
+           " [ge4] /variant of " + kGe + "/\n" + kZhong + " [zhong1] /a\xA1\xAA" + "b/\n" + kZhong +
+           " [zhong1] /plain/\n",
+       {1, 2, 1, 4, 1, 5},
+       {{LeftOut::kSenses, 1, 6}, {LeftOut::kTooLong, 2, 7}}},
+      {true,
+       kPlainHeader + kDian + kNao + " [dian4 nao3] /computer/\n" + kGe + " [ge4] /individual/\n" +
+           kZhong + " [zhong1] /plain/\n",
+       {0, 0, 0, 0, 0, 0},
+       {{LeftOut::kSenses, 5, 2}, {LeftOut::kTooLong, 1, 9}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.strict ? "strict" : "default");
+    Converter converter(c.strict);
+    EXPECT_EQ(Convert(lines, converter), c.dictionary);
+    for (int rule = 0; rule < static_cast<int>(Rewrite::kCount); ++rule) {
+      EXPECT_EQ(converter.rewritten(static_cast<Rewrite>(rule)), c.rewritten[2 * rule]) << rule;
+      EXPECT_EQ(converter.first_rewritten(static_cast<Rewrite>(rule)), c.rewritten[2 * rule + 1])
+          << rule;
+    }
+    for (const Count& count : c.left_out) {
+      EXPECT_EQ(converter.left_out(count.reason), count.count);
+      EXPECT_EQ(converter.first_left_out(count.reason), count.first);
+    }
+    EXPECT_EQ(converter.left_out(LeftOut::kHeadword), 0);
+    EXPECT_EQ(converter.kept(), c.strict ? 3 : 6);
+  }
 }
 
 TEST(DicconvTest, CarriesTheLicenceOfTheHeaderOver) {
