@@ -88,6 +88,8 @@ void Converter::AddOverlongLine(long number) {
 }
 
 void Converter::AddLine(std::string_view line, long number) {
+  // CR LF line ends: the carriage return is no part of the line.
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   CedictLine parsed = ParseCedictLine(line);
   switch (parsed.kind) {
     case LineKind::kComment:

@@ -8,13 +8,32 @@ namespace dix::dicconv::msg {
 inline constexpr const char* kProgramName = "DICCONV";
 
 /// Input read when none is named.
-inline constexpr const char* kDefaultInput = "cedict.u8";
+inline constexpr const char* kDefaultInput = "cedict_ts.u8";
 /// Dictionary written when none is named: the builders' default dictionary.
 inline constexpr const char* kDefaultOutput = "NUVRA.DIC";
+
+// The command line.
+inline constexpr const char* kUsage =
+    "Usage: DICCONV [--strict] [input [output]]\n"
+    "Converts a CC-CEDICT-style UTF-8 dictionary into the GB2312 dictionary that WORDIX and\n"
+    "HANZIX read. Defaults: input cedict_ts.u8, output NUVRA.DIC.\n"
+    "Options: --strict     take senses only as they stand: leave out every entry whose senses\n"
+    "                      GB2312 cannot encode without a rewrite\n"
+    "         -h, --help   print this help\n"
+    "         --version    print the version\n"
+    "A file whose name starts with \"-\" is given as ./-name or after \"--\".\n";
+inline constexpr const char* kVersion = "DICCONV 1.1\n";
+inline constexpr const char* kUnknownOption =
+    "DICCONV: Unknown option %s (a file of that name is given as ./%s)\n";
 
 inline constexpr const char* kBanner = "DICCONV: Converting %s to %s ...\n";
 inline constexpr const char* kNoConverter =
     "DICCONV: The C library cannot convert UTF-8 to GB2312\n";
+inline constexpr const char* kNotUtf8 =
+    "DICCONV: Line %ld of %s is not UTF-8; the input must be a UTF-8 dictionary such as "
+    "CC-CEDICT\n";
+inline constexpr const char* kNothingKept =
+    "DICCONV: No entry of %s could be converted; %s not written\n";
 inline constexpr const char* kOutputTooLarge =
     "DICCONV: The converted dictionary would reach 16 MiB (16777216 bytes), more than the index "
     "builders take (limit 16777215 bytes); %s not written\n";

@@ -10,6 +10,8 @@
 #include "common/line_reader.h"
 #include "common/messages.h"
 #include "common/program.h"
+#include "dicconv/cedict_line.h"
+#include "dicconv/command_line.h"
 #include "dicconv/converter.h"
 #include "dicconv/dicconv_messages.h"
 
@@ -48,6 +50,9 @@ void ReadInput(FileSystem& fs, const std::string& path, const std::string& outpu
       std::string_view text(line.data(), static_cast<size_t>(n) - (ends ? 1 : 0));
       // A byte-order mark before the first line is no part of it.
       if (number == 0 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+      // Another encoding (the builders' GB2312, given by mistake) would
+      // make every line malformed: refused, not converted to nothing.
+      if (!IsValidUtf8(text)) Fail(Format(msg::kNotUtf8, number + 1, path));
       converter.AddLine(text, ++number);
     }
     // Checked line by line: the count is exact, and a large input is given up
@@ -96,16 +101,22 @@ void PrintSummary(Console& console, const Converter& converter) {
 
 int RunDicconv(int argc, const char* const* argv, FileSystem& fs, Console& console) {
   return RunProgram(console, [&] {
-    const std::string input = argc > 1 ? argv[1] : msg::kDefaultInput;
-    const std::string output = argc > 2 ? argv[2] : msg::kDefaultOutput;
+    const CommandLine line = ParseCommandLine(argc, argv);
+    if (line.help || line.version) {
+      console.Print("%s", line.help ? msg::kUsage : msg::kVersion);
+      return;
+    }
+    const std::string input = line.files.size() > 0 ? line.files[0] : msg::kDefaultInput;
+    const std::string output = line.files.size() > 1 ? line.files[1] : msg::kDefaultOutput;
     console.Print(msg::kBanner, input, output);
 
-    Converter converter;
+    Converter converter(line.strict);
     ReadInput(fs, input, output, converter);
     const std::string bytes = converter.Finish();
     // The rewritten entries join the count only now.
     if (bytes.size() >= kOutputLimit) Fail(Format(msg::kOutputTooLarge, output));
     PrintSummary(console, converter);
+    if (converter.kept() == 0) Fail(Format(msg::kNothingKept, input, output));
     AtomicOutput out(fs, output, msg::kProgramName);
     out.file().Put(bytes.data(), bytes.size());
     out.Commit();

@@ -1,4 +1,4 @@
-// DICCONV [input [output]]: converts a CC-CEDICT-style UTF-8 dictionary into
+// DICCONV [--strict] [input [output]]: converts a CC-CEDICT-style UTF-8 dictionary into
 // the GB2312 dictionary the index builders read.
 #pragma once
 

@@ -1,0 +1,33 @@
+#include "dicconv/command_line.h"
+
+#include <string_view>
+
+#include "common/failure.h"
+#include "common/format.h"
+#include "dicconv/dicconv_messages.h"
+
+namespace dix::dicconv {
+
+CommandLine ParseCommandLine(int argc, const char* const* argv) {
+  CommandLine line;
+  bool options = true;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view word = argv[i];
+    if (!options || word.size() < 2 || word.front() != '-') {
+      line.files.emplace_back(word);
+    } else if (word == "--") {
+      options = false;
+    } else if (word == "--strict") {
+      line.strict = true;
+    } else if (word == "-h" || word == "--help") {
+      line.help = true;
+    } else if (word == "--version") {
+      line.version = true;
+    } else {
+      Fail(Format(msg::kUnknownOption, word, word) + msg::kUsage);
+    }
+  }
+  return line;
+}
+
+}  // namespace dix::dicconv
