@@ -65,6 +65,10 @@ bool IsValidUtf8(std::string_view text) {
 CedictLine ParseCedictLine(std::string_view line) {
   CedictLine result;
   while (!line.empty() && (IsBlank(line.back()) || line.back() == '\r')) line.remove_suffix(1);
+  if (!IsValidUtf8(line)) {
+    result.kind = LineKind::kNotUtf8;
+    return result;
+  }
   if (line.empty()) {
     result.kind = LineKind::kBlank;
     return result;
@@ -73,7 +77,7 @@ CedictLine ParseCedictLine(std::string_view line) {
     result.kind = LineKind::kComment;
     return result;
   }
-  if (HasControlBytes(line) || !IsValidUtf8(line)) return result;
+  if (HasControlBytes(line)) return result;
 
   size_t at = 0;
   result.traditional = TakeWord(line, at);

@@ -7,7 +7,7 @@
 
 namespace dix::dicconv {
 
-enum class LineKind { kComment, kBlank, kEntry, kMalformed };
+enum class LineKind { kComment, kBlank, kEntry, kMalformed, kNotUtf8 };
 
 struct CedictLine {
   LineKind kind = LineKind::kMalformed;
@@ -19,10 +19,10 @@ struct CedictLine {
 };
 
 /// Takes `line` apart; it holds no line feed (a carriage return and blanks at
-/// its end are dropped). An entry needs both headwords, the bracketed reading
-/// and at least one byte of senses between slashes, in valid UTF-8 without
-/// control characters other than tabs; anything else that is no comment or
-/// blank line is malformed.
+/// its end are dropped). A line that is not valid UTF-8 is of no other kind.
+/// An entry needs both headwords, the bracketed reading and at least one
+/// byte of senses between slashes, without control characters other than
+/// tabs; anything else that is no comment or blank line is malformed.
 CedictLine ParseCedictLine(std::string_view line);
 
 /// True when `text` is well-formed UTF-8 (no overlong forms, no surrogates,

@@ -87,26 +87,33 @@ void Converter::AddOverlongLine(long number) {
   LeaveOut(LeftOut::kTooLong, number);
 }
 
-void Converter::AddLine(std::string_view line, long number) {
+bool Converter::AddLine(std::string_view line, long number) {
   // CR LF line ends: the carriage return is no part of the line.
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   CedictLine parsed = ParseCedictLine(line);
   switch (parsed.kind) {
+    case LineKind::kNotUtf8:
+      return false;
     case LineKind::kComment:
       ++skipped_;
       if (in_header_) NoteComment(line, number);
-      return;
+      break;
     case LineKind::kBlank:
       ++skipped_;
-      return;
+      break;
     case LineKind::kMalformed:
       EndHeader();
       LeaveOut(LeftOut::kMalformed, number);
-      return;
+      break;
     case LineKind::kEntry:
+      EndHeader();
+      AddEntry(parsed, number);
       break;
   }
-  EndHeader();
+  return true;
+}
+
+void Converter::AddEntry(const CedictLine& parsed, long number) {
   if (!strict_) pairs_.Add(parsed.traditional, parsed.simplified);
 
   Entry entry;

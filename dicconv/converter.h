@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dicconv/cedict_line.h"
 #include "dicconv/gb2312_encoder.h"
 #include "dicconv/sense_rewriter.h"
 #include "dicconv/simplified_pairs.h"
@@ -34,7 +35,8 @@ class Converter {
   explicit Converter(bool strict = false) : strict_(strict) {}
 
   /// Takes one input line, without its line feed; `number` counts from 1.
-  void AddLine(std::string_view line, long number);
+  /// Returns false, counting nothing, when the line is not UTF-8.
+  [[nodiscard]] bool AddLine(std::string_view line, long number);
   /// Counts a line too long to be read whole as an entry left out.
   void AddOverlongLine(long number);
 
@@ -71,6 +73,7 @@ class Converter {
     std::string senses;
   };
 
+  void AddEntry(const CedictLine& parsed, long number);
   void LeaveOut(LeftOut reason, long number);
   void RewriteWaiting();
   void NoteComment(std::string_view line, long number);

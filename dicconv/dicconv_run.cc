@@ -10,7 +10,6 @@
 #include "common/line_reader.h"
 #include "common/messages.h"
 #include "common/program.h"
-#include "dicconv/cedict_line.h"
 #include "dicconv/command_line.h"
 #include "dicconv/converter.h"
 #include "dicconv/dicconv_messages.h"
@@ -52,8 +51,8 @@ void ReadInput(FileSystem& fs, const std::string& path, const std::string& outpu
       if (number == 0 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
       // Another encoding (the builders' GB2312, given by mistake) would
       // make every line malformed: refused, not converted to nothing.
-      if (!IsValidUtf8(text)) Fail(Format(msg::kNotUtf8, number + 1, path));
-      converter.AddLine(text, ++number);
+      ++number;
+      if (!converter.AddLine(text, number)) Fail(Format(msg::kNotUtf8, number, path));
     }
     // Checked line by line: the count is exact, and a large input is given up
     // as soon as it is known to be too large, not held whole.

@@ -1,8 +1,6 @@
 #include "dicconv/simplified_pairs.h"
 
-#include <vector>
-
-#include "dicconv/code_points.h"
+#include <utf8proc.h>
 
 namespace dix::dicconv {
 namespace {
@@ -11,23 +9,51 @@ uint64_t PairKey(char32_t traditional, char32_t simplified) {
   return uint64_t{traditional} << 32 | simplified;
 }
 
+/// Characters of valid UTF-8: the bytes that are no continuation byte.
+size_t Length(std::string_view utf8) {
+  size_t n = 0;
+  for (char c : utf8) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
+/// The character at `at`, moving `at` past it.
+char32_t Next(std::string_view utf8, size_t& at) {
+  utf8proc_int32_t c;
+  utf8proc_ssize_t n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(utf8.data()) + at,
+                                        static_cast<utf8proc_ssize_t>(utf8.size() - at), &c);
+  if (n <= 0) c = 0xFFFD, n = 1;  // not reached for valid UTF-8
+  at += static_cast<size_t>(n);
+  return static_cast<char32_t>(c);
+}
+
 }  // namespace
 
 void SimplifiedPairs::Add(std::string_view traditional, std::string_view simplified) {
-  // Headwords alike in both columns pair each character with itself: that
-  // still counts, so that a character written both ways stays ambiguous.
-  std::vector<CodePoint> t = CodePoints(traditional);
-  std::vector<CodePoint> s = CodePoints(simplified);
-  if (t.size() != s.size()) return;
-  for (size_t i = 0; i < t.size(); ++i) {
-    if (!pairs_.insert(PairKey(t[i].value, s[i].value)).second) continue;
-    auto [at, added] = partner_.try_emplace(t[i].value, s[i].value);
-    if (!added && at->second != s[i].value) at->second = kSeveral;
+  if (Length(traditional) != Length(simplified)) return;
+  size_t t_at = 0;
+  size_t s_at = 0;
+  while (t_at < traditional.size()) {
+    char32_t t = Next(traditional, t_at);
+    char32_t s = Next(simplified, s_at);
+    // ASCII is never rewritten, nor part of a pair that differs.
+    if (t < 0x80) continue;
+    // Headwords alike in both columns pair each character with itself: that
+    // still counts, so that a character written both ways stays ambiguous.
+    auto [at, added] = partner_.try_emplace(t, s);
+    if (added || at->second == s) continue;
+    if (at->second != kSeveral) {
+      others_.insert(PairKey(t, at->second));
+      at->second = kSeveral;
+    }
+    others_.insert(PairKey(t, s));
   }
 }
 
 bool SimplifiedPairs::Pairs(char32_t traditional, char32_t simplified) const {
-  return pairs_.count(PairKey(traditional, simplified)) != 0;
+  auto at = partner_.find(traditional);
+  if (at == partner_.end()) return false;
+  return at->second == simplified ||
+         (at->second == kSeveral && others_.count(PairKey(traditional, simplified)) != 0);
 }
 
 char32_t SimplifiedPairs::OnlyPartner(char32_t traditional) const {

@@ -14,7 +14,7 @@ namespace dix::dicconv {
 class SimplifiedPairs {
  public:
   /// Notes the pairs of one entry's headwords (valid UTF-8); headwords of
-  /// different lengths give none.
+  /// different lengths give none, ASCII characters are paired with nothing.
   void Add(std::string_view traditional, std::string_view simplified);
 
   /// True when some entry pairs `traditional` with `simplified`.
@@ -27,8 +27,9 @@ class SimplifiedPairs {
  private:
   static constexpr char32_t kSeveral = 0xFFFFFFFF;
 
-  std::unordered_set<uint64_t> pairs_;
-  std::unordered_map<char32_t, char32_t> partner_;  // kSeveral when ambiguous
+  // A character's one partner, or kSeveral; then `others_` holds its pairs.
+  std::unordered_map<char32_t, char32_t> partner_;
+  std::unordered_set<uint64_t> others_;
 };
 
 }  // namespace dix::dicconv

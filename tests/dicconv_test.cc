@@ -54,7 +54,9 @@ const std::string kPlainHeader =
 /// process.
 std::string Convert(const std::vector<std::string>& lines, Converter& converter) {
   long number = 0;
-  for (const std::string& line : lines) converter.AddLine(line, ++number);
+  for (const std::string& line : lines) {
+    EXPECT_TRUE(converter.AddLine(line, ++number)) << "not UTF-8: " << line;
+  }
   return converter.Finish();
 }
 
@@ -187,10 +189,6 @@ TEST(DicconvTest, LeavesOutAndCountsEachKindOfBadEntry) {
       {"中 中 [zhong1] //", LeftOut::kMalformed},
       {"中 中 [zhong1 /middle/", LeftOut::kMalformed},
       {"中 中", LeftOut::kMalformed},
-      {"\xFF\xFE \xFF\xFE [a] /b/", LeftOut::kMalformed},          // not UTF-8
-      {"\xC0\xAF \xC0\xAF [a] /b/", LeftOut::kMalformed},          // overlong form
-      {"\xED\xA0\x80 \xED\xA0\x80 [a] /b/", LeftOut::kMalformed},  // surrogate
-      {"\xE4\xB8 \xE4\xB8 [a] /b/", LeftOut::kMalformed},          // cut short
       {"中 中 [zhong1] /a\x01"
        "b/",
        LeftOut::kMalformed},  // control byte
@@ -211,6 +209,26 @@ TEST(DicconvTest, LeavesOutAndCountsEachKindOfBadEntry) {
 
   std::string out = Convert({"中 中 [zhong1] /" + fits + "/"});
   EXPECT_EQ(out.size(), kPlainHeader.size() + 1023);
+}
+
+TEST(DicconvTest, TakesNoLineThatIsNotUtf8) {
+  for (std::string line : std::vector<std::string>{
+           "\xFF\xFE \xFF\xFE [a] /b/",
+           "\xC0\xAF \xC0\xAF [a] /b/",          // overlong form
+           "\xED\xA0\x80 \xED\xA0\x80 [a] /b/",  // surrogate
+           "\xF4\x90\x80\x80 x [a] /b/",         // above U+10FFFF
+           "\xE4\xB8 \xE4\xB8 [a] /b/",          // cut short
+           "# \xE9t\xE9",                        // a comment in Latin-1
+           kRen + " [ren2] /person/",            // GB2312
+       }) {
+    SCOPED_TRACE(line);
+    Converter converter;
+    EXPECT_FALSE(converter.AddLine(line, 1));
+    EXPECT_EQ(converter.skipped(), 0);
+    for (int r = 0; r < static_cast<int>(LeftOut::kCount); ++r) {
+      EXPECT_EQ(converter.left_out(static_cast<LeftOut>(r)), 0) << r;
+    }
+  }
 }
 
 TEST(DicconvTest, CountsBadEntriesOfTheSameKindFromTheFirst) {
