@@ -143,7 +143,8 @@ void Converter::RewriteWaiting() {
     Entry& entry = entries_[w.entry];
     SenseRewriter::Result result = rewriter.Rewritten(w.senses);
     entry.left_out = true;
-    if (!result.encoded) {
+    // Senses that come to nothing (a combining mark alone) are none.
+    if (!result.encoded || result.gb2312.empty()) {
       LeaveOut(LeftOut::kSenses, entry.number);
       continue;
     }

@@ -11,17 +11,20 @@ bool IsAsciiAlnum(char32_t c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
+/// Most dots in a row that a headword holds ("以...為例").
+constexpr size_t kLongestDots = 3;
+
 /// True when the character at `i` can be part of a headword named in a
-/// reference: anything but ASCII, ASCII letters and digits, and dots between
-/// other characters ("以...為例").
+/// reference: anything but ASCII, ASCII letters and digits, and up to three
+/// dots between other characters.
 bool InReference(const std::vector<CodePoint>& text, size_t i) {
   char32_t c = text[i].value;
   if (c >= 0x80 || IsAsciiAlnum(c)) return true;
   if (c != '.') return false;
   size_t before = i;
-  while (before > 0 && text[before - 1].value == '.') --before;
-  size_t after = i;
-  while (after < text.size() && text[after].value == '.') ++after;
+  while (before > 0 && i - before < kLongestDots && text[before - 1].value == '.') --before;
+  size_t after = i + 1;
+  while (after < text.size() && after - before < kLongestDots && text[after].value == '.') ++after;
   return before > 0 && after < text.size() && text[before - 1].value >= 0x80 &&
          text[after].value >= 0x80;
 }

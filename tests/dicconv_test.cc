@@ -181,6 +181,7 @@ TEST(DicconvTest, LeavesOutAndCountsEachKindOfBadEntry) {
       {"中 中 [zhong1] /costs 5\xE2\x82\xAC/", LeftOut::kSenses},
       // Nothing in this dictionary pairs 個 with 个: no rewrite applies.
       {"个 个 [ge4] /CL:個|个[ge4]/", LeftOut::kSenses},
+      {"中 中 [zhong1] /\u0301/", LeftOut::kSenses},  // a mark alone: no senses left
       {"中 中 [zhong1] /" + too_long + "/", LeftOut::kTooLong},
       {"中 中 /middle/", LeftOut::kMalformed},
       {"中 [zhong1] /middle/", LeftOut::kMalformed},

@@ -22,11 +22,13 @@ namespace {
 /// ways; 船到 and 車到 are alike in both columns.
 SimplifiedPairs SamplePairs() {
   SimplifiedPairs pairs;
-  const char* headwords[][2] = {
-      {"個", "个"},     {"隻", "只"},     {"電腦", "电脑"},   {"條", "条"}, {"橋", "桥"},
-      {"多餘", "多余"}, {"餘", "馀"},     {"嘍囉", "喽啰"},   {"乾", "干"}, {"乾隆", "乾隆"},
-      {"船到", "船到"}, {"車到", "车到"}, {"中國人", "中国"},  // lengths differ: no pairs
-  };
+  const char* headwords[][2] =
+      {
+          {"個", "个"}, {"隻", "只"},       {"電腦", "电脑"}, {"條", "条"},
+          {"橋", "桥"}, {"多餘", "多余"},   {"餘", "馀"},     {"嘍囉", "喽啰"},
+          {"乾", "干"}, {"乾隆", "乾隆"},   {"船到", "船到"}, {"車到", "车到"},
+          {"為", "为"}, {"中國人", "中国"},  // lengths differ: no pairs
+      };
   for (const auto& h : headwords) pairs.Add(h[0], h[1]);
   return pairs;
 }
@@ -57,11 +59,13 @@ TEST(SenseRewriterTest, CrossReferencesKeepTheirSimplifiedHalf) {
       {"see 電腦|电脑.", "see 电脑."},
       {"CL:隻|只[zhi1],條|条[tiao2]", "CL:只[zhi1],条[tiao2]"},
       {"(電腦|电脑)/個|个", "(电脑)/个"},
+      {"以...為例|以...为例[yi3...wei2 li4]", "以...为例[yi3...wei2 li4]"},
       // A traditional half GB2312 has stays: only what must change does.
       {"乾|干[gan1], 隻|只", "乾|干[gan1], 只"},
       // No reference: halves of different lengths, characters the
       // dictionary does not pair, a bar alone, nothing before the bar.
       {"x 電|电脑", "x 電|电脑"},
+      {"電....腦|电....脑", "電....腦|电....脑"},
       {"船到橋|车到桥", "船到橋|车到桥"},
       {"a | b", "a | b"},
       {"|电", "|电"},
