@@ -601,6 +601,20 @@ TEST(DicconvTest, RefusesAnOutputThatWouldReach16MiB) {
   EXPECT_EQ(ReadFile(dir / "out.dic"), "old");
   EXPECT_EQ(ListDir(dir.path()),
             (std::vector<std::string>{"largest.u8", "out.dic", "too-large.u8"}));
+
+  // Entries whose senses are rewritten count once they are: "A [a] /只/\n"
+  // is 11 bytes (隻囉 只啰 pairs 隻 with 只, its headword is left out).
+  const std::string rewritten = "隻囉 只啰 [zhi1 luo1] /x/\nA A [a] /隻/\n";
+  WriteFile(dir / "rewritten.u8", InputConvertingTo(kLimit - 12) + rewritten);
+  result = RunProgram(Program(), {"rewritten.u8", "out.dic"}, dir.path());
+  ASSERT_EQ(result.status, 0) << result.output;
+  EXPECT_EQ(ReadFile(dir / "out.dic").size(), kLimit - 1);
+  WriteFile(dir / "out.dic", "old");
+  WriteFile(dir / "rewritten.u8", InputConvertingTo(kLimit - 11) + rewritten);
+  result = RunProgram(Program(), {"rewritten.u8", "out.dic"}, dir.path());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.output.find("out.dic not written\n"), std::string::npos) << result.output;
+  EXPECT_EQ(ReadFile(dir / "out.dic"), "old");
 }
 
 }  // namespace
