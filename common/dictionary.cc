@@ -5,9 +5,9 @@ namespace dix {
 Dictionary::Dictionary(FileSystem& fs, const std::string& path, const BuilderValues& values)
     : values_(values), path_(path), file_(fs.OpenForReading(path)) {
   if (!file_) Fail(Format(msg::kCantOpenForReading, values.name, path));
-  FileInfo info = file_->Info();
-  if (info.kind != FileKind::kRegular) Fail(Format(msg::kNotRegularFile, values.name, path));
-  if (info.size > kLargestDictionary) Fail(Format(msg::kTooLarge, values.name, path));
+  info_ = file_->Info();
+  if (info_.kind != FileKind::kRegular) Fail(Format(msg::kNotRegularFile, values.name, path));
+  if (info_.size > kLargestDictionary) Fail(Format(msg::kTooLarge, values.name, path));
   reader_ = std::make_unique<LineReader>(*file_);
 }
 

@@ -56,10 +56,14 @@ class Dictionary {
   /// Bytes read so far: after the scan, the dictionary's length.
   uint64_t position() const { return reader_->position(); }
 
+  /// What the open dictionary is, taken when it was opened.
+  const FileInfo& info() const { return info_; }
+
  private:
   const BuilderValues& values_;
   std::string path_;
   std::unique_ptr<ReadableFile> file_;
+  FileInfo info_;
   std::unique_ptr<LineReader> reader_;
 };
 

@@ -16,7 +16,17 @@ struct FileInfo {
   FileKind kind = FileKind::kMissing;
   uint64_t size = 0;
   unsigned mode = 0;  ///< permission bits
+  /// Which file it is: two names of one file have the same pair. Inode 0
+  /// when the file system keeps no such number.
+  uint64_t device = 0;
+  uint64_t inode = 0;
 };
+
+/// Whether `a` and `b` are known to be one and the same file.
+inline bool SameFile(const FileInfo& a, const FileInfo& b) {
+  return a.kind != FileKind::kMissing && b.kind != FileKind::kMissing && a.inode != 0 &&
+         a.inode == b.inode && a.device == b.device;
+}
 
 class ReadableFile {
  public:

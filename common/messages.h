@@ -4,11 +4,32 @@
 
 namespace dix::msg {
 
+// The command line.
+inline constexpr const char* kForwardUsage =
+    "Usage: WORDIX [dictionary [index [word-limit [report-threshold]]]]\n"
+    "       WORDIX -h | --help | --version\n"
+    "Builds the English->Chinese index of a GB2312 dictionary.\n"
+    "  dictionary        the dictionary to read (default NUVRA.DIC)\n"
+    "  index             the index file to write (default WORDIX.DIC)\n"
+    "  word-limit        senses with more words are not indexed (default 2)\n"
+    "  report-threshold  report every add to a list longer than this many bytes\n"
+    "                    (at least 100; default no reports)\n";
+inline constexpr const char* kReverseUsage =
+    "Usage: HANZIX [dictionary [index [verbose]]]\n"
+    "       HANZIX -h | --help | --version\n"
+    "Builds the Chinese->English index of a GB2312 dictionary.\n"
+    "  dictionary  the dictionary to read (default NUVRA.DIC)\n"
+    "  index       the index file to write (default HANZIX.DIC)\n"
+    "  verbose     any third argument traces the run\n";
+inline constexpr const char* kVersionLine = "%s %s\n";
+
 // Opening and reading the dictionary.
 inline constexpr const char* kCantOpenForReading = "%s: Can't open file %s for reading\n";
 inline constexpr const char* kNotRegularFile = "%s: File %s is not a regular file\n";
 inline constexpr const char* kTooLarge = "%s: File %s is too large (limit 16777215 bytes)\n";
 inline constexpr const char* kReadError = "%s: Error reading file %s\n";
+inline constexpr const char* kIsTheDictionary =
+    "%s: File %s is the dictionary; it is not overwritten\n";
 
 // The scan.
 inline constexpr const char* kProgress = "entry=%ld line=%ld \r";

@@ -22,6 +22,8 @@ FileInfo InfoOf(const struct stat& st) {
   }
   info.size = static_cast<uint64_t>(st.st_size);
   info.mode = st.st_mode & 07777;
+  info.device = static_cast<uint64_t>(st.st_dev);
+  info.inode = static_cast<uint64_t>(st.st_ino);
   return info;
 }
 

@@ -8,6 +8,8 @@
 #include "common/builder_run.h"
 #include "common/builder_values.h"
 #include "common/dictionary.h"
+#include "common/dictionary_guard.h"
+#include "common/help_request.h"
 #include "common/messages.h"
 #include "common/program.h"
 #include "hanzix/headword_indexer.h"
@@ -18,11 +20,13 @@ int RunHanzix(int argc, const char* const* argv, FileSystem& fs, BlockAllocator&
               Console& console) {
   const BuilderValues& values = kReverseBuilder;
   return RunProgram(console, [&] {
+    if (AnswerHelpRequest(argc, argv, values.name, msg::kReverseUsage, console)) return;
     const std::string dictionary_path = argc > 1 ? argv[1] : kDefaultDictionary;
     const std::string index_path = argc > 2 ? argv[2] : values.default_index;
     const bool verbose = argc > 3;
 
     Dictionary dictionary(fs, dictionary_path, values);
+    RefuseToOverwrite(fs, dictionary, index_path, values);
     console.Print(msg::kReverseBanner, values.name, index_path, dictionary_path);
 
     BuilderRun run(values, fs, allocator, console, verbose);

@@ -13,6 +13,8 @@
 #include "common/builder_run.h"
 #include "common/builder_values.h"
 #include "common/dictionary.h"
+#include "common/dictionary_guard.h"
+#include "common/help_request.h"
 #include "common/messages.h"
 #include "common/program.h"
 #include "wordix/byte_lanes.h"
@@ -43,6 +45,7 @@ int RunWordix(int argc, const char* const* argv, FileSystem& fs, BlockAllocator&
               Console& console) {
   const BuilderValues& values = kForwardBuilder;
   return RunProgram(console, [&] {
+    if (AnswerHelpRequest(argc, argv, values.name, msg::kForwardUsage, console)) return;
     const std::string dictionary_path = argc > 1 ? argv[1] : kDefaultDictionary;
     const std::string index_path = argc > 2 ? argv[2] : values.default_index;
     int word_limit = 2;
@@ -51,6 +54,7 @@ int RunWordix(int argc, const char* const* argv, FileSystem& fs, BlockAllocator&
     if (argc > 4) report_above = std::max<int>(ParseShort(argv[4]), 100);
 
     Dictionary dictionary(fs, dictionary_path, values);
+    RefuseToOverwrite(fs, dictionary, index_path, values);
     console.Print(msg::kForwardBanner, values.name, index_path, dictionary_path, word_limit);
 
     BuilderRun run(values, fs, allocator, console, false);

@@ -1,0 +1,8 @@
+// The version of the programs, set once for the whole project by its build.
+#pragma once
+
+namespace dix {
+
+inline constexpr const char* kVersion = DIX_VERSION;
+
+}  // namespace dix

@@ -1,0 +1,87 @@
+// The dictionary named as the index, or as one of the temporary files, under
+// any name: the built programs refuse before they write anything, and leave
+// the directory as it was.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/spill_test_support.h"
+#include "tests/test_support.h"
+
+namespace dix::test {
+namespace {
+
+struct Case {
+  const char* what;
+  std::string dictionary;                                ///< the name the dictionary file has
+  std::function<std::string(const ScratchDir&)> output;  ///< makes and names the output path
+};
+
+std::string SampleDictionary() {
+  return ReadFile(std::string(DIX_EXAMPLES) + "/NUVRA.DIC");
+}
+
+class DictionaryGuardTest : public ::testing::TestWithParam<Builder> {};
+
+TEST_P(DictionaryGuardTest, RefusesEveryNameOfTheDictionary) {
+  const Builder& b = GetParam();
+  const std::string stem = b.name;
+  const std::vector<Case> cases = {
+      {"the same name", "dict.dic", [](const ScratchDir&) { return "dict.dic"; }},
+      {"another relative path", "dict.dic", [](const ScratchDir&) { return "./dict.dic"; }},
+      {"an absolute path", "dict.dic", [](const ScratchDir& dir) { return dir / "dict.dic"; }},
+      {"a hard link", "dict.dic",
+       [](const ScratchDir& dir) {
+         EXPECT_EQ(::link((dir / "dict.dic").c_str(), (dir / "hard.idx").c_str()), 0);
+         return "hard.idx";
+       }},
+      {"a chain of symbolic links", "dict.dic",
+       [](const ScratchDir& dir) {
+         EXPECT_EQ(::symlink("dict.dic", (dir / "one.idx").c_str()), 0);
+         EXPECT_EQ(::symlink(dir.path().c_str(), (dir / "here").c_str()), 0);
+         EXPECT_EQ(::symlink("here/one.idx", (dir / "two.idx").c_str()), 0);
+         return "two.idx";
+       }},
+      {"the first temporary file", stem + ".000", [](const ScratchDir&) { return "out.idx"; }},
+      {"the last temporary file", stem + ".098", [](const ScratchDir&) { return "out.idx"; }},
+  };
+  const std::string bytes = SampleDictionary();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    WriteFile(dir / c.dictionary, bytes);
+    const std::string output = c.output(dir);
+    const std::vector<std::string> before = ListDir(dir.path());
+    // Temporary files are checked by name, so the named output is reported.
+    const std::string named = c.dictionary == "dict.dic" ? output : c.dictionary;
+    ProgramResult run = RunProgram(b.path, {c.dictionary, output}, dir.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output, stem + ": File " + named + " is the dictionary; it is not overwritten\n");
+    EXPECT_EQ(ReadFile(dir / c.dictionary), bytes);
+    EXPECT_EQ(ListDir(dir.path()), before);
+  }
+}
+
+TEST_P(DictionaryGuardTest, ACopyOrAnotherBuildersTemporaryNameIsNoDictionary) {
+  const Builder& b = GetParam();
+  const std::string other = b.name == std::string("WORDIX") ? "HANZIX.000" : "WORDIX.000";
+  ScratchDir dir;
+  const std::string bytes = SampleDictionary();
+  WriteFile(dir / other, bytes);
+  WriteFile(dir / "copy.dic", bytes);
+  ProgramResult into_copy = RunProgram(b.path, {other, "copy.dic"}, dir.path());
+  EXPECT_EQ(into_copy.status, 0) << into_copy.output;
+  ProgramResult fresh = RunProgram(b.path, {other, "fresh.idx"}, dir.path());
+  EXPECT_EQ(fresh.status, 0) << fresh.output;
+  EXPECT_EQ(ReadFile(dir / other), bytes);
+  EXPECT_EQ(ReadFile(dir / "copy.dic"), ReadFile(dir / "fresh.idx"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Builders, DictionaryGuardTest, ::testing::Values(kWordix, kHanzix),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace dix::test
