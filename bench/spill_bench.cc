@@ -55,6 +55,10 @@ class CountingFileSystem : public dix::FileSystem {
     return real_.Rename(from, to);
   }
   bool Remove(const std::string& path) override { return real_.Remove(path); }
+  dix::LockResult Lock(const std::string& path, bool wait,
+                       std::unique_ptr<dix::FileLock>* lock) override {
+    return real_.Lock(path, wait, lock);
+  }
 
   int creates() const { return creates_; }
 

@@ -54,6 +54,17 @@ class WritableFile {
   virtual bool Close() = 0;
 };
 
+/// An exclusive advisory lock on an open file, held until the object goes.
+class FileLock {
+ public:
+  virtual ~FileLock() = default;
+  /// What the locked file is; its name may have been removed since it was
+  /// opened.
+  virtual FileInfo Info() = 0;
+};
+
+enum class LockResult { kLocked, kBusy, kFailed };
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -77,6 +88,11 @@ class FileSystem {
   virtual bool Rename(const std::string& from, const std::string& to) = 0;
   /// Deletes `path`.
   virtual bool Remove(const std::string& path) = 0;
+  /// Opens `path`, creating it when missing but never truncating it, and
+  /// takes an exclusive advisory lock on the open file into `*lock`. When
+  /// another holds one: with `wait` waits until it is let go, without
+  /// returns kBusy. kFailed when the file cannot be opened or locked.
+  virtual LockResult Lock(const std::string& path, bool wait, std::unique_ptr<FileLock>* lock) = 0;
 };
 
 /// The real disk, through POSIX calls.

@@ -48,6 +48,8 @@ inline constexpr const char* kMaxLen = "\nMAXLEN=%5ld\n";
 
 // Temporary index files.
 inline constexpr const char* kSpillStart = "\nWriting to temporary file: %s\n";
+inline constexpr const char* kWaitingForAnotherRun =
+    "%s: Waiting for another run in this directory to finish with %s ...\n";
 inline constexpr const char* kCantCreateTemporary = "Can't open file for writing: %s\n";
 inline constexpr const char* kCantReopenTemporary = "Can't open file for reading: %s\n";
 inline constexpr const char* kCantReadTemporary = "Can't read temporary file: %s\n";

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -101,6 +102,22 @@ class PosixWritable : public WritableFile {
   int fd_;
 };
 
+class PosixLock : public FileLock {
+ public:
+  explicit PosixLock(int fd) : fd_(fd) {}
+  // Closing the only descriptor of the open file lets the lock go.
+  ~PosixLock() override { ::close(fd_); }
+
+  FileInfo Info() override {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) return {};
+    return InfoOf(st);
+  }
+
+ private:
+  int fd_;
+};
+
 unsigned PlainCreateMode() {
   mode_t mask = ::umask(0);
   ::umask(mask);
@@ -184,6 +201,20 @@ class PosixFileSystem : public FileSystem {
   }
 
   bool Remove(const std::string& path) override { return ::unlink(path.c_str()) == 0; }
+
+  LockResult Lock(const std::string& path, bool wait, std::unique_ptr<FileLock>* lock) override {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return LockResult::kFailed;
+    for (;;) {
+      if (::flock(fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB) == 0) break;
+      if (errno == EINTR) continue;
+      int error = errno;
+      ::close(fd);
+      return error == EWOULDBLOCK ? LockResult::kBusy : LockResult::kFailed;
+    }
+    *lock = std::make_unique<PosixLock>(fd);
+    return LockResult::kLocked;
+  }
 };
 
 }  // namespace

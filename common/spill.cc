@@ -4,6 +4,7 @@
 #include "common/messages.h"
 #include "common/output_file.h"
 #include "common/temporary_files.h"
+#include "common/temporary_lock.h"
 
 namespace dix {
 namespace {
@@ -31,6 +32,7 @@ void TemporaryFiles::Spill(PostingStore& store) {
   cushion_.reset();
   std::string name = values_.temporary_name(count());
   console_.Print(msg::kSpillStart, name);
+  if (!lock_) lock_ = LockTemporaryFiles(fs_, values_, console_);
   std::unique_ptr<WritableFile> file = fs_.Create(name);
   if (!file) Fail(Format(msg::kCantCreateTemporary, name));
   OutputFile out(std::move(file), write_buffer_);
@@ -70,6 +72,7 @@ void TemporaryFiles::RemoveAll() {
     fs_.Remove(file.name);
   }
   files_.clear();
+  lock_.reset();
 }
 
 }  // namespace dix

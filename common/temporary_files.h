@@ -35,7 +35,8 @@ class TemporaryFiles : public SpillTarget {
   int count() const { return static_cast<int>(files_.size()); }
   const std::vector<File>& files() const { return files_; }
 
-  /// Closes and deletes every temporary index file.
+  /// Closes and deletes every temporary index file, then lets the lock on
+  /// them go.
   void RemoveAll();
 
  private:
@@ -50,6 +51,8 @@ class TemporaryFiles : public SpillTarget {
   std::unique_ptr<char[]> cushion_;
   std::vector<File> files_;
   KeyLines progress_;
+  // Held from the first spill until the files are deleted (temporary_lock.h).
+  std::unique_ptr<FileLock> lock_;
 };
 
 }  // namespace dix

@@ -1,10 +1,19 @@
 #include "lookix/memory_file_system.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace dix::lookix {
 namespace {
+
+// A file's identity is where its bytes live: two names of one file share them.
+FileInfo InfoOf(const std::shared_ptr<std::string>& bytes) {
+  FileInfo info{FileKind::kRegular, bytes->size(), 0644};
+  info.device = 1;
+  info.inode = reinterpret_cast<uintptr_t>(bytes.get());
+  return info;
+}
 
 class MemoryReadable : public ReadableFile {
  public:
@@ -23,7 +32,7 @@ class MemoryReadable : public ReadableFile {
     return static_cast<long>(take);
   }
 
-  FileInfo Info() override { return {FileKind::kRegular, bytes_->size(), 0644}; }
+  FileInfo Info() override { return InfoOf(bytes_); }
 
  private:
   std::shared_ptr<std::string> bytes_;
@@ -50,6 +59,16 @@ class MemoryWritable : public WritableFile {
  private:
   std::shared_ptr<std::string> bytes_;
   size_t position_ = 0;
+};
+
+// Nothing else runs in this file system: every lock is had at once.
+class MemoryLock : public FileLock {
+ public:
+  explicit MemoryLock(std::shared_ptr<std::string> bytes) : bytes_(std::move(bytes)) {}
+  FileInfo Info() override { return InfoOf(bytes_); }
+
+ private:
+  std::shared_ptr<std::string> bytes_;
 };
 
 }  // namespace
@@ -87,7 +106,7 @@ std::unique_ptr<WritableFile> MemoryFileSystem::CreateUnique(const std::string& 
 FileInfo MemoryFileSystem::Stat(const std::string& path) {
   auto it = files_.find(path);
   if (it == files_.end()) return {};
-  return {FileKind::kRegular, it->second->size(), 0644};
+  return InfoOf(it->second);
 }
 
 bool MemoryFileSystem::Rename(const std::string& from, const std::string& to) {
@@ -101,6 +120,14 @@ bool MemoryFileSystem::Rename(const std::string& from, const std::string& to) {
 
 bool MemoryFileSystem::Remove(const std::string& path) {
   return files_.erase(path) != 0;
+}
+
+LockResult MemoryFileSystem::Lock(const std::string& path, bool /*wait*/,
+                                  std::unique_ptr<FileLock>* lock) {
+  std::shared_ptr<std::string>& bytes = files_[path];
+  if (!bytes) bytes = std::make_shared<std::string>();
+  *lock = std::make_unique<MemoryLock>(bytes);
+  return LockResult::kLocked;
 }
 
 }  // namespace dix::lookix

@@ -29,6 +29,7 @@ class MemoryFileSystem : public FileSystem {
   std::string FollowLinks(const std::string& path) override { return path; }
   bool Rename(const std::string& from, const std::string& to) override;
   bool Remove(const std::string& path) override;
+  LockResult Lock(const std::string& path, bool wait, std::unique_ptr<FileLock>* lock) override;
 
  private:
   // Shared so that a file stays readable through a stream opened before it

@@ -141,6 +141,9 @@ class PassThroughFileSystem : public FileSystem {
     return RealFileSystem().Rename(from, to);
   }
   bool Remove(const std::string& path) override { return RealFileSystem().Remove(path); }
+  LockResult Lock(const std::string& path, bool wait, std::unique_ptr<FileLock>* lock) override {
+    return RealFileSystem().Lock(path, wait, lock);
+  }
 };
 
 /// The real file system with faults on demand. Each kind of operation is
