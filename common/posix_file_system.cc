@@ -28,6 +28,12 @@ FileInfo InfoOf(const struct stat& st) {
   return info;
 }
 
+FileInfo InfoOfOpen(int fd) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return {};
+  return InfoOf(st);
+}
+
 class PosixReadable : public ReadableFile {
  public:
   /// `owned`: the file closes `fd` when it goes.
@@ -52,11 +58,7 @@ class PosixReadable : public ReadableFile {
     }
   }
 
-  FileInfo Info() override {
-    struct stat st;
-    if (::fstat(fd_, &st) != 0) return {};
-    return InfoOf(st);
-  }
+  FileInfo Info() override { return InfoOfOpen(fd_); }
 
  private:
   int fd_;
@@ -108,11 +110,7 @@ class PosixLock : public FileLock {
   // Closing the only descriptor of the open file lets the lock go.
   ~PosixLock() override { ::close(fd_); }
 
-  FileInfo Info() override {
-    struct stat st;
-    if (::fstat(fd_, &st) != 0) return {};
-    return InfoOf(st);
-  }
+  FileInfo Info() override { return InfoOfOpen(fd_); }
 
  private:
   int fd_;

@@ -35,7 +35,8 @@ char ProcessState(pid_t pid) {
 }  // namespace
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
-                           const std::string& dir, int pipe_bytes) {
+                           const std::string& dir, int pipe_bytes,
+                           const std::function<void()>& before_exec) {
   int fds[2];
   if (::pipe(fds) != 0) throw std::runtime_error("pipe failed");
   if (pipe_bytes > 0) ::fcntl(fds[0], F_SETPIPE_SZ, pipe_bytes);
@@ -53,6 +54,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (before_exec) before_exec();
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));

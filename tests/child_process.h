@@ -17,8 +17,11 @@ class ChildProcess {
   /// the pipe holds only that much (at least a page), so that the program
   /// soon waits on its output when it is not read. SIGINT, SIGTERM and SIGHUP
   /// have their default action in the child, whatever this process has.
+  /// `before_exec` runs in the child just before exec (to set resource
+  /// limits, say).
   ChildProcess(const std::string& program, const std::vector<std::string>& args,
-               const std::string& dir, int pipe_bytes = 0);
+               const std::string& dir, int pipe_bytes = 0,
+               const std::function<void()>& before_exec = nullptr);
   /// Kills the program when it still runs.
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;

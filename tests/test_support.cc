@@ -18,6 +18,7 @@
 #include "common/block_allocator.h"
 #include "common/builder_values.h"
 #include "common/console.h"
+#include "tests/child_process.h"
 #include "wordix/wordix_run.h"
 
 #ifdef DIX_LOOKIX_PATH
@@ -91,41 +92,9 @@ int Count(const std::string& text, const std::string& what) {
 
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::string& dir, const std::function<void()>& before_exec) {
-  int pipe_fds[2];
-  if (::pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
-  pid_t pid = ::fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    ::dup2(pipe_fds[1], 1);
-    ::dup2(pipe_fds[1], 2);
-    ::close(pipe_fds[0]);
-    ::close(pipe_fds[1]);
-    int devnull = ::open("/dev/null", O_RDONLY);
-    if (devnull >= 0) ::dup2(devnull, 0);
-    if (::chdir(dir.c_str()) != 0) ::_exit(126);
-    if (before_exec) before_exec();
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(program.c_str(), argv.data());
-    ::_exit(127);
-  }
-  ::close(pipe_fds[1]);
-  ProgramResult result;
-  char chunk[65536];
-  for (;;) {
-    ssize_t n = ::read(pipe_fds[0], chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    result.output.append(chunk, static_cast<size_t>(n));
-  }
-  ::close(pipe_fds[0]);
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+  ChildProcess child(program, args, dir, 0, before_exec);
+  ChildProcess::End end = child.Finish();
+  return {end.status, child.output()};
 }
 
 ProgramResult RunWordixInProcess(const std::vector<std::string>& args, FileSystem& fs) {
