@@ -5,6 +5,7 @@
 
 #include "common/failure.h"
 #include "common/format.h"
+#include "common/interrupt_cleanup.h"
 #include "common/messages.h"
 
 namespace dix {
@@ -33,7 +34,9 @@ AtomicOutput::AtomicOutput(FileSystem& fs, const std::string& path, const char* 
   if (info.kind == FileKind::kRegular || info.kind == FileKind::kMissing) {
     std::optional<unsigned> mode;
     if (info.kind == FileKind::kRegular) mode = info.mode;
+    InterruptsHeld held;
     file = fs.CreateUnique(target_ + ".new-", mode, &unfinished_);
+    if (file) NoteUnfinished(unfinished_.c_str());
   } else if (info.kind == FileKind::kOther) {
     file = fs.Create(path);
   }
@@ -42,7 +45,7 @@ AtomicOutput::AtomicOutput(FileSystem& fs, const std::string& path, const char* 
     out_ = std::make_unique<OutputFile>(std::move(file), buffer_);
   } catch (...) {
     // No destructor runs for a half-made object: remove the new file here.
-    if (!unfinished_.empty()) fs_.Remove(unfinished_);
+    Abandon();
     throw;
   }
 }
@@ -50,13 +53,26 @@ AtomicOutput::AtomicOutput(FileSystem& fs, const std::string& path, const char* 
 AtomicOutput::~AtomicOutput() {
   if (committed_) return;
   out_.reset();
-  if (!unfinished_.empty()) fs_.Remove(unfinished_);
+  Abandon();
+}
+
+void AtomicOutput::Abandon() {
+  if (unfinished_.empty()) return;
+  // Forgotten only once gone: an interrupt in between finds no file.
+  fs_.Remove(unfinished_);
+  ForgetUnfinished();
 }
 
 void AtomicOutput::Commit() {
   bool replacing = !unfinished_.empty();
   out_->Close(replacing);
-  if (replacing && !fs_.Rename(unfinished_, target_)) Fail(msg::kWritingError);
+  if (replacing) {
+    // An interrupt now would remove the file under a name it may no longer
+    // have: the rename goes through, then the signal.
+    InterruptsHeld held;
+    if (!fs_.Rename(unfinished_, target_)) Fail(msg::kWritingError);
+    ForgetUnfinished();
+  }
   committed_ = true;
 }
 

@@ -2,7 +2,8 @@
 // failed run never leaves a truncated file behind: when the path names a
 // regular file (or nothing), the bytes go to a new file beside it, renamed
 // over the path only once complete and on disk. Other targets (devices,
-// pipes) are written directly.
+// pipes) are written directly. An interrupt removes the unfinished file too
+// (interrupt_cleanup.h).
 #pragma once
 
 #include <memory>
@@ -30,6 +31,9 @@ class AtomicOutput {
   void Commit();
 
  private:
+  // Removes the unfinished file, if there is one.
+  void Abandon();
+
   FileSystem& fs_;
   std::string target_;      // the file the index replaces
   std::string unfinished_;  // the new file, when the index is replaced whole

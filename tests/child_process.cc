@@ -89,15 +89,21 @@ void ChildProcess::Pump() {
 
 bool ChildProcess::ReadUntil(const std::string& text, double seconds) {
   const Clock::time_point end = After(seconds);
+  // A page at a time, so that reading stops soon after the text.
+  char chunk[4096];
   for (;;) {
-    size_t had = output_.size();
-    Pump();
     if (output_.find(text) != std::string::npos) return true;
     if (Clock::now() > end) return false;
-    struct pollfd p = {out_, POLLIN, 0};
-    ::poll(&p, 1, 10);
-    // The output has ended once the pipe says so and nothing more came.
-    if ((p.revents & POLLHUP) && !(p.revents & POLLIN) && output_.size() == had) return false;
+    ssize_t n = ::read(out_, chunk, sizeof chunk);
+    if (n > 0) {
+      output_.append(chunk, static_cast<size_t>(n));
+      continue;
+    }
+    if (n == 0) return false;  // the output has ended
+    if (errno == EAGAIN) {
+      struct pollfd p = {out_, POLLIN, 0};
+      ::poll(&p, 1, 10);
+    }
   }
 }
 

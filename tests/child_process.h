@@ -31,8 +31,8 @@ class ChildProcess {
 
   /// Takes what output is there, without waiting.
   void Pump();
-  /// Reads output until it holds `text`: false when the output ends or
-  /// `seconds` pass first.
+  /// Reads output until it holds `text`, and no further than the page it
+  /// came in: false when the output ends or `seconds` pass first.
   bool ReadUntil(const std::string& text, double seconds = 120);
   /// Everything read so far.
   const std::string& output() const { return output_; }

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/child_process.h"
@@ -86,7 +88,8 @@ TEST_P(ConcurrentRunsTest, ASecondRunWaitsForTheFirstBothWaysRound) {
     ChildProcess one(b.path, args(first), dir.path());
     bool locked = false;
     for (int i = 0; i < 20000 && !locked; ++i) {
-      one.ReadUntil("\0", 0.005);
+      one.Pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
       locked = HoldsFileLock(one.pid(), dir / TemporaryName(b, 0));
     }
     ASSERT_TRUE(locked) << "the first run never took the lock";
