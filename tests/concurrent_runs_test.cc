@@ -45,6 +45,15 @@ const std::vector<std::string>& Dictionaries() {
   return made;
 }
 
+// d0.dic, i1.idx, ...: built by appending, as g++ 12 at -O3 sees a false
+// overlap in "literal" + std::string.
+std::string FileName(char kind, int n, const char* extension) {
+  std::string name(1, kind);
+  name += std::to_string(n);
+  name += extension;
+  return name;
+}
+
 std::string WaitLine(const Builder& b) {
   return std::string(b.name) + ": Waiting for another run in this directory to finish with " +
          TemporaryName(b, 0) + " ...\n";
@@ -77,10 +86,9 @@ TEST_P(ConcurrentRunsTest, ASecondRunWaitsForTheFirstBothWaysRound) {
     const int second = 1 - first;
     SCOPED_TRACE("dictionary " + std::to_string(first) + " first");
     ScratchDir dir;
-    for (int n : {0, 1}) WriteFile(dir / ("d" + std::to_string(n) + ".dic"), Dictionaries()[n]);
+    for (int n : {0, 1}) WriteFile(dir / (FileName('d', n, ".dic")), Dictionaries()[n]);
     auto args = [](int n) {
-      return std::vector<std::string>{"d" + std::to_string(n) + ".dic",
-                                      "i" + std::to_string(n) + ".idx"};
+      return std::vector<std::string>{FileName('d', n, ".dic"), FileName('i', n, ".idx")};
     };
 
     // The first run spills and holds the lock; it is stopped there, so
@@ -116,19 +124,17 @@ TEST_P(ConcurrentRunsTest, RunsStartedTogetherGiveTheIndexesOfRunsAlone) {
     SCOPED_TRACE("round " + std::to_string(round));
     ScratchDir dir;
     std::vector<std::unique_ptr<ChildProcess>> runs;
+    for (int n : {0, 1})
+      WriteFile(dir / FileName('d', n, ".dic"), Dictionaries()[static_cast<size_t>(n)]);
     for (int n : {0, 1}) {
-      const std::string name = std::to_string(n);
-      WriteFile(dir / ("d" + name + ".dic"), Dictionaries()[static_cast<size_t>(n)]);
-    }
-    for (int n : {0, 1}) {
-      const std::string name = std::to_string(n);
       runs.push_back(std::make_unique<ChildProcess>(
-          b.path, std::vector<std::string>{"d" + name + ".dic", "i" + name + ".idx"}, dir.path()));
+          b.path, std::vector<std::string>{FileName('d', n, ".dic"), FileName('i', n, ".idx")},
+          dir.path()));
     }
     std::vector<ChildProcess::End> ends = ChildProcess::FinishAll({runs[0].get(), runs[1].get()});
     for (int n : {0, 1}) {
       EXPECT_EQ(ends[static_cast<size_t>(n)].status, 0);
-      EXPECT_TRUE(ReadFile(dir / ("i" + std::to_string(n) + ".idx")) == Solo(n)) << "run " << n;
+      EXPECT_TRUE(ReadFile(dir / FileName('i', n, ".idx")) == Solo(n)) << "run " << n;
     }
     EXPECT_EQ(ListDir(dir.path()),
               (std::vector<std::string>{"d0.dic", "d1.dic", "i0.idx", "i1.idx"}));
