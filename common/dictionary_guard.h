@@ -1,6 +1,7 @@
-// The dictionary is never overwritten: a run whose index or temporary files
-// would be the dictionary under some name (itself, another path to it, a
-// hard or symbolic link) ends before it writes anything.
+// What a run must not write over, checked before it writes anything: the
+// dictionary, under any name (itself, another path to it, a hard or
+// symbolic link), as the index or as a temporary file; and a temporary file
+// as the index, which the join would delete once it is in place.
 #pragma once
 
 #include <string>
@@ -12,7 +13,8 @@
 namespace dix {
 
 /// Ends the run when `index_path`, or one of the temporary file names of
-/// `values` in the working directory, names the open `dictionary`.
+/// `values` in the working directory, names the open `dictionary`, or when
+/// `index_path` names one of those temporary files.
 void RefuseToOverwrite(FileSystem& fs, const Dictionary& dictionary, const std::string& index_path,
                        const BuilderValues& values);
 

@@ -30,6 +30,8 @@ inline constexpr const char* kTooLarge = "%s: File %s is too large (limit 167772
 inline constexpr const char* kReadError = "%s: Error reading file %s\n";
 inline constexpr const char* kIsTheDictionary =
     "%s: File %s is the dictionary; it is not overwritten\n";
+inline constexpr const char* kIsATemporaryFile =
+    "%s: File %s is a temporary file name; the index needs another\n";
 
 // The scan.
 inline constexpr const char* kProgress = "entry=%ld line=%ld \r";

@@ -2,6 +2,7 @@
 // any name: the built programs refuse before they write anything, and leave
 // the directory as it was.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
@@ -78,6 +79,53 @@ TEST_P(DictionaryGuardTest, ACopyOrAnotherBuildersTemporaryNameIsNoDictionary) {
   EXPECT_EQ(fresh.status, 0) << fresh.output;
   EXPECT_EQ(ReadFile(dir / other), bytes);
   EXPECT_EQ(ReadFile(dir / "copy.dic"), ReadFile(dir / "fresh.idx"));
+}
+
+TEST_P(DictionaryGuardTest, RefusesATemporaryFileOfThisDirectoryAsTheIndex) {
+  // The join deletes its temporary files once the index is in place: an
+  // index under one of their names would be gone after a run reported done.
+  const Builder& b = GetParam();
+  const std::string first = TemporaryName(b, 0);
+  const std::vector<Case> cases = {
+      {"the first", "", [&](const ScratchDir&) { return first; }},
+      {"the last, by another path", "",
+       [&](const ScratchDir&) { return "./" + TemporaryName(b, 98); }},
+      {"an absolute path", "", [&](const ScratchDir& dir) { return dir / TemporaryName(b, 7); }},
+      {"a symbolic link to one", "",
+       [&](const ScratchDir& dir) {
+         EXPECT_EQ(::symlink(TemporaryName(b, 3).c_str(), (dir / "link.idx").c_str()), 0);
+         return "link.idx";
+       }},
+      {"a hard link to one left by a failed run", "",
+       [&](const ScratchDir& dir) {
+         WriteFile(dir / TemporaryName(b, 1), "left behind");
+         EXPECT_EQ(::link((dir / TemporaryName(b, 1)).c_str(), (dir / "hard.idx").c_str()), 0);
+         return "hard.idx";
+       }},
+  };
+  const std::string bytes = SampleDictionary();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    WriteFile(dir / "dict.dic", bytes);
+    const std::string output = c.output(dir);
+    const std::vector<std::string> before = ListDir(dir.path());
+    ProgramResult run = RunProgram(b.path, {"dict.dic", output}, dir.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output, std::string(b.name) + ": File " + output +
+                              " is a temporary file name; the index needs another\n");
+    EXPECT_EQ(ListDir(dir.path()), before);
+  }
+
+  // Beyond the names, or in another directory, it is a file like any other.
+  ScratchDir dir;
+  WriteFile(dir / "dict.dic", bytes);
+  ASSERT_EQ(::mkdir((dir / "sub").c_str(), 0755), 0);
+  for (const std::string& output : {std::string(b.name) + ".099", "sub/" + first}) {
+    ProgramResult run = RunProgram(b.path, {"dict.dic", output}, dir.path());
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(Exists(dir / output));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Builders, DictionaryGuardTest, ::testing::Values(kWordix, kHanzix),
