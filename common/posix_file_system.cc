@@ -201,7 +201,9 @@ class PosixFileSystem : public FileSystem {
   bool Remove(const std::string& path) override { return ::unlink(path.c_str()) == 0; }
 
   LockResult Lock(const std::string& path, bool wait, std::unique_ptr<FileLock>* lock) override {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    // Nothing is written through this descriptor; without O_NONBLOCK a FIFO
+    // of that name would hold the run until some reader came.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0) return LockResult::kFailed;
     for (;;) {
       if (::flock(fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB) == 0) break;

@@ -2,6 +2,7 @@
 // files, staged behind the file-system seam: another run holding it, a lock
 // won on a file that lost its name meanwhile, a lock that cannot be had.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <memory>
 #include <string>
@@ -155,6 +156,15 @@ TEST_P(TemporaryLockTest, ALockThatCannotBeHadEndsTheRun) {
     EXPECT_EQ(ReadFile(kIndex), "previous index");
     ClearAllButDictionary(dir_.path());
   }
+}
+
+TEST_P(TemporaryLockTest, AFifoOfTheFirstNameEndsTheRunInsteadOfHoldingIt) {
+  // Opened to write, a FIFO would wait for a reader, maybe for ever.
+  const Builder& b = GetParam();
+  ASSERT_EQ(::mkfifo(TemporaryName(b, 0).c_str(), 0644), 0);
+  ProgramResult run = RunWithBudget(b, kBudget);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(EndsWith(run.output, "Can't open file for writing: " + TemporaryName(b, 0) + "\n"));
 }
 
 TEST_P(TemporaryLockTest, ARunThatNeverSpillsTakesNoLock) {
