@@ -36,6 +36,13 @@ bool CountingFormat::Advance(int i, long long to) {
   while (carry != 0) {
     if (p == first) return false;
     --p;
+    if (carry < 10) {
+      // A small step, and after it a carry of one at the most.
+      const unsigned digit = static_cast<unsigned>(*p - '0') + static_cast<unsigned>(carry);
+      carry = digit >= 10 ? 1 : 0;
+      *p = static_cast<char>('0' + (digit >= 10 ? digit - 10 : digit));
+      continue;
+    }
     unsigned long long digit = static_cast<unsigned long long>(*p - '0') + carry % 10;
     carry /= 10;
     if (digit >= 10) {
