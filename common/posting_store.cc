@@ -30,7 +30,7 @@ void PostingStore::Release(int key) {
   r.ascending = true;
 }
 
-bool PostingStore::Contains(const Record& record, int32_t offset) const {
+inline bool PostingStore::Contains(const Record& record, int32_t offset) const {
   // Items are compared as 3-byte numbers with a zero fourth byte, so an
   // offset beyond three bytes matches nothing.
   auto wanted = static_cast<uint32_t>(offset);
@@ -87,8 +87,8 @@ int PostingStore::Add(std::string_view text, int32_t offset, int key) {
   return 0;
 }
 
-void PostingStore::Offer(std::string_view text, int32_t offset, int key) {
-  if (Add(text, offset, key) == -1 && Add(text, offset, key) == -1) Fail(msg::kNotEnoughMemory);
+void PostingStore::OutOfMemory() {
+  Fail(msg::kNotEnoughMemory);
 }
 
 }  // namespace dix

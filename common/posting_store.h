@@ -49,7 +49,9 @@ class PostingStore {
   /// Add, made once more when it spilled. When the repeat fails too (not
   /// even the emptied store can take one offset) the run ends with
   /// "Not enough memory!".
-  void Offer(std::string_view text, int32_t offset, int key);
+  void Offer(std::string_view text, int32_t offset, int key) {
+    if (Add(text, offset, key) == -1 && Add(text, offset, key) == -1) OutOfMemory();
+  }
 
   int keys() const { return static_cast<int>(records_.size()); }
   /// The list of `key`, 3 bytes per offset, in order of first addition.
@@ -72,6 +74,7 @@ class PostingStore {
 
   bool Contains(const Record& record, int32_t offset) const;
   int SpillAndFail();
+  [[noreturn]] static void OutOfMemory();
 
   const BuilderValues& values_;
   BlockAllocator& allocator_;
