@@ -9,7 +9,8 @@
 namespace dix {
 namespace {
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// SIGPIPE too: a reader of the output that goes away ends the run as well.
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
 // Read by the handler: a lock-free atomic is safe there.
 std::atomic<const char*> unfinished{nullptr};

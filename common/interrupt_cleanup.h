@@ -1,7 +1,7 @@
-// An interrupted build (SIGINT, SIGTERM, SIGHUP) removes the unfinished index
-// file it is writing, so that only the previous index stays, and then ends by
-// the same signal, as it would have without the handler. Temporary files
-// stay, as after any failed run.
+// An interrupted build (SIGINT, SIGTERM, SIGHUP, or SIGPIPE when the reader of
+// its output goes away) removes the unfinished index file it is writing, so that only the previous
+// index stays, and then ends by the same signal, as it would have without the handler. Temporary
+// files stay, as after any failed run.
 #pragma once
 
 #include <signal.h>

@@ -50,7 +50,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     int devnull = ::open("/dev/null", O_RDONLY);
     if (devnull >= 0) ::dup2(devnull, 0);
     if (::chdir(dir.c_str()) != 0) ::_exit(126);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::signal(sig, SIG_DFL);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) ::signal(sig, SIG_DFL);
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -78,6 +78,7 @@ ChildProcess::~ChildProcess() {
 }
 
 void ChildProcess::Pump() {
+  if (out_ < 0) return;
   char chunk[65536];
   for (;;) {
     ssize_t n = ::read(out_, chunk, sizeof chunk);
@@ -117,6 +118,11 @@ bool ChildProcess::WaitUntilAsleep(double seconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return true;
+}
+
+void ChildProcess::CloseOutput() {
+  ::close(out_);
+  out_ = -1;
 }
 
 ChildProcess::End ChildProcess::Finish() {

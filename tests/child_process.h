@@ -41,6 +41,9 @@ class ChildProcess {
   /// for its output to be read, or for a lock); false after `seconds`.
   bool WaitUntilAsleep(double seconds = 120);
 
+  /// Stops reading the output for good, as a reader that goes away.
+  void CloseOutput();
+
   struct End {
     int status = -1;  ///< exit status, or -1 when a signal ended it
     int signal = 0;   ///< the signal that ended it, or 0

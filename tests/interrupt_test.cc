@@ -119,6 +119,25 @@ TEST(InterruptTest, EachSignalAtEachPointRemovesTheUnfinishedIndex) {
   }
 }
 
+TEST(InterruptTest, AReaderOfTheOutputThatGoesAwayLeavesNoUnfinishedIndex) {
+  const std::string spilling = SpillingDictionary();
+  for (const Builder* b : {&kWordix, &kHanzix}) {
+    SCOPED_TRACE(b->name);
+    ScratchDir dir;
+    WriteFile(dir / kDictionary, spilling);
+    WriteFile(dir / kIndex, kPrevious);
+    ChildProcess run(b->path, {kDictionary, kIndex}, dir.path(), 4096);
+    ASSERT_TRUE(run.ReadUntil(LastSpill(*b, spilling)));
+    ASSERT_TRUE(run.WaitUntilAsleep());
+    ASSERT_TRUE(HasUnfinished(ListDir(dir.path())));
+    run.CloseOutput();
+    ChildProcess::End end = run.Finish();
+    EXPECT_EQ(end.signal, SIGPIPE);
+    EXPECT_FALSE(HasUnfinished(ListDir(dir.path())));
+    EXPECT_TRUE(ReadFile(dir / kIndex) == kPrevious);
+  }
+}
+
 TEST(InterruptTest, AnIgnoredSignalStaysIgnored) {
   // As under nohup: the run goes on and writes its index.
   const std::string spilling = SpillingDictionary();
