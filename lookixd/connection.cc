@@ -1,0 +1,183 @@
+#include "lookixd/connection.h"
+
+#include <asio/error.hpp>
+
+#include "common/format.h"
+#include "lookixd/log.h"
+#include "lookixd/lookixd_messages.h"
+
+namespace dix::lookixd {
+namespace {
+
+/// How long a stopping server waits for a client to take its last answer.
+constexpr std::chrono::seconds kStopGrace{5};
+/// How long a closing connection reads what its client still sends.
+constexpr std::chrono::seconds kLingerTime{2};
+
+std::string PeerName(const asio::ip::tcp::socket& socket) {
+  std::error_code error;
+  const asio::ip::tcp::endpoint peer = socket.remote_endpoint(error);
+  return error ? std::string("?") : peer.address().to_string();
+}
+
+}  // namespace
+
+Connection::Connection(Worker& worker, asio::ip::tcp::socket socket, std::string_view message_id)
+    : worker_(worker),
+      socket_(std::move(socket)),
+      timer_(worker.context),
+      session_(*worker.environment, message_id),
+      last_activity_(std::chrono::steady_clock::now()) {
+  worker_.environment->counters->connections.fetch_add(1, std::memory_order_relaxed);
+}
+
+Connection::~Connection() {
+  worker_.environment->counters->connections.fetch_sub(1, std::memory_order_relaxed);
+}
+
+void Connection::Start() {
+  std::error_code error;
+  socket_.non_blocking(true, error);
+  socket_.set_option(asio::ip::tcp::no_delay(true), error);
+  worker_.connections.insert(this);
+  deadline_ = last_activity_ + worker_.idle_timeout;
+  timer_.expires_at(deadline_);
+  timer_.async_wait(
+      [self = shared_from_this()](const std::error_code& error) { self->OnTimer(error); });
+  if (worker_.stopping) session_.Stop();
+  Pump();
+}
+
+void Connection::Stop() {
+  if (lingering_) return;
+  session_.Stop();
+  deadline_ = std::chrono::steady_clock::now() + kStopGrace;
+  timer_.expires_at(deadline_);
+  timer_.async_wait(
+      [self = shared_from_this()](const std::error_code& error) { self->OnTimer(error); });
+  Pump();
+}
+
+void Connection::Pump() {
+  if (lingering_) return;
+  while (!closed_) {
+    bool progress = false;
+    while (!session_.output().empty()) {
+      std::error_code error;
+      const std::string_view pending = session_.output();
+      const size_t sent = socket_.write_some(asio::buffer(pending.data(), pending.size()), error);
+      if (error == asio::error::would_block || error == asio::error::try_again) break;
+      if (error) return Close();
+      session_.Sent(sent);
+      last_activity_ = std::chrono::steady_clock::now();
+      progress = true;
+    }
+    if (session_.overflowed()) {
+      Log(Format(msg::kOutputFull, PeerName(socket_)));
+      return Close();
+    }
+    if (session_.output().empty() && (session_.closing() || input_ended_)) {
+      if (!session_.HasKeptLines()) return Linger();
+    }
+    if (session_.HasKeptLines() && session_.output().size() <= Session::kOutputMark) {
+      const size_t before = session_.output().size();
+      session_.Resume();
+      progress = progress || session_.output().size() != before || session_.closing();
+    }
+    if (!progress) break;
+  }
+  if (closed_) return;
+  if (session_.answered() != answered_seen_) {
+    answered_seen_ = session_.answered();
+    last_activity_ = std::chrono::steady_clock::now();
+  }
+  if (!session_.output().empty() && !writing_) {
+    writing_ = true;
+    socket_.async_wait(asio::socket_base::wait_write,
+                       [self = shared_from_this()](const std::error_code& error) {
+                         self->writing_ = false;
+                         if (error) return self->Close();
+                         self->Pump();
+                       });
+  }
+  if (session_.WantsInput() && !input_ended_ && !reading_) {
+    reading_ = true;
+    socket_.async_wait(
+        asio::socket_base::wait_read,
+        [self = shared_from_this()](const std::error_code& error) { self->OnReadable(error); });
+  }
+}
+
+void Connection::OnReadable(const std::error_code& wait_error) {
+  reading_ = false;
+  if (closed_) return;
+  if (wait_error) return Close();
+  std::error_code error;
+  const size_t count =
+      socket_.read_some(asio::buffer(worker_.read_buffer, sizeof worker_.read_buffer), error);
+  if (error == asio::error::would_block || error == asio::error::try_again) {
+    if (!lingering_) return Pump();
+  } else if (error == asio::error::eof) {
+    if (lingering_) return Close();
+    input_ended_ = true;
+    return Pump();
+  } else if (error) {
+    return Close();
+  } else if (!lingering_) {
+    session_.Receive(std::string_view(worker_.read_buffer, count));
+    return Pump();
+  }
+  WaitToDiscard();
+}
+
+void Connection::Linger() {
+  // Closing a socket that still has unread input resets the connection, and
+  // the reset can destroy the last answer before the client reads it; so
+  // the sending side is shut, and what the client still sends is read and
+  // dropped until it closes its side or a short time has passed.
+  lingering_ = true;
+  std::error_code error;
+  socket_.shutdown(asio::socket_base::shutdown_send, error);
+  if (input_ended_ || error) return Close();
+  deadline_ = std::chrono::steady_clock::now() + kLingerTime;
+  timer_.expires_at(deadline_);
+  timer_.async_wait(
+      [self = shared_from_this()](const std::error_code& error) { self->OnTimer(error); });
+  WaitToDiscard();
+}
+
+void Connection::WaitToDiscard() {
+  if (reading_) return;
+  reading_ = true;
+  socket_.async_wait(
+      asio::socket_base::wait_read,
+      [self = shared_from_this()](const std::error_code& error) { self->OnReadable(error); });
+}
+
+void Connection::OnTimer(const std::error_code& error) {
+  if (error || closed_) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (session_.closing() || lingering_) {
+    if (now >= deadline_) return Close();
+  } else {
+    // The deadline moves with activity; the timer is only re-armed when it
+    // fires, not on every command.
+    deadline_ = std::max(deadline_, last_activity_ + worker_.idle_timeout);
+    if (now >= deadline_) return Close();
+  }
+  timer_.expires_at(deadline_);
+  timer_.async_wait(
+      [self = shared_from_this()](const std::error_code& error) { self->OnTimer(error); });
+}
+
+void Connection::Close() {
+  if (closed_) return;
+  closed_ = true;
+  worker_.connections.erase(this);
+  timer_.cancel();
+  std::error_code error;
+  socket_.shutdown(asio::socket_base::shutdown_both, error);
+  socket_.close(error);
+}
+
+}  // namespace dix::lookixd

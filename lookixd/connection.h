@@ -1,0 +1,56 @@
+// One client on its socket: moves bytes between the socket and the client's
+// Session, without blocking, and closes the connection when the session
+// ends it, when the client goes, or after the idle timeout. It waits for
+// readiness rather than reading into a buffer of its own, so an idle client
+// costs little memory.
+#pragma once
+
+#include <asio/ip/tcp.hpp>
+#include <asio/steady_timer.hpp>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "lookixd/session.h"
+#include "lookixd/worker.h"
+
+namespace dix::lookixd {
+
+class Connection : public std::enable_shared_from_this<Connection> {
+ public:
+  /// REQUIRES: `socket` belongs to `worker`'s context; called on its thread.
+  Connection(Worker& worker, asio::ip::tcp::socket socket, std::string_view message_id);
+  ~Connection();
+
+  /// Sends the banner and starts reading.
+  void Start();
+  /// The server is stopping: answers in flight are finished, then 421 and
+  /// the connection closes (after a short grace at most).
+  void Stop();
+
+ private:
+  void Pump();
+  void OnReadable(const std::error_code& error);
+  void WaitForActivity();
+  void OnTimer(const std::error_code& error);
+  /// Ends the connection once the last answer is sent.
+  void Linger();
+  void WaitToDiscard();
+  /// Ends the connection at once.
+  void Close();
+
+  Worker& worker_;
+  asio::ip::tcp::socket socket_;
+  asio::steady_timer timer_;
+  Session session_;
+  std::chrono::steady_clock::time_point last_activity_;
+  std::chrono::steady_clock::time_point deadline_;
+  long answered_seen_ = 0;
+  bool reading_ = false;
+  bool writing_ = false;
+  bool input_ended_ = false;
+  bool lingering_ = false;
+  bool closed_ = false;
+};
+
+}  // namespace dix::lookixd

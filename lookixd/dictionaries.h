@@ -1,0 +1,56 @@
+// What the protocol layer asks of the dictionary files: a set of databases
+// opened together, never changed once open, so that one query sees one
+// version of the files. Every call may run on many threads at once.
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dix::lookixd {
+
+enum class Strategy { kExact, kPrefix, kSubstring };
+inline constexpr int kStrategyCount = 3;
+
+struct Database {
+  std::string name;
+  std::string description;
+};
+
+/// A dictionary file that could not be read in the middle of a query.
+class QueryError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class Dictionaries {
+ public:
+  virtual ~Dictionaries() = default;
+
+  /// The databases, in the order "!" searches them.
+  virtual const std::vector<Database>& databases() const = 0;
+  /// Whether database `db` answers MATCH with `strategy`.
+  virtual bool Answers(size_t db, Strategy strategy) const = 0;
+  /// Appends the definitions of `word` in database `db` to `out`: the
+  /// dictionary lines, in UTF-8. Throws QueryError.
+  virtual void Define(size_t db, std::string_view word, std::vector<std::string>& out) const = 0;
+  /// Appends to `out` the words of database `db` that match `word` by
+  /// `strategy`, each once, in UTF-8. REQUIRES: Answers(db, strategy).
+  /// Throws QueryError.
+  virtual void Match(size_t db, Strategy strategy, std::string_view word,
+                     std::vector<std::string>& out) const = 0;
+  /// The lines SHOW INFO gives for database `db`.
+  virtual std::vector<std::string> Info(size_t db) const = 0;
+};
+
+/// Where a session takes the files each command is answered from: the
+/// newest set opened. A command keeps its set to the end of its answer.
+class DictionarySource {
+ public:
+  virtual ~DictionarySource() = default;
+  virtual std::shared_ptr<const Dictionaries> Current() const = 0;
+};
+
+}  // namespace dix::lookixd

@@ -1,0 +1,243 @@
+#include "lookixd/dix_dictionaries.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <unordered_set>
+#include <vector>
+
+#include "common/failure.h"
+#include "common/format.h"
+#include "lookixd/lookixd_messages.h"
+#include "reader/dixread.h"
+
+namespace dix::lookixd {
+namespace {
+
+constexpr const char* kEnglish = "en-zh";
+constexpr const char* kChinese = "zh-en";
+
+/// The bytes of a line without its line end.
+std::string_view WithoutLineEnd(std::string_view line) {
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  return line;
+}
+
+/// `text` from the dictionary's GB2312 in UTF-8.
+std::string ToUtf8(std::string_view text) {
+  std::string out(text.size() * 3 / 2 + 1, '\0');
+  size_t written = 0;
+  if (dix_to_utf8(text.data(), text.size(), out.data(), out.size(), &written) != DIX_OK) {
+    return std::string(text);
+  }
+  out.resize(written);
+  return out;
+}
+
+/// `text` from UTF-8 in GB2312; false when it has no GB2312 form.
+bool ToGb2312(std::string_view text, std::string& out) {
+  out.assign(text.size() + 1, '\0');
+  size_t written = 0;
+  if (dix_to_gb2312(text.data(), text.size(), out.data(), out.size(), &written) != DIX_OK) {
+    return false;
+  }
+  out.resize(written);
+  return true;
+}
+
+/// The headword of a dictionary line: the bytes before its first space,
+/// tab, "[", "/" or line end.
+std::string_view Headword(std::string_view line) {
+  return line.substr(0, line.find_first_of(" \t[/\r\n"));
+}
+
+class DixDictionaries : public Dictionaries {
+ public:
+  DixDictionaries(dix_reader* reader, bool english, bool chinese) : reader_(reader) {
+    if (english) {
+      databases_.push_back({kEnglish, "English to Chinese: the entries that hold the word"});
+      kinds_.push_back(DIX_FORWARD);
+    }
+    if (chinese) {
+      databases_.push_back({kChinese, "Chinese to English: the entries of the headword"});
+      kinds_.push_back(DIX_REVERSE);
+    }
+  }
+
+  ~DixDictionaries() override {
+    for (dix_cursor* cursor : cursors_) dix_cursor_close(cursor);
+    dix_close(reader_);
+  }
+
+  /// Reads the dictionary's header lines once, so that SHOW INFO costs no
+  /// read and cannot fail later.
+  void ReadHeader() {
+    Cursor cursor(*this);
+    char first[1024];
+    char second[1024];
+    if (dix_header(cursor.get(), first, second, sizeof first) != DIX_OK) {
+      Fail(Format(msg::kCantOpen, "the dictionary", dix_cursor_errmsg(cursor.get())));
+    }
+    for (const char* line : {first, second}) {
+      if (line[0] != '\0') header_.push_back(ToUtf8(WithoutLineEnd(line)));
+    }
+  }
+
+  const std::vector<Database>& databases() const override { return databases_; }
+
+  bool Answers(size_t db, Strategy strategy) const override {
+    return kinds_[db] == DIX_REVERSE || strategy == Strategy::kExact;
+  }
+
+  void Define(size_t db, std::string_view word, std::vector<std::string>& out) const override {
+    Cursor cursor(*this);
+    if (!Find(cursor.get(), db, Strategy::kExact, word)) return;
+    ForEachLine(cursor.get(), [&](std::string_view line) { out.push_back(ToUtf8(line)); });
+  }
+
+  void Match(size_t db, Strategy strategy, std::string_view word,
+             std::vector<std::string>& out) const override {
+    Cursor cursor(*this);
+    if (!Find(cursor.get(), db, strategy, word)) return;
+    if (kinds_[db] == DIX_FORWARD) {
+      // The forward index knows no headwords: a match is the word itself.
+      bool any = false;
+      ForEachLine(cursor.get(), [&](std::string_view) { any = true; });
+      if (any) out.emplace_back(word);
+      return;
+    }
+    // A headword of several readings stands on several lines.
+    std::unordered_set<std::string> seen;
+    ForEachLine(cursor.get(), [&](std::string_view line) {
+      const std::string_view headword = Headword(line);
+      if (seen.emplace(headword).second) out.push_back(ToUtf8(headword));
+    });
+  }
+
+  std::vector<std::string> Info(size_t db) const override {
+    std::vector<std::string> lines = header_;
+    lines.push_back(databases_[db].name + ": " + databases_[db].description);
+    return lines;
+  }
+
+ private:
+  /// A cursor taken from the pool for the time of one query.
+  class Cursor {
+   public:
+    explicit Cursor(const DixDictionaries& owner) : owner_(owner) {
+      {
+        std::lock_guard<std::mutex> lock(owner_.mutex_);
+        if (!owner_.cursors_.empty()) {
+          cursor_ = owner_.cursors_.back();
+          owner_.cursors_.pop_back();
+        }
+      }
+      if (cursor_ == nullptr && dix_cursor_open(owner_.reader_, &cursor_) != DIX_OK) {
+        throw std::bad_alloc();
+      }
+    }
+    ~Cursor() {
+      std::lock_guard<std::mutex> lock(owner_.mutex_);
+      owner_.cursors_.push_back(cursor_);
+    }
+    Cursor(const Cursor&) = delete;
+    Cursor& operator=(const Cursor&) = delete;
+    dix_cursor* get() const { return cursor_; }
+
+   private:
+    const DixDictionaries& owner_;
+    dix_cursor* cursor_ = nullptr;
+  };
+
+  /// Starts the lookup of `word` by `strategy`; false when the word cannot
+  /// be in the database (nothing an index can be asked for).
+  bool Find(dix_cursor* cursor, size_t db, Strategy strategy, std::string_view word) const {
+    std::string query;
+    if (!ToGb2312(word, query)) return false;
+    int code;
+    if (kinds_[db] == DIX_FORWARD) {
+      code = dix_find_words(cursor, query.data(), query.size(), DIX_DEFAULT_WORD_LIMIT, DIX_RANKED);
+    } else {
+      const int groups = strategy == Strategy::kExact    ? DIX_EQUAL
+                         : strategy == Strategy::kPrefix ? DIX_EQUAL | DIX_PREFIX
+                                                         : DIX_ALL;
+      code = dix_find_hanzi(cursor, query.data(), query.size(), groups);
+    }
+    if (code == DIX_EQUERY) return false;
+    if (code != DIX_OK) throw QueryError(dix_cursor_errmsg(cursor));
+    return true;
+  }
+
+  /// Calls `take` with each line found (without its line end), read whole.
+  template <class Take>
+  void ForEachLine(dix_cursor* cursor, Take take) const {
+    dix_line line;
+    std::string whole;
+    int code;
+    while ((code = dix_next(cursor, &line)) == DIX_ROW) {
+      if (line.available == line.length) {
+        take(WithoutLineEnd(std::string_view(line.bytes, line.length)));
+        continue;
+      }
+      whole.assign(line.length, '\0');
+      size_t got = 0;
+      if (dix_read(cursor, line.offset, whole.data(), whole.size(), &got) != DIX_OK) {
+        throw QueryError(dix_cursor_errmsg(cursor));
+      }
+      whole.resize(got);
+      take(WithoutLineEnd(whole));
+    }
+    if (code != DIX_DONE) throw QueryError(dix_cursor_errmsg(cursor));
+  }
+
+  dix_reader* reader_;
+  std::vector<Database> databases_;
+  std::vector<int> kinds_;
+  std::vector<std::string> header_;
+  mutable std::mutex mutex_;
+  mutable std::vector<dix_cursor*> cursors_;
+};
+
+/// A server with no index: no database, but the dictionary must be there.
+class NoDictionaries : public Dictionaries {
+ public:
+  const std::vector<Database>& databases() const override { return databases_; }
+  bool Answers(size_t, Strategy) const override { return false; }
+  void Define(size_t, std::string_view, std::vector<std::string>&) const override {}
+  void Match(size_t, Strategy, std::string_view, std::vector<std::string>&) const override {}
+  std::vector<std::string> Info(size_t) const override { return {}; }
+
+ private:
+  std::vector<Database> databases_;
+};
+
+}  // namespace
+
+std::shared_ptr<const Dictionaries> OpenDictionaries(const std::string& dictionary,
+                                                     const std::string& forward_index,
+                                                     const std::string& reverse_index) {
+  if (forward_index.empty() && reverse_index.empty()) {
+    const int fd = open(dictionary.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) Fail(Format(msg::kCantOpen, dictionary, std::strerror(errno)));
+    close(fd);
+    return std::make_shared<NoDictionaries>();
+  }
+  dix_reader* reader = nullptr;
+  const int code =
+      dix_open(dictionary.c_str(), forward_index.empty() ? nullptr : forward_index.c_str(),
+               reverse_index.empty() ? nullptr : reverse_index.c_str(), &reader);
+  if (code != DIX_OK) {
+    std::string reason = reader != nullptr ? dix_errmsg(reader) : dix_errstr(code);
+    dix_close(reader);
+    Fail(Format(msg::kCantOpen, dictionary, reason));
+  }
+  auto dictionaries =
+      std::make_shared<DixDictionaries>(reader, !forward_index.empty(), !reverse_index.empty());
+  dictionaries->ReadHeader();
+  return dictionaries;
+}
+
+}  // namespace dix::lookixd

@@ -1,0 +1,53 @@
+// LOOKIXD: serves the dictionary and its indexes to DICT clients (the
+// protocol of RFC 2229) until SIGTERM or SIGINT; SIGHUP reopens the files.
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+#include "common/console.h"
+#include "common/format.h"
+#include "common/program.h"
+#include "lookixd/dix_dictionaries.h"
+#include "lookixd/log.h"
+#include "lookixd/lookixd_messages.h"
+#include "lookixd/open_file_limit.h"
+#include "lookixd/options.h"
+#include "lookixd/reload.h"
+#include "lookixd/server.h"
+
+int main(int argc, char** argv) {
+  using namespace dix::lookixd;
+  // A client that goes away while it is answered is an error on its own
+  // connection, not a signal for the server.
+  std::signal(SIGPIPE, SIG_IGN);
+  dix::Console err(2);
+  int status = 0;
+  const int run = dix::RunProgram(err, [&] {
+    const Options options = ParseOptions(argc, argv);
+    if (options.help) {
+      std::fputs(msg::kUsage, stdout);
+      return;
+    }
+    ReloadableDictionaries dictionaries([&options] {
+      return OpenDictionaries(options.dictionary, options.forward_index, options.reverse_index);
+    });
+    int limit = 0;
+    bool raised = false;
+    const int clients = FitOpenFileLimit(options.max_clients, limit, raised);
+    if (clients < options.max_clients) {
+      Log(dix::Format(msg::kFileLimitShort, options.max_clients + kReservedDescriptors, limit,
+                      clients));
+    } else if (raised) {
+      Log(dix::Format(msg::kFileLimitRaised, limit));
+    }
+    if (clients < 1) dix::Fail(dix::Format(msg::kFileLimitShort, options.max_clients, limit, 0));
+    std::string names;
+    for (const Database& db : dictionaries.Current()->databases()) {
+      names += (names.empty() ? "" : ", ") + db.name;
+    }
+    Log(dix::Format(msg::kServing, options.dictionary, names.empty() ? "-" : names, clients));
+    Server server(options, clients, dictionaries);
+    status = server.Run();
+  });
+  return run != 0 ? run : status;
+}

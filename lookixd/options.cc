@@ -1,0 +1,92 @@
+#include "lookixd/options.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <string_view>
+
+#include "common/failure.h"
+#include "common/format.h"
+#include "lookixd/lookixd_messages.h"
+
+namespace dix::lookixd {
+namespace {
+
+/// A whole decimal number from `low` to `high`, or a Failure naming `option`.
+int ParseBounded(std::string_view option, const std::string& text, int low, int high) {
+  char* end = nullptr;
+  errno = 0;
+  long value = text.empty() || text[0] == '-' || text[0] == '+' || text[0] == ' '
+                   ? -1
+                   : std::strtol(text.c_str(), &end, 10);
+  if (end == nullptr || *end != '\0' || errno != 0 || value < low || value > high) {
+    Fail(Format(msg::kBadNumber, option, low, high, text));
+  }
+  return static_cast<int>(value);
+}
+
+/// HOST:PORT; an IPv6 host may stand in brackets ("[::1]:2628").
+void ParseListen(const std::string& text, Options& options) {
+  size_t colon = text.rfind(':');
+  if (colon == std::string::npos || colon == 0 || colon + 1 == text.size()) {
+    Fail(Format(msg::kBadListen, text));
+  }
+  std::string host = text.substr(0, colon);
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
+    host = host.substr(1, host.size() - 2);
+  }
+  if (host.empty()) Fail(Format(msg::kBadListen, text));
+  options.host = host;
+  options.port = ParseBounded("The port", text.substr(colon + 1), 0, 65535);
+}
+
+}  // namespace
+
+Options ParseOptions(int argc, const char* const* argv) {
+  Options options;
+  int positional = 0;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      options.help = true;
+      continue;
+    }
+    if (arg.size() > 2 && arg.substr(0, 2) == "--") {
+      std::string name(arg);
+      std::string value;
+      size_t equals = name.find('=');
+      if (equals != std::string::npos) {
+        value = name.substr(equals + 1);
+        name.resize(equals);
+      } else if (name == "--listen" || name == "--max-clients" || name == "--idle-timeout") {
+        if (i + 1 >= argc) Fail(Format(msg::kMissingValue, name));
+        value = argv[++i];
+      }
+      if (name == "--listen") {
+        ParseListen(value, options);
+      } else if (name == "--max-clients") {
+        options.max_clients = ParseBounded("--max-clients", value, 1, 1000000);
+      } else if (name == "--idle-timeout") {
+        options.idle_timeout_seconds = ParseBounded("--idle-timeout", value, 1, 86400);
+      } else {
+        Fail(Format(msg::kUnknownOption, name));
+      }
+      continue;
+    }
+    switch (positional++) {
+      case 0:
+        options.dictionary = std::string(arg);
+        break;
+      case 1:
+        options.forward_index = arg == "-" ? std::string() : std::string(arg);
+        break;
+      case 2:
+        options.reverse_index = arg == "-" ? std::string() : std::string(arg);
+        break;
+      default:
+        Fail(Format(msg::kTooManyArguments, arg));
+    }
+  }
+  return options;
+}
+
+}  // namespace dix::lookixd

@@ -1,0 +1,369 @@
+#include "lookixd/session.h"
+
+#include <algorithm>
+
+#include "common/format.h"
+#include "lookixd/command_parser.h"
+#include "lookixd/log.h"
+#include "lookixd/lookixd_messages.h"
+#include "lookixd/response_writer.h"
+
+namespace dix::lookixd {
+namespace {
+
+struct StrategyName {
+  const char* name;
+  Strategy strategy;
+  const char* description;
+};
+
+constexpr StrategyName kStrategies[kStrategyCount] = {
+    {"exact", Strategy::kExact, "Match the word exactly"},
+    {"prefix", Strategy::kPrefix, "Match headwords that begin with the word"},
+    {"substring", Strategy::kSubstring, "Match headwords that contain the word"},
+};
+
+/// The strategy `name` stands for, "." being exact; false when none.
+bool FindStrategy(std::string_view name, Strategy& strategy) {
+  if (name == ".") {
+    strategy = Strategy::kExact;
+    return true;
+  }
+  for (const StrategyName& known : kStrategies) {
+    if (IsKeyword(name, known.name)) {
+      strategy = known.strategy;
+      return true;
+    }
+  }
+  return false;
+}
+
+const char* StrategyLabel(Strategy strategy) {
+  for (const StrategyName& known : kStrategies) {
+    if (known.strategy == strategy) return known.name;
+  }
+  return "";
+}
+
+long UpSeconds(const ServerCounters& counters) {
+  return static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(
+                               std::chrono::steady_clock::now() - counters.started)
+                               .count());
+}
+
+}  // namespace
+
+Session::Session(const SessionEnvironment& environment, std::string_view message_id)
+    : environment_(environment) {
+  Status(Format(msg::kBanner, environment_.host, msg::kVersion, message_id));
+}
+
+void Session::Receive(std::string_view bytes) {
+  if (closing_) return;
+  input_.append(bytes);
+  AnswerLines();
+}
+
+void Session::Resume() {
+  AnswerLines();
+}
+
+void Session::Stop() {
+  if (stopping_) return;
+  stopping_ = true;
+  if (!closing_) {
+    Status(msg::kShuttingDown);
+    closing_ = true;
+  }
+}
+
+void Session::Sent(size_t count) {
+  sent_ += count;
+  if (sent_ == output_.size()) {
+    output_.clear();
+    sent_ = 0;
+    // A large answer's buffer is not kept for the life of the connection.
+    if (output_.capacity() > 2 * kOutputMark) std::string().swap(output_);
+  }
+}
+
+bool Session::HasKeptLines() const {
+  return !closing_ && input_.find('\n', input_used_) != std::string::npos;
+}
+
+bool Session::WantsInput() const {
+  return !closing_ && output_.size() - sent_ <= kOutputMark && !HasKeptLines();
+}
+
+void Session::AnswerLines() {
+  while (!closing_ && output_.size() - sent_ <= kOutputMark) {
+    const size_t end = input_.find('\n', input_used_);
+    if (end == std::string::npos) {
+      if (input_.size() - input_used_ >= kMaxLine) {
+        Status(msg::kLineTooLong);
+        closing_ = true;
+      }
+      break;
+    }
+    if (end + 1 - input_used_ > kMaxLine) {
+      Status(msg::kLineTooLong);
+      closing_ = true;
+      break;
+    }
+    std::string_view line(input_.data() + input_used_, end - input_used_);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    Answer(line);
+    input_used_ = end + 1;
+  }
+  if (input_used_ == input_.size()) {
+    input_.clear();
+    input_used_ = 0;
+  } else if (input_used_ > kMaxLine) {
+    input_.erase(0, input_used_);
+    input_used_ = 0;
+  }
+  if (output_.size() - sent_ > kOutputLimit) {
+    overflowed_ = true;
+    closing_ = true;
+  }
+}
+
+void Session::Status(std::string_view text) {
+  ResponseWriter(output_).Status(text);
+}
+
+void Session::Answer(std::string_view line) {
+  ++answered_;
+  environment_.counters->commands.fetch_add(1, std::memory_order_relaxed);
+  ParsedLine parsed = ParseCommandLine(line);
+  switch (parsed.fault) {
+    case LineFault::kNone:
+      break;
+    case LineFault::kNotUtf8:
+      Status(msg::kNotUtf8);
+      return;
+    case LineFault::kControl:
+    case LineFault::kOpenQuote:
+      Status(msg::kIllegalParameters);
+      return;
+  }
+  if (parsed.words.empty()) {
+    Status(msg::kUnknownCommandLine);
+    return;
+  }
+  try {
+    Dispatch(parsed.words);
+  } catch (const QueryError& error) {
+    Log(Format(msg::kQueryFailed, error.what()));
+    Status(msg::kQueryError);
+  }
+}
+
+void Session::Dispatch(const std::vector<std::string>& words) {
+  const std::string& command = words[0];
+  const size_t count = words.size();
+  if (IsKeyword(command, "DEFINE")) {
+    if (count != 3) return Status(msg::kIllegalParameters);
+    return Define(words[1], words[2]);
+  }
+  if (IsKeyword(command, "MATCH")) {
+    if (count != 4) return Status(msg::kIllegalParameters);
+    return Match(words[1], words[2], words[3]);
+  }
+  if (IsKeyword(command, "SHOW")) {
+    if (count == 2 && (IsKeyword(words[1], "DB") || IsKeyword(words[1], "DATABASES"))) {
+      return ShowDatabases();
+    }
+    if (count == 2 && (IsKeyword(words[1], "STRAT") || IsKeyword(words[1], "STRATEGIES"))) {
+      return ShowStrategies();
+    }
+    if (count == 3 && IsKeyword(words[1], "INFO")) return ShowInfo(words[2]);
+    if (count == 2 && IsKeyword(words[1], "SERVER")) return ShowServer();
+    return Status(msg::kIllegalParameters);
+  }
+  if (IsKeyword(command, "CLIENT")) {
+    return Status(count >= 2 ? msg::kOk : msg::kIllegalParameters);
+  }
+  if (IsKeyword(command, "STATUS")) {
+    if (count != 1) return Status(msg::kIllegalParameters);
+    return Status(Format(msg::kStatus, UpSeconds(*environment_.counters),
+                         environment_.counters->connections.load(),
+                         environment_.counters->commands.load()));
+  }
+  if (IsKeyword(command, "HELP")) {
+    if (count != 1) return Status(msg::kIllegalParameters);
+    return Help();
+  }
+  if (IsKeyword(command, "QUIT")) {
+    if (count != 1) return Status(msg::kIllegalParameters);
+    Status(msg::kClosing);
+    closing_ = true;
+    return;
+  }
+  if (IsKeyword(command, "OPTION")) {
+    if (count != 2) return Status(msg::kIllegalParameters);
+    if (!IsKeyword(words[1], "MIME")) return Status(msg::kParameterNotImplemented);
+    mime_ = true;
+    return Status(msg::kOk);
+  }
+  if (IsKeyword(command, "AUTH") || IsKeyword(command, "SASLAUTH") ||
+      IsKeyword(command, "SASLRESP")) {
+    return Status(msg::kNotImplemented);
+  }
+  Status(msg::kUnknownCommandLine);
+}
+
+bool Session::Resolve(const Dictionaries& dictionaries, const std::string& name,
+                      std::vector<size_t>& databases) const {
+  const std::vector<Database>& all = dictionaries.databases();
+  if (name == "*" || name == "!") {
+    for (size_t db = 0; db < all.size(); ++db) databases.push_back(db);
+    return !all.empty();
+  }
+  for (size_t db = 0; db < all.size(); ++db) {
+    if (all[db].name == name) {
+      databases.push_back(db);
+      return true;
+    }
+  }
+  return false;
+}
+
+void Session::Define(const std::string& database, const std::string& word) {
+  const std::shared_ptr<const Dictionaries> dictionaries = environment_.dictionaries->Current();
+  std::vector<size_t> databases;
+  if (!Resolve(*dictionaries, database, databases)) return Status(msg::kInvalidDatabase);
+  struct Found {
+    size_t db;
+    std::vector<std::string> lines;
+  };
+  std::vector<Found> found;
+  size_t total = 0;
+  for (size_t db : databases) {
+    Found one{db, {}};
+    dictionaries->Define(db, word, one.lines);
+    if (one.lines.empty()) continue;
+    total += one.lines.size();
+    found.push_back(std::move(one));
+    if (database == "!") break;
+  }
+  if (total == 0) return Status(msg::kNoMatch);
+  ResponseWriter writer(output_);
+  writer.Status(Format(msg::kDefinitions, static_cast<long>(total)));
+  const std::string quoted_word = Quoted(word);
+  for (const Found& one : found) {
+    const Database& db = dictionaries->databases()[one.db];
+    const std::string heading =
+        Format(msg::kDefinition, quoted_word, db.name, Quoted(db.description));
+    for (const std::string& line : one.lines) {
+      writer.Status(heading);
+      if (mime_) {
+        for (const char* header : msg::kMimeHeaders) writer.TextLine(header);
+      }
+      writer.TextLine(line);
+      writer.EndText();
+    }
+  }
+  writer.Status(msg::kOk);
+}
+
+void Session::Match(const std::string& database, const std::string& strategy_name,
+                    const std::string& word) {
+  const std::shared_ptr<const Dictionaries> dictionaries = environment_.dictionaries->Current();
+  std::vector<size_t> databases;
+  if (!Resolve(*dictionaries, database, databases)) return Status(msg::kInvalidDatabase);
+  Strategy strategy;
+  if (!FindStrategy(strategy_name, strategy)) return Status(msg::kInvalidStrategy);
+  const bool named = database != "*" && database != "!";
+  if (named && !dictionaries->Answers(databases[0], strategy)) {
+    return Status(Format(msg::kStrategyNotAnswered, database, StrategyLabel(strategy)));
+  }
+  std::vector<std::pair<size_t, std::vector<std::string>>> found;
+  size_t total = 0;
+  for (size_t db : databases) {
+    if (!dictionaries->Answers(db, strategy)) continue;
+    std::vector<std::string> words;
+    dictionaries->Match(db, strategy, word, words);
+    if (words.empty()) continue;
+    total += words.size();
+    found.emplace_back(db, std::move(words));
+    if (database == "!") break;
+  }
+  if (total == 0) return Status(msg::kNoMatch);
+  ResponseWriter writer(output_);
+  writer.Status(Format(msg::kMatches, static_cast<long>(total)));
+  for (const auto& [db, words] : found) {
+    const std::string& name = dictionaries->databases()[db].name;
+    for (const std::string& match : words) writer.TextLine(name + " " + Quoted(match));
+  }
+  writer.EndText();
+  writer.Status(msg::kOk);
+}
+
+void Session::ShowDatabases() {
+  const std::shared_ptr<const Dictionaries> dictionaries = environment_.dictionaries->Current();
+  const std::vector<Database>& all = dictionaries->databases();
+  if (all.empty()) return Status(msg::kNoDatabases);
+  ResponseWriter writer(output_);
+  writer.Status(Format(msg::kDatabases, static_cast<long>(all.size())));
+  for (const Database& db : all) writer.TextLine(db.name + " " + Quoted(db.description));
+  writer.EndText();
+  writer.Status(msg::kOk);
+}
+
+void Session::ShowStrategies() {
+  const std::shared_ptr<const Dictionaries> dictionaries = environment_.dictionaries->Current();
+  std::vector<std::string> lines;
+  for (const StrategyName& known : kStrategies) {
+    std::string answered_by;
+    for (size_t db = 0; db < dictionaries->databases().size(); ++db) {
+      if (!dictionaries->Answers(db, known.strategy)) continue;
+      answered_by += answered_by.empty() ? " (" : ", ";
+      answered_by += dictionaries->databases()[db].name;
+    }
+    if (answered_by.empty()) continue;
+    lines.push_back(std::string(known.name) + " " +
+                    Quoted(std::string(known.description) + answered_by + ")"));
+  }
+  if (lines.empty()) return Status(msg::kNoStrategies);
+  ResponseWriter writer(output_);
+  writer.Status(Format(msg::kStrategies, static_cast<long>(lines.size())));
+  for (const std::string& line : lines) writer.TextLine(line);
+  writer.EndText();
+  writer.Status(msg::kOk);
+}
+
+void Session::ShowInfo(const std::string& database) {
+  const std::shared_ptr<const Dictionaries> dictionaries = environment_.dictionaries->Current();
+  const std::vector<Database>& all = dictionaries->databases();
+  auto it =
+      std::find_if(all.begin(), all.end(), [&](const Database& db) { return db.name == database; });
+  if (it == all.end()) return Status(msg::kInvalidDatabase);
+  const std::vector<std::string> lines = dictionaries->Info(static_cast<size_t>(it - all.begin()));
+  ResponseWriter writer(output_);
+  writer.Status(msg::kInformation);
+  for (const std::string& line : lines) writer.TextLine(line);
+  writer.EndText();
+  writer.Status(msg::kOk);
+}
+
+void Session::ShowServer() {
+  const ServerCounters& counters = *environment_.counters;
+  ResponseWriter writer(output_);
+  writer.Status(msg::kServerFollows);
+  writer.TextLine(Format(msg::kServerInfo[0], msg::kVersion));
+  writer.TextLine(Format(msg::kServerInfo[1], UpSeconds(counters), counters.connections.load(),
+                         counters.commands.load()));
+  writer.EndText();
+  writer.Status(msg::kOk);
+}
+
+void Session::Help() {
+  ResponseWriter writer(output_);
+  writer.Status(msg::kHelpFollows);
+  for (const char* line : msg::kHelp) writer.TextLine(line);
+  writer.EndText();
+  writer.Status(msg::kOk);
+}
+
+}  // namespace dix::lookixd
