@@ -163,7 +163,11 @@ void Connection::OnTimer(const std::error_code& error) {
     // The deadline moves with activity; the timer is only re-armed when it
     // fires, not on every command.
     deadline_ = std::max(deadline_, last_activity_ + worker_.idle_timeout);
-    if (now >= deadline_) return Close();
+    if (now >= deadline_) {
+      // Answers waiting all that time: a client that does not read them.
+      if (!session_.output().empty()) Log(Format(msg::kOutputFull, PeerName(socket_)));
+      return Close();
+    }
   }
   timer_.expires_at(deadline_);
   timer_.async_wait(

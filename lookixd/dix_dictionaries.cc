@@ -3,14 +3,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <mutex>
 #include <unordered_set>
 #include <vector>
 
 #include "common/failure.h"
 #include "common/format.h"
+#include "common/messages.h"
 #include "lookixd/lookixd_messages.h"
 #include "reader/dixread.h"
 
@@ -79,7 +78,7 @@ class DixDictionaries : public Dictionaries {
     char first[1024];
     char second[1024];
     if (dix_header(cursor.get(), first, second, sizeof first) != DIX_OK) {
-      Fail(Format(msg::kCantOpen, "the dictionary", dix_cursor_errmsg(cursor.get())));
+      Fail(Format(msg::kFilesRefused, dix_cursor_errmsg(cursor.get())));
     }
     for (const char* line : {first, second}) {
       if (line[0] != '\0') header_.push_back(ToUtf8(WithoutLineEnd(line)));
@@ -221,7 +220,7 @@ std::shared_ptr<const Dictionaries> OpenDictionaries(const std::string& dictiona
                                                      const std::string& reverse_index) {
   if (forward_index.empty() && reverse_index.empty()) {
     const int fd = open(dictionary.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) Fail(Format(msg::kCantOpen, dictionary, std::strerror(errno)));
+    if (fd < 0) Fail(Format(dix::msg::kCantOpenForReading, msg::kProgramName, dictionary));
     close(fd);
     return std::make_shared<NoDictionaries>();
   }
@@ -232,7 +231,7 @@ std::shared_ptr<const Dictionaries> OpenDictionaries(const std::string& dictiona
   if (code != DIX_OK) {
     std::string reason = reader != nullptr ? dix_errmsg(reader) : dix_errstr(code);
     dix_close(reader);
-    Fail(Format(msg::kCantOpen, dictionary, reason));
+    Fail(Format(msg::kFilesRefused, reason));
   }
   auto dictionaries =
       std::make_shared<DixDictionaries>(reader, !forward_index.empty(), !reverse_index.empty());

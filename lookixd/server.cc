@@ -150,6 +150,9 @@ class Server::Impl {
         if (dictionaries_.Reload(reason)) {
           Log(msg::kReloaded);
         } else {
+          // The reason is the message a start would have failed with.
+          const std::string prefix = std::string(msg::kProgramName) + ": ";
+          if (reason.compare(0, prefix.size(), prefix) == 0) reason.erase(0, prefix.size());
           Log(Format(msg::kReloadFailed, reason));
         }
         return WaitForSignal();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -301,10 +302,17 @@ TEST_F(LookixdTest, RefusesToStartOnMissingOrDamagedFiles) {
   };
   WriteFile(dir_ / "short.DIC", ReadFile(dir_ / "WORDIX.DIC").substr(0, 40000));
   const Case cases[] = {
-      {"missing dictionary", {"nothing.DIC"}, "LOOKIXD: Can't open nothing.DIC"},
-      {"missing index", {"NUVRA.DIC", "nothing.DIC"}, "LOOKIXD: Can't open NUVRA.DIC"},
-      {"damaged index", {"NUVRA.DIC", "short.DIC"}, "LOOKIXD: Can't open NUVRA.DIC"},
-      {"indexes swapped", {"NUVRA.DIC", "HANZIX.DIC", "WORDIX.DIC"}, "LOOKIXD: Can't open"},
+      {"missing dictionary", {"nothing.DIC"}, "LOOKIXD: Can't open file nothing.DIC for reading\n"},
+      {"missing index",
+       {"NUVRA.DIC", "nothing.DIC"},
+       "LOOKIXD: Can't open file nothing.DIC for reading\n"},
+      {"missing dictionary, no index",
+       {"nothing.DIC", "-", "-"},
+       "LOOKIXD: Can't open file nothing.DIC for reading\n"},
+      {"damaged index", {"NUVRA.DIC", "short.DIC"}, "LOOKIXD: Index short.DIC is damaged: "},
+      {"indexes swapped",
+       {"NUVRA.DIC", "HANZIX.DIC", "WORDIX.DIC"},
+       "LOOKIXD: Index HANZIX.DIC is a reverse index, not a forward one\n"},
       {"bad option", {"--max-clients", "0"}, "LOOKIXD: --max-clients must be a number"},
       {"bad listen", {"--listen", "nowhere"}, "LOOKIXD: --listen needs HOST:PORT"},
   };
@@ -342,6 +350,7 @@ TEST_F(LookixdTest, SaysWhenItCannotRaiseTheOpenFileLimit) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the server as nobody";
   // As nobody the hard limit cannot be raised: the server says so and takes
   // the clients that fit.
+  ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
   ServerProcess server(dir_.path(), {"--max-clients", "1000"}, [] {
     rlimit limit{200, 200};
     setrlimit(RLIMIT_NOFILE, &limit);
