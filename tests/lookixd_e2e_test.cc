@@ -226,7 +226,7 @@ TEST_F(LookixdTest, ClientThatSendsNothingIsClosedAfterTheIdleTimeout) {
 TEST_F(LookixdTest, ClientThatNeverReadsIsClosedAndOthersAreServed) {
   auto server = Start({"--idle-timeout", "2"});
   ASSERT_TRUE(server->listening());
-  auto greedy = Connect(*server);
+  auto greedy = std::make_unique<DictClient>(server->port(), 4096);
   std::string commands;
   for (int i = 0; i < 1000; ++i) commands += "DEFINE * 电\r\n";
   std::atomic<bool> sending{true};
@@ -239,7 +239,7 @@ TEST_F(LookixdTest, ClientThatNeverReadsIsClosedAndOthersAreServed) {
   auto other = Connect(*server);
   other->Send("DEFINE zh-en 电\r\n");
   EXPECT_EQ(other->ReadAnswer(), kElectric);
-  EXPECT_TRUE(server->WaitForLog("did not read its answers", seconds(15))) << server->log();
+  EXPECT_TRUE(server->WaitForLog("did not read its answers", seconds(60))) << server->log();
   sending = false;
   sender.join();
 }

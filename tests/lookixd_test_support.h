@@ -51,7 +51,9 @@ class ServerProcess {
 /// most; a test that gets nothing fails instead of hanging.
 class DictClient {
  public:
-  explicit DictClient(int port);
+  /// A `receive_buffer` above 0 sets the socket's receive buffer, for a
+  /// client that is to fill up soon when it does not read.
+  explicit DictClient(int port, int receive_buffer = 0);
   ~DictClient();
   DictClient(const DictClient&) = delete;
   DictClient& operator=(const DictClient&) = delete;
