@@ -84,6 +84,7 @@ const std::vector<Run> kRuns = {
     {"LOOKIX", {"hanzi", "中", "NUVRA.DIC", "HANZIX.DIC"}, {}},
     {"LOOKIX", {"check", "NUVRA.DIC", "WORDIX.DIC", "HANZIX.DIC"}, {}},
     {"DICCONV", {"sample.u8", "out.dic"}, {"out.dic"}},
+    {"LOOKIXD", {"--help"}, {}},
 };
 
 class Package {
