@@ -41,9 +41,7 @@ void Connection::Start() {
   socket_.set_option(asio::ip::tcp::no_delay(true), error);
   worker_.connections.insert(this);
   deadline_ = last_activity_ + worker_.idle_timeout;
-  timer_.expires_at(deadline_);
-  timer_.async_wait(
-      [self = shared_from_this()](const std::error_code& error) { self->OnTimer(error); });
+  ArmTimer();
   if (worker_.stopping) session_.Stop();
   Pump();
 }
@@ -52,10 +50,14 @@ void Connection::Stop() {
   if (lingering_) return;
   session_.Stop();
   deadline_ = std::chrono::steady_clock::now() + kStopGrace;
+  ArmTimer();
+  Pump();
+}
+
+void Connection::ArmTimer() {
   timer_.expires_at(deadline_);
   timer_.async_wait(
       [self = shared_from_this()](const std::error_code& error) { self->OnTimer(error); });
-  Pump();
 }
 
 void Connection::Pump() {
@@ -140,9 +142,7 @@ void Connection::Linger() {
   socket_.shutdown(asio::socket_base::shutdown_send, error);
   if (input_ended_ || error) return Close();
   deadline_ = std::chrono::steady_clock::now() + kLingerTime;
-  timer_.expires_at(deadline_);
-  timer_.async_wait(
-      [self = shared_from_this()](const std::error_code& error) { self->OnTimer(error); });
+  ArmTimer();
   WaitToDiscard();
 }
 
@@ -169,9 +169,7 @@ void Connection::OnTimer(const std::error_code& error) {
       return Close();
     }
   }
-  timer_.expires_at(deadline_);
-  timer_.async_wait(
-      [self = shared_from_this()](const std::error_code& error) { self->OnTimer(error); });
+  ArmTimer();
 }
 
 void Connection::Close() {

@@ -31,7 +31,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
  private:
   void Pump();
   void OnReadable(const std::error_code& error);
-  void WaitForActivity();
+  /// Waits for deadline_ (one wait at a time: a new one cancels the old).
+  void ArmTimer();
   void OnTimer(const std::error_code& error);
   /// Ends the connection once the last answer is sent.
   void Linger();
