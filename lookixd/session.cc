@@ -45,6 +45,17 @@ const char* StrategyLabel(Strategy strategy) {
   return "";
 }
 
+/// The most bytes of a query word a status line repeats.
+constexpr size_t kMaxEchoedWord = 200;
+
+/// The first `most` bytes of `text` or fewer, cut between UTF-8 characters.
+std::string_view Clipped(std::string_view text, size_t most) {
+  if (text.size() <= most) return text;
+  size_t cut = most;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return text.substr(0, cut);
+}
+
 long UpSeconds(const ServerCounters& counters) {
   return static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(
                                std::chrono::steady_clock::now() - counters.started)
@@ -99,15 +110,11 @@ void Session::AnswerLines() {
   while (!closing_ && output_.size() - sent_ <= kOutputMark) {
     const size_t end = input_.find('\n', input_used_);
     if (end == std::string::npos) {
-      if (input_.size() - input_used_ >= kMaxLine) {
-        Status(msg::kLineTooLong);
-        closing_ = true;
-      }
+      if (input_.size() - input_used_ >= kMaxLine) RefuseLongLine();
       break;
     }
     if (end + 1 - input_used_ > kMaxLine) {
-      Status(msg::kLineTooLong);
-      closing_ = true;
+      RefuseLongLine();
       break;
     }
     std::string_view line(input_.data() + input_used_, end - input_used_);
@@ -126,6 +133,12 @@ void Session::AnswerLines() {
     overflowed_ = true;
     closing_ = true;
   }
+}
+
+void Session::RefuseLongLine() {
+  ++answered_;
+  Status(msg::kLineTooLong);
+  closing_ = true;
 }
 
 void Session::Status(std::string_view text) {
@@ -250,7 +263,9 @@ void Session::Define(const std::string& database, const std::string& word) {
   if (total == 0) return Status(msg::kNoMatch);
   ResponseWriter writer(output_);
   writer.Status(Format(msg::kDefinitions, static_cast<long>(total)));
-  const std::string quoted_word = Quoted(word);
+  // The word is echoed in a status line, which must stay within a
+  // client's line buffer however long the query.
+  const std::string quoted_word = Quoted(Clipped(word, kMaxEchoedWord));
   for (const Found& one : found) {
     const Database& db = dictionaries->databases()[one.db];
     const std::string heading =

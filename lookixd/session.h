@@ -64,12 +64,15 @@ class Session {
   /// Whether the output grew past kOutputLimit (the connection is closed
   /// at once, without sending the rest).
   bool overflowed() const { return overflowed_; }
-  /// The number of command lines answered so far.
+  /// The number of command lines answered so far (a line too long
+  /// included).
   long answered() const { return answered_; }
 
  private:
   void AnswerLines();
   void Answer(std::string_view line);
+  /// 500 for a line over kMaxLine, and the end of the session.
+  void RefuseLongLine();
   void Dispatch(const std::vector<std::string>& words);
   void Define(const std::string& database, const std::string& word);
   void Match(const std::string& database, const std::string& strategy, const std::string& word);

@@ -30,6 +30,7 @@ class FakeDictionaries : public Dictionaries {
   void Define(size_t db, std::string_view word, std::vector<std::string>& out) const override {
     if (word == "broken") throw QueryError("read failed");
     if (db == 0) {
+      if (word.size() > 300) out.push_back("a line for a long query");
       auto it = english_.find(std::string(word));
       if (it != english_.end()) out = it->second;
       return;
@@ -295,6 +296,17 @@ TEST_F(SessionTest, AClientThatDoesNotReadStopsBeingAnswered) {
   }
   EXPECT_EQ(definitions, 20000);
   EXPECT_TRUE(session.WantsInput());
+}
+
+TEST_F(SessionTest, AStatusLineRepeatsAtMost200BytesOfTheWord) {
+  std::string word;
+  for (int i = 0; i < 150; ++i) word += "电";  // 450 bytes
+  // 200 bytes would cut the 67th character: 66 of them are repeated.
+  std::string clipped;
+  for (int i = 0; i < 66; ++i) clipped += "电";
+  EXPECT_EQ(Converse("DEFINE en-zh " + word + "\r\n"),
+            "150 1 definitions retrieved\r\n151 \"" + clipped +
+                "\" en-zh \"English to Chinese\"\r\na line for a long query\r\n.\r\n250 ok\r\n");
 }
 
 TEST_F(SessionTest, StopSendsShutdownAfterTheAnswerInFlight) {
