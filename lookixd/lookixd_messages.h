@@ -41,6 +41,7 @@ inline constexpr const char* kReloadFailed =
 inline constexpr const char* kRefused = "LOOKIXD: refused a client from %s: %d clients already\n";
 inline constexpr const char* kAcceptFailed = "LOOKIXD: accept failed: %s\n";
 inline constexpr const char* kQueryFailed = "LOOKIXD: query failed: %s\n";
+inline constexpr const char* kNoMemoryForAnswer = "not enough memory for the answer";
 inline constexpr const char* kOutputFull =
     "LOOKIXD: closed a connection from %s: its client did not read its answers\n";
 

@@ -1,6 +1,7 @@
 #include "lookixd/session.h"
 
 #include <algorithm>
+#include <new>
 
 #include "common/format.h"
 #include "lookixd/command_parser.h"
@@ -168,6 +169,11 @@ void Session::Answer(std::string_view line) {
     Dispatch(parsed.words);
   } catch (const QueryError& error) {
     Log(Format(msg::kQueryFailed, error.what()));
+    Status(msg::kQueryError);
+  } catch (const std::bad_alloc&) {
+    // One client's answer that memory could not hold ends that answer, not
+    // the server.
+    Log(Format(msg::kQueryFailed, msg::kNoMemoryForAnswer));
     Status(msg::kQueryError);
   }
 }
