@@ -39,6 +39,7 @@ inline constexpr const char* kReloadFailed =
 
 // Connections.
 inline constexpr const char* kRefused = "LOOKIXD: refused a client from %s: %d clients already\n";
+inline constexpr const char* kHandlerFailed = "LOOKIXD: a connection failed: %s\n";
 inline constexpr const char* kAcceptFailed = "LOOKIXD: accept failed: %s\n";
 inline constexpr const char* kQueryFailed = "LOOKIXD: query failed: %s\n";
 inline constexpr const char* kNoMemoryForAnswer = "not enough memory for the answer";

@@ -65,7 +65,18 @@ class Server::Impl {
   int Run() {
     Listen();
     for (auto& worker : workers_) {
-      worker->thread = std::thread([&context = worker->context] { context.run(); });
+      worker->thread = std::thread([&context = worker->context] {
+        // A handler that fails (out of memory, say) costs its connection,
+        // not the worker and the clients it serves.
+        while (true) {
+          try {
+            context.run();
+            return;
+          } catch (const std::exception& error) {
+            Log(Format(msg::kHandlerFailed, error.what()));
+          }
+        }
+      });
     }
     WaitForSignal();
     Accept();
