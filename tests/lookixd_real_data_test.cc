@@ -36,8 +36,10 @@ TEST(LookixdRealDataTest, TheDictClientOnCcCedict) {
     std::vector<std::string> expected;  ///< texts the output holds
   };
   const Case cases[] = {
-      {{"dog"}, {"definitions found", "[en-zh]", "犬 [quan3] /dog/", "/dog bowl/"}},
+      {{"dog"},
+       {"definitions found", "[en-zh]", "狗 [gou3] /dog/", "犬 [quan3] /dog/", "/dog bowl/"}},
       {{"-d", "zh-en", "中国"}, {"1 definition found", "中国 [Zhong1 guo2] /China/"}},
+      {{"-d", "zh-en", "电脑"}, {"1 definition found", "电脑 [dian4 nao3] /computer/"}},
       {{"-m", "-s", "prefix", "电脑"}, {"zh-en:", "电脑病毒", "电脑网"}},
       {{"-m", "-s", "substring", "电脑"}, {"个人电脑", "电脑病毒"}},
       {{"-D"}, {"en-zh", "zh-en"}},
