@@ -1,11 +1,12 @@
 #include "common/atomic_output.h"
 
-#include <new>
+#include <cstdlib>
 #include <optional>
 
 #include "common/failure.h"
 #include "common/format.h"
 #include "common/interrupt_cleanup.h"
+#include "common/memory_reserve.h"
 #include "common/messages.h"
 
 namespace dix {
@@ -13,14 +14,18 @@ namespace {
 
 // An index is opened when the posting store may have filled the heap and
 // spills have left it in pieces: a smaller buffer is slower, but still works.
+// Each size is probed with malloc, which fails without a throw (operator new
+// would spend the run's memory reserve); the heap then gives the string the
+// block just freed.
 void ReserveBuffer(std::string& buffer) {
   for (size_t bytes = OutputFile::kDefaultBuffer;; bytes /= 8) {
-    try {
+    void* probe = std::malloc(bytes + 1);
+    if (probe != nullptr) {
+      std::free(probe);
       buffer.reserve(bytes);
       return;
-    } catch (const std::bad_alloc&) {
-      if (bytes < 512) throw;
     }
+    if (bytes < 512) MemoryReserve::OutOfMemory();
   }
 }
 

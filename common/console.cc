@@ -8,7 +8,7 @@
 
 namespace dix {
 
-Console::Console(int fd) : fd_(fd), buffer_(new char[kCapacity]) {}
+Console::Console(int fd) : fd_(fd) {}
 
 Console::~Console() {
   Flush();
@@ -18,7 +18,7 @@ void Console::Put(std::string_view format, std::initializer_list<FormatArg> args
   size_t bound = FormatBound(format, args);
   if (bound > kCapacity - used_) Flush();
   if (bound <= kCapacity) {
-    used_ = static_cast<size_t>(FormatInto(buffer_.get() + used_, format, args) - buffer_.get());
+    used_ = static_cast<size_t>(FormatInto(buffer_ + used_, format, args) - buffer_);
     return;
   }
   // A message larger than the whole buffer goes out on its own.
@@ -31,14 +31,14 @@ void Console::Write(std::string_view text) {
   while (!text.empty()) {
     if (used_ == kCapacity) Flush();
     const size_t take = std::min(text.size(), kCapacity - used_);
-    std::memcpy(buffer_.get() + used_, text.data(), take);
+    std::memcpy(buffer_ + used_, text.data(), take);
     used_ += take;
     text.remove_prefix(take);
   }
 }
 
 void Console::Flush() {
-  Emit(buffer_.get(), used_);
+  Emit(buffer_, used_);
   used_ = 0;
 }
 

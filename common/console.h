@@ -1,9 +1,10 @@
 // Standard output of a run. Everything the builders print goes through one
 // buffer so that messages keep their order and the per-line progress output
-// costs no system call (and no allocation) per line.
+// costs no system call (and no allocation) per line. The buffer is part of
+// the object, so that a console can be had without heap: the programs keep
+// theirs in static storage, ready to say "Not enough memory!" at any time.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -31,7 +32,7 @@ class Console {
   template <class... Numbers>
   void Print(CountingFormat& format, Numbers... numbers) {
     if (format.bound() > kCapacity - used_) Flush();
-    used_ = static_cast<size_t>(format.Write(buffer_.get() + used_, numbers...) - buffer_.get());
+    used_ = static_cast<size_t>(format.Write(buffer_ + used_, numbers...) - buffer_);
   }
 
   /// Prints `text` as it is. Needs no heap memory.
@@ -51,7 +52,7 @@ class Console {
   void Emit(const char* data, size_t n);
 
   int fd_;
-  std::unique_ptr<char[]> buffer_;
+  char buffer_[kCapacity];
   size_t used_ = 0;
   std::string captured_;
 };

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "common/memory_reserve.h"
+
 namespace dix {
 
 class Failure {
@@ -19,8 +21,10 @@ class Failure {
   std::string message_;
 };
 
-/// Ends the run with `message`.
+/// Ends the run with `message`. The run's memory reserve goes first, so that
+/// the throw finds heap even when the failure met a full one.
 [[noreturn]] inline void Fail(std::string message) {
+  MemoryReserve::Release();
   throw Failure(std::move(message));
 }
 

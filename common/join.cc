@@ -3,12 +3,12 @@
 #include <array>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <span>
 
 #include "common/failure.h"
 #include "common/hanzi_slot.h"
 #include "common/messages.h"
+#include "common/optional_memory.h"
 
 namespace dix {
 namespace {
@@ -29,7 +29,7 @@ class WindowReader {
   Result Read(uint64_t offset, uint8_t* out, size_t n) {
     if (offset < start_ || offset + n > start_ + length_) {
       if (window_ == nullptr && window_size_ > 0) {
-        window_.reset(new (std::nothrow) uint8_t[window_size_]);
+        window_ = TryAllocate<uint8_t>(window_size_);
         if (window_ == nullptr) window_size_ = 0;
       }
       if (n > window_size_) return Direct(offset, out, n);
@@ -67,7 +67,7 @@ class WindowReader {
 
   ReadableFile* file_ = nullptr;
   size_t window_size_ = 0;
-  std::unique_ptr<uint8_t[]> window_;
+  OptionalBlock<uint8_t> window_;
   uint64_t start_ = 0;
   size_t length_ = 0;
 };

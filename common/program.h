@@ -6,13 +6,23 @@
 
 #include "common/console.h"
 #include "common/failure.h"
+#include "common/memory_reserve.h"
 #include "common/messages.h"
 
 namespace dix {
 
-/// Runs `body` and returns the process exit status.
+/// Runs `body` and returns the process exit status. Whatever fails to get
+/// memory in the body ends it with "Not enough memory!": the console takes
+/// none, and the reserve pays for the exception.
 template <class Body>
 int RunProgram(Console& console, Body body) {
+  MemoryReserve reserve;
+  if (!reserve.held()) {
+    // Not even a throw could be paid for.
+    console.Print("%s", msg::kNotEnoughMemory);
+    console.Flush();
+    return 1;
+  }
   int status = 0;
   try {
     body();

@@ -1,6 +1,7 @@
 #include <new>
 
 #include "common/failure.h"
+#include "common/memory_reserve.h"
 #include "common/messages.h"
 #include "common/output_file.h"
 #include "common/temporary_files.h"
@@ -25,7 +26,8 @@ TemporaryFiles::TemporaryFiles(const BuilderValues& values, FileSystem& fs, Cons
       progress_(msg::kSpillProgress, values.keys) {
   write_buffer_.reserve(OutputFile::kDefaultBuffer);
   files_.reserve(kMaxTemporaryFiles);
-  cushion_.reset(new char[kCushionBytes]);
+  cushion_ = TryAllocate<char>(kCushionBytes);
+  if (!cushion_) MemoryReserve::OutOfMemory();
 }
 
 void TemporaryFiles::Spill(PostingStore& store) {
@@ -58,7 +60,7 @@ void TemporaryFiles::Spill(PostingStore& store) {
   out.SeekTo(0);
   table_.WriteTo(out);
   out.Close(false);
-  cushion_.reset(new (std::nothrow) char[kCushionBytes]);
+  cushion_ = TryAllocate<char>(kCushionBytes);
 
   std::unique_ptr<ReadableFile> stream = fs_.OpenForReading(name);
   if (!stream) Fail(Format(msg::kCantReopenTemporary, name));

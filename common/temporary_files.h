@@ -11,6 +11,7 @@
 #include "common/file_system.h"
 #include "common/key_lines.h"
 #include "common/offset_table.h"
+#include "common/optional_memory.h"
 #include "common/posting_store.h"
 
 namespace dix {
@@ -48,7 +49,7 @@ class TemporaryFiles : public SpillTarget {
   std::string write_buffer_;  // held from the start: a spill happens when memory is short
   // Given back as a spill starts, so that opening its file finds memory on a
   // full heap; taken again once the store is empty.
-  std::unique_ptr<char[]> cushion_;
+  OptionalBlock<char> cushion_;
   std::vector<File> files_;
   KeyLines progress_;
   // Held from the first spill until the files are deleted (temporary_lock.h).

@@ -7,7 +7,9 @@
 
 int main(int argc, char** argv) {
   dix::RemoveUnfinishedOnInterrupt();
-  dix::Console console(1);
+  // Static, like everything main needs: the run itself reports a failure to
+  // get memory, and main has nothing that could fail before it.
+  static dix::Console console(1);
   dix::PoolAllocator pool;
   return dix::RunHanzix(argc, argv, dix::RealFileSystem(), pool, console);
 }

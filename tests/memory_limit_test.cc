@@ -89,7 +89,9 @@ class MemoryLimitTest : public ::testing::TestWithParam<Builder> {
   /// with at least two spills and the unlimited index; returns the spills.
   /// The heap grows in steps of about 128 KiB, so the room for posting lists
   /// does too: headrooms are chosen between two steps, clear of the lowest
-  /// one (which leaves a run too little to work with, see below).
+  /// two (which leave a run too little to work with, see below: a small run
+  /// fits into less than a big one needs besides its lists, so the base is
+  /// up to a step below what the big run needs).
   int ExpectSameIndexUnder(const ScratchDir& dir, rlim_t headroom, const std::string& reference) {
     const Builder& b = GetParam();
     ClearAllButDictionary(dir.path());
@@ -120,7 +122,7 @@ TEST_P(MemoryLimitTest, SpillingUnderTheLimitGivesTheUnlimitedIndex) {
   const std::string reference = Reference(dir, 200000);
   int most = 0;
   int fewest = 1000;
-  for (rlim_t headroom : {208u << 10, 336u << 10, 720u << 10}) {
+  for (rlim_t headroom : {336u << 10, 464u << 10, 848u << 10}) {
     int spills = ExpectSameIndexUnder(dir, headroom, reference);
     most = std::max(most, spills);
     fewest = std::min(fewest, spills);
@@ -133,7 +135,7 @@ TEST_P(MemoryLimitTest, ManySpillsOnANearlyFullSizeDictionary) {
   // About 15 MiB, close to the 16 MiB that 3-byte offsets can address.
   ScratchDir dir;
   const std::string reference = Reference(dir, 380000);
-  ExpectSameIndexUnder(dir, 208u << 10, reference);
+  ExpectSameIndexUnder(dir, 336u << 10, reference);
 }
 
 TEST_P(MemoryLimitTest, TightLimitsEndCleanlyOrSucceed) {
@@ -166,6 +168,64 @@ TEST_P(MemoryLimitTest, TightLimitsEndCleanlyOrSucceed) {
           << "left behind: " << name;
     }
   }
+}
+
+TEST_P(MemoryLimitTest, EveryLimitFromTheLoadersFloorUpGivesTheIndexOrNotEnoughMemory) {
+  // Whatever allocation fails -- in the run, in main, in the runtime -- the
+  // run ends with "Not enough memory!" and status 1, never by a signal. The
+  // sweep goes up in steps of 4 KiB. Under the lowest limits the process
+  // never gets to main: first the kernel cannot set it up (it is killed
+  // before it says anything), then the dynamic loader cannot map what it
+  // needs (it says so and exits 127, a status the builders never use). From
+  // the loader's floor up every run is the builder's own, and the sweep goes
+  // on through the limits at which it spills and joins until a run completes
+  // without a temporary file.
+  const Builder& b = GetParam();
+  ScratchDir dir;
+  const std::string reference = Reference(dir, 3000);
+  enum class Phase { kKernel, kLoader, kBuilder } phase = Phase::kKernel;
+  rlim_t floor = 0;
+  int failed = 0;
+  int spilled = 0;
+  rlim_t limit = 4096;
+  for (;; limit += 4096) {
+    ASSERT_LT(limit, 64u << 20) << "no run without a temporary file";
+    ClearAllButDictionary(dir.path());
+    WriteFile(dir / kIndex, "previous index");
+    ProgramResult run = RunUnder(b, dir.path(), limit);
+    if (phase != Phase::kBuilder) {
+      if (phase == Phase::kKernel && run.status == -1 && run.output.empty()) continue;
+      if (run.status == 127) {
+        phase = Phase::kLoader;
+        continue;
+      }
+      phase = Phase::kBuilder;
+      floor = limit;
+    }
+    SCOPED_TRACE("limit " + std::to_string(limit >> 10) + " KiB, status " +
+                 std::to_string(run.status) + ", output ends: " +
+                 run.output.substr(run.output.size() > 120 ? run.output.size() - 120 : 0));
+    ASSERT_TRUE(run.status == 0 || run.status == 1);
+    if (run.status == 1) {
+      ++failed;
+      EXPECT_TRUE(EndsWith(run.output, "Not enough memory!\n"));
+      EXPECT_EQ(ReadFile(dir / kIndex), "previous index");
+      for (const std::string& name : ListDir(dir.path())) {
+        EXPECT_TRUE(name == kDictionary || name == kIndex || IsTemporaryName(b, name))
+            << "left behind: " << name;
+      }
+      continue;
+    }
+    EXPECT_TRUE(ReadFile(dir / kIndex) == reference);
+    EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{kDictionary, kIndex}));
+    if (Count(run.output, "\nWriting to temporary file: ") == 0) break;
+    ++spilled;
+  }
+  std::cout << "[ floor    ] " << b.name << ": the loader's floor is " << (floor >> 10)
+            << " KiB; Not enough memory under " << failed << " limits, the index under " << spilled
+            << " that spill; complete without spilling from " << (limit >> 10) << " KiB\n";
+  EXPECT_GT(failed, 0) << "the sweep met no memory failure";
+  EXPECT_GT(spilled, 0) << "the sweep met no run that spilled";
 }
 
 INSTANTIATE_TEST_SUITE_P(Builders, MemoryLimitTest, ::testing::Values(kWordix, kHanzix),
