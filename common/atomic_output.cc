@@ -16,10 +16,10 @@ namespace {
 // spills have left it in pieces: a smaller buffer is slower, but still works.
 // Each size is probed with malloc, which fails without a throw (operator new
 // would spend the run's memory reserve); the heap then gives the string the
-// block just freed.
+// block just freed. (Kept in a volatile, or the compiler may drop the probe.)
 void ReserveBuffer(std::string& buffer) {
   for (size_t bytes = OutputFile::kDefaultBuffer;; bytes /= 8) {
-    void* probe = std::malloc(bytes + 1);
+    void* volatile probe = std::malloc(bytes + 1);
     if (probe != nullptr) {
       std::free(probe);
       buffer.reserve(bytes);
