@@ -182,7 +182,7 @@ TEST_P(MemoryLimitTest, EveryLimitFromTheLoadersFloorUpGivesTheIndexOrNotEnoughM
   // without a temporary file.
   const Builder& b = GetParam();
   ScratchDir dir;
-  const std::string reference = Reference(dir, 10000);
+  const std::string reference = Reference(dir, 30000);
   enum class Phase { kKernel, kLoader, kBuilder } phase = Phase::kKernel;
   rlim_t floor = 0;
   int failed = 0;
