@@ -31,10 +31,15 @@ void ReserveBuffer(std::string& buffer) {
 
 }  // namespace
 
-AtomicOutput::AtomicOutput(FileSystem& fs, const std::string& path, const char* program)
-    : fs_(fs), target_(fs.FollowLinks(path)) {
+AtomicOutput::AtomicOutput(FileSystem& fs, const std::string& path, const char* program) : fs_(fs) {
   ReserveBuffer(buffer_);
-  FileInfo info = fs.Stat(target_);
+  // A device or a pipe is opened by the path as given: the links to it need
+  // not lead to a name (/dev/stdout -> /proc/self/fd/1 -> pipe:[N]).
+  FileInfo info = fs.Stat(path);
+  if (info.kind != FileKind::kOther) {
+    target_ = fs.FollowLinks(path);
+    info = fs.Stat(target_);
+  }
   std::unique_ptr<WritableFile> file;
   if (info.kind == FileKind::kRegular || info.kind == FileKind::kMissing) {
     std::optional<unsigned> mode;

@@ -42,6 +42,14 @@ class Console {
   /// console is not part of what a run produces.
   void Flush();
 
+  /// The descriptor written to (negative: capturing).
+  int fd() const { return fd_; }
+  /// Writes to `fd` from now on (after what is buffered).
+  void MoveTo(int fd) {
+    Flush();
+    fd_ = fd;
+  }
+
   /// Everything printed so far, when capturing.
   const std::string& captured();
 

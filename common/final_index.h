@@ -1,8 +1,12 @@
 // The layout of a final index file: the offset table (biased), the slots of
 // keys 0 .. keys-1 back to back, and the trailer notice. In the reverse
-// layout each slot starts with the key's 3-byte first-entry value.
+// layout each slot starts with the key's 3-byte first-entry value. The index
+// is written front to back in one pass, table first, so that a pipe or a
+// device takes it as well as a file: the length of every list is known
+// before the table is written.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -17,22 +21,32 @@ class FinalIndexWriter {
  public:
   FinalIndexWriter(const BuilderValues& values, OutputFile& out, OffsetTable& table);
 
-  /// Writes the table as it stands, as a placeholder.
+  /// Lays out the slot of `key` for a list of `list_bytes`; also keeps the
+  /// longest list and the first key that has it. REQUIRES: keys in order
+  /// 0, 1, ..., keys-1, all before Begin.
+  void Plan(int key, size_t list_bytes);
+  /// Writes the table of the planned slots.
   void Begin();
+  /// The list length planned for `key`.
+  size_t planned(int key) const;
   /// Writes the slot of `key`: its first-entry value where the layout has
-  /// one, then `list`. REQUIRES: keys in order 0, 1, ..., keys-1.
+  /// one, then `list`. REQUIRES: keys in order 0, 1, ..., keys-1, each list
+  /// of its planned length.
   void Slot(int key, int32_t first_entry, std::span<const uint8_t> list);
-  /// Writes the trailer notice and the finished table.
+  /// Writes the trailer notice, and everything still buffered.
   void End();
 
-  /// Longest list written, in bytes, and the first key that has it.
+  /// Longest list planned, in bytes, and the first key that has it.
   int32_t longest() const { return longest_; }
   int longest_key() const { return longest_key_; }
 
  private:
+  size_t field_bytes() const;
+
   const BuilderValues& values_;
   OutputFile& out_;
   OffsetTable& table_;
+  uint32_t next_ = 0;  // where the next planned slot begins
   int32_t longest_ = 0;
   int longest_key_ = 0;
 };

@@ -97,6 +97,92 @@ void Check(WindowReader::Result result, const std::string& name, bool seeking) {
   Fail(values.overflow_message);
 }
 
+/// The bounds of `key`'s slice in `source`'s table.
+void ReadBounds(Source& source, int key, uint32_t* start, uint32_t* end) {
+  uint8_t bounds[8];
+  Check(source.table.Read(4u * static_cast<uint64_t>(key), bounds, sizeof bounds),
+        source.file->name, true);
+  *start = Little32(bounds);
+  *end = Little32(bounds + 4);
+}
+
+/// The last kItemBytes bytes of a list being joined, and its length: all the
+/// first pass needs to know of the list to find repeats.
+class ListEnd {
+ public:
+  size_t length() const { return length_; }
+  bool EndsWith(const uint8_t* item) const {
+    return length_ >= kItemBytes && std::memcmp(bytes_, item, kItemBytes) == 0;
+  }
+  /// `appended` bytes were added, of which `last` holds the final
+  /// min(appended, kItemBytes).
+  void Append(const uint8_t* last, size_t appended) {
+    size_t n = appended < kItemBytes ? appended : kItemBytes;
+    std::memmove(bytes_, bytes_ + n, kItemBytes - n);
+    std::memcpy(bytes_ + kItemBytes - n, last, n);
+    length_ += appended;
+  }
+
+ private:
+  uint8_t bytes_[kItemBytes] = {};
+  size_t length_ = 0;
+};
+
+/// The first pass: the length of `key`'s joined list, from the tables and
+/// the first and last item of every slice, with the checks the assembly
+/// makes. Ends the run where the assembly would.
+size_t JoinedLength(const BuilderValues& values, std::span<Source> sources, int key) {
+  ListEnd list;
+  for (Source& source : sources) {
+    uint32_t start, end;
+    ReadBounds(source, key, &start, &end);
+    if (start >= end) continue;
+    size_t slice = end - start;
+    uint8_t first[kItemBytes];
+    size_t head = slice < sizeof first ? slice : sizeof first;
+    Check(source.lists.Read(start, first, head), source.file->name, false);
+    bool repeat = head == kItemBytes && list.EndsWith(first);
+    size_t keep = repeat ? slice - kItemBytes : slice;
+    if (list.length() + keep > kJoinBufferBytes) Overflow(values, key);
+    uint8_t last[kItemBytes];
+    size_t n = keep < sizeof last ? keep : sizeof last;
+    Check(source.lists.Read(end - n, last, n), source.file->name, false);
+    list.Append(last, keep);
+  }
+  return list.length();
+}
+
+/// The second pass: assembles `key`'s joined list in `joined`; returns its
+/// length. A slice that begins with the item the list so far ends with (the
+/// same line offered on both sides of a spill) gives that item once.
+size_t Assemble(std::span<Source> sources, int key, std::array<uint8_t, kJoinBufferBytes>& joined) {
+  size_t length = 0;
+  for (Source& source : sources) {
+    const std::string& name = source.file->name;
+    uint32_t start, end;
+    ReadBounds(source, key, &start, &end);
+    if (start >= end) continue;
+    size_t slice = end - start;
+    uint8_t first[kItemBytes];
+    size_t head = slice < sizeof first ? slice : sizeof first;
+    Check(source.lists.Read(start, first, head), name, false);
+    bool repeat = head == kItemBytes && length >= kItemBytes &&
+                  std::memcmp(first, joined.data() + length - kItemBytes, kItemBytes) == 0;
+    size_t keep = repeat ? slice - kItemBytes : slice;
+    // The first pass let this length through: the file changed since.
+    if (length + keep > joined.size()) Fail(Format(msg::kCantReadTemporary, name));
+    if (!repeat) {
+      std::memcpy(joined.data() + length, first, head);
+      length += head;
+    }
+    if (slice > head) {
+      Check(source.lists.Read(start + head, joined.data() + length, slice - head), name, false);
+      length += slice - head;
+    }
+  }
+  return length;
+}
+
 }  // namespace
 
 void Join(const BuilderValues& values, TemporaryFiles& temporaries, const int32_t* first_entries,
@@ -114,34 +200,25 @@ void Join(const BuilderValues& values, TemporaryFiles& temporaries, const int32_
   }
   std::array<uint8_t, kJoinBufferBytes> joined;
 
+  // Two passes, so that the index goes out front to back (a pipe cannot
+  // seek back to its table): the first learns the length of every joined
+  // list, the second writes them. The progress line is the second pass's;
+  // when the first ends the run, it prints the lines the run would have
+  // shown up to that key, so that a failure reads the same either way.
   CountingFormat progress(msg::kJoinProgress);
+  int key = 0;
+  try {
+    for (; key < values.keys; ++key) writer.Plan(key, JoinedLength(values, sources, key));
+  } catch (const Failure&) {
+    for (int shown = 0; shown <= key; ++shown) console.Print(progress, shown);
+    throw;
+  }
   writer.Begin();
-  for (int key = 0; key < values.keys; ++key) {
+  for (key = 0; key < values.keys; ++key) {
     console.Print(progress, key);
-    size_t length = 0;
-    for (Source& source : sources) {
-      const std::string& name = source.file->name;
-      uint8_t bounds[8];
-      Check(source.table.Read(4u * static_cast<uint64_t>(key), bounds, sizeof bounds), name, true);
-      uint32_t start = Little32(bounds);
-      uint32_t end = Little32(bounds + 4);
-      if (start >= end) continue;
-      size_t slice = end - start;
-      uint8_t first[kItemBytes];
-      size_t head = slice < sizeof first ? slice : sizeof first;
-      Check(source.lists.Read(start, first, head), name, false);
-      bool repeat = head == kItemBytes && length >= kItemBytes &&
-                    std::memcmp(first, joined.data() + length - kItemBytes, kItemBytes) == 0;
-      size_t keep = repeat ? slice - kItemBytes : slice;
-      if (length + keep > joined.size()) Overflow(values, key);
-      if (!repeat) {
-        std::memcpy(joined.data() + length, first, head);
-        length += head;
-      }
-      if (slice > head) {
-        Check(source.lists.Read(start + head, joined.data() + length, slice - head), name, false);
-        length += slice - head;
-      }
+    size_t length = Assemble(sources, key, joined);
+    if (length != writer.planned(key)) {
+      Fail(Format(msg::kCantReadTemporary, sources.back().file->name));
     }
     writer.Slot(key, first_entries ? first_entries[key] : 0, {joined.data(), length});
   }

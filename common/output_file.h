@@ -27,6 +27,8 @@ class OutputFile {
   void Put(const void* data, size_t n);
   /// Appends the low three bytes of `offset`, least significant first.
   void PutOffset(uint32_t offset);
+  /// Writes what is buffered.
+  void Flush() { Drain(); }
   /// Moves the write position to `offset` (after writing what is buffered).
   void SeekTo(uint64_t offset);
   /// The position the next byte goes to.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/atomic_output.h"
+#include "common/console_placement.h"
 #include "common/failure.h"
 #include "common/format.h"
 #include "common/line_reader.h"
@@ -107,6 +108,7 @@ int RunDicconv(int argc, const char* const* argv, FileSystem& fs, Console& conso
     }
     const std::string input = line.files.size() > 0 ? line.files[0] : msg::kDefaultInput;
     const std::string output = line.files.size() > 1 ? line.files[1] : msg::kDefaultOutput;
+    KeepConsoleOffOutput(fs, output, console);
     console.Print(msg::kBanner, input, output);
 
     Converter converter(line.strict);

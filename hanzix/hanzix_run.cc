@@ -7,6 +7,7 @@
 #include "common/atomic_output.h"
 #include "common/builder_run.h"
 #include "common/builder_values.h"
+#include "common/console_placement.h"
 #include "common/dictionary.h"
 #include "common/dictionary_guard.h"
 #include "common/help_request.h"
@@ -25,6 +26,7 @@ int RunHanzix(int argc, const char* const* argv, FileSystem& fs, BlockAllocator&
     const std::string index_path = argc > 2 ? argv[2] : values.default_index;
     const bool verbose = argc > 3;
 
+    KeepConsoleOffOutput(fs, index_path, console);
     Dictionary dictionary(fs, dictionary_path, values);
     RefuseToOverwrite(fs, dictionary, index_path, values);
     console.Print(msg::kReverseBanner, values.name, index_path, dictionary_path);

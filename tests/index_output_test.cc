@@ -109,9 +109,10 @@ struct FaultCase {
 TEST(IndexOutputTest, FailureAtAnyStepKeepsWhatWasThere) {
   const std::string clean = CleanIndex();
   const FaultCase faults[] = {
+      // (No seek: the index is written front to back.)
       {FaultyFileSystem::kCreate, "create"}, {FaultyFileSystem::kWrite, "write"},
-      {FaultyFileSystem::kSeek, "seek"},     {FaultyFileSystem::kSync, "sync"},
-      {FaultyFileSystem::kClose, "close"},   {FaultyFileSystem::kRename, "rename"},
+      {FaultyFileSystem::kSync, "sync"},     {FaultyFileSystem::kClose, "close"},
+      {FaultyFileSystem::kRename, "rename"},
   };
   for (Before before : {Before::kPreviousIndex, Before::kNoIndex, Before::kLinkToPreviousIndex}) {
     for (const FaultCase& fault : faults) {

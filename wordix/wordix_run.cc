@@ -12,6 +12,7 @@
 #include "common/atomic_output.h"
 #include "common/builder_run.h"
 #include "common/builder_values.h"
+#include "common/console_placement.h"
 #include "common/dictionary.h"
 #include "common/dictionary_guard.h"
 #include "common/help_request.h"
@@ -53,6 +54,7 @@ int RunWordix(int argc, const char* const* argv, FileSystem& fs, BlockAllocator&
     std::optional<int> report_above;
     if (argc > 4) report_above = std::max<int>(ParseShort(argv[4]), 100);
 
+    KeepConsoleOffOutput(fs, index_path, console);
     Dictionary dictionary(fs, dictionary_path, values);
     RefuseToOverwrite(fs, dictionary, index_path, values);
     console.Print(msg::kForwardBanner, values.name, index_path, dictionary_path, word_limit);
