@@ -97,13 +97,28 @@ void Check(WindowReader::Result result, const std::string& name, bool seeking) {
   Fail(values.overflow_message);
 }
 
-/// The bounds of `key`'s slice in `source`'s table.
-void ReadBounds(Source& source, int key, uint32_t* start, uint32_t* end) {
+/// One temporary file's slice of a key's list, and its first item (what
+/// there is of one, in a slice shorter than an item).
+struct Slice {
+  uint32_t start = 0;
+  uint32_t end = 0;
+  size_t bytes = 0;
+  size_t head = 0;  ///< bytes of `first`
+  uint8_t first[kItemBytes] = {};
+};
+
+/// Reads the slice of `key` in `source`; false when it is empty.
+bool ReadSlice(Source& source, int key, Slice* slice) {
   uint8_t bounds[8];
   Check(source.table.Read(4u * static_cast<uint64_t>(key), bounds, sizeof bounds),
         source.file->name, true);
-  *start = Little32(bounds);
-  *end = Little32(bounds + 4);
+  slice->start = Little32(bounds);
+  slice->end = Little32(bounds + 4);
+  if (slice->start >= slice->end) return false;
+  slice->bytes = slice->end - slice->start;
+  slice->head = slice->bytes < kItemBytes ? slice->bytes : kItemBytes;
+  Check(source.lists.Read(slice->start, slice->first, slice->head), source.file->name, false);
+  return true;
 }
 
 /// The last kItemBytes bytes of a list being joined, and its length: all the
@@ -134,19 +149,14 @@ class ListEnd {
 size_t JoinedLength(const BuilderValues& values, std::span<Source> sources, int key) {
   ListEnd list;
   for (Source& source : sources) {
-    uint32_t start, end;
-    ReadBounds(source, key, &start, &end);
-    if (start >= end) continue;
-    size_t slice = end - start;
-    uint8_t first[kItemBytes];
-    size_t head = slice < sizeof first ? slice : sizeof first;
-    Check(source.lists.Read(start, first, head), source.file->name, false);
-    bool repeat = head == kItemBytes && list.EndsWith(first);
-    size_t keep = repeat ? slice - kItemBytes : slice;
+    Slice slice;
+    if (!ReadSlice(source, key, &slice)) continue;
+    bool repeat = slice.head == kItemBytes && list.EndsWith(slice.first);
+    size_t keep = repeat ? slice.bytes - kItemBytes : slice.bytes;
     if (list.length() + keep > kJoinBufferBytes) Overflow(values, key);
     uint8_t last[kItemBytes];
     size_t n = keep < sizeof last ? keep : sizeof last;
-    Check(source.lists.Read(end - n, last, n), source.file->name, false);
+    Check(source.lists.Read(slice.end - n, last, n), source.file->name, false);
     list.Append(last, keep);
   }
   return list.length();
@@ -159,25 +169,22 @@ size_t Assemble(std::span<Source> sources, int key, std::array<uint8_t, kJoinBuf
   size_t length = 0;
   for (Source& source : sources) {
     const std::string& name = source.file->name;
-    uint32_t start, end;
-    ReadBounds(source, key, &start, &end);
-    if (start >= end) continue;
-    size_t slice = end - start;
-    uint8_t first[kItemBytes];
-    size_t head = slice < sizeof first ? slice : sizeof first;
-    Check(source.lists.Read(start, first, head), name, false);
-    bool repeat = head == kItemBytes && length >= kItemBytes &&
-                  std::memcmp(first, joined.data() + length - kItemBytes, kItemBytes) == 0;
-    size_t keep = repeat ? slice - kItemBytes : slice;
+    Slice slice;
+    if (!ReadSlice(source, key, &slice)) continue;
+    bool repeat = slice.head == kItemBytes && length >= kItemBytes &&
+                  std::memcmp(slice.first, joined.data() + length - kItemBytes, kItemBytes) == 0;
+    size_t keep = repeat ? slice.bytes - kItemBytes : slice.bytes;
     // The first pass let this length through: the file changed since.
     if (length + keep > joined.size()) Fail(Format(msg::kCantReadTemporary, name));
     if (!repeat) {
-      std::memcpy(joined.data() + length, first, head);
-      length += head;
+      std::memcpy(joined.data() + length, slice.first, slice.head);
+      length += slice.head;
     }
-    if (slice > head) {
-      Check(source.lists.Read(start + head, joined.data() + length, slice - head), name, false);
-      length += slice - head;
+    if (slice.bytes > slice.head) {
+      Check(source.lists.Read(slice.start + slice.head, joined.data() + length,
+                              slice.bytes - slice.head),
+            name, false);
+      length += slice.bytes - slice.head;
     }
   }
   return length;
