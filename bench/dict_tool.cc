@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -213,9 +214,9 @@ int Sample(const char* in, const char* out, size_t every) {
 }
 
 // A larger dictionary of the same make: each entry once as it is and once
-// with other characters in its headword and its longer words (not the stop
-// words) reversed, so
-// that the copy adds new keys and lines, not just repeats.
+// with other characters in its headword and its words of two letters or
+// more (not the stop words) reversed, so that the copy adds new keys and
+// lines, not just repeats.
 int Grow(const char* in, const char* out) {
   std::vector<uint16_t> hanzi = Hanzi();
   std::vector<int> slot_of(0x10000, -1);
@@ -239,12 +240,18 @@ int Grow(const char* in, const char* out) {
     }
     size_t senses = copy.find('/', i);
     while (senses != std::string::npos && senses < copy.size()) {
-      size_t start = copy.find_first_of("abcdefghijklmnopqrstuvwxyz", senses);
+      constexpr const char* kLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+      size_t start = copy.find_first_of(kLetters, senses);
       if (start == std::string::npos) break;
-      size_t end = copy.find_first_not_of("abcdefghijklmnopqrstuvwxyz", start);
+      size_t end = copy.find_first_not_of(kLetters, start);
       if (end == std::string::npos) end = copy.size();
-      // Stop words stay as they are, or the copy would index them.
-      if (end - start >= 3 && dix::MayIndex(std::string_view(copy).substr(start, end - start))) {
+      std::string word = copy.substr(start, end - start);
+      for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      // Stop words stay as they are, or the copy would index them. Words of
+      // two letters and capitals are varied too: the dictionary's "CL"
+      // (classifier) alone would pass the join's limit of 2698 lines in a
+      // doubled file.
+      if (end - start >= 2 && dix::MayIndex(word)) {
         std::reverse(copy.begin() + static_cast<long>(start),
                      copy.begin() + static_cast<long>(end));
       }
