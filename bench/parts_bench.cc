@@ -282,7 +282,15 @@ int main(int argc, char** argv) {
                       dix::PoolAllocator heap;
                       dix::Console console(null_fd);
                       dix::PostingStore store(dix::kForwardBuilder, heap, console);
-                      for (const Pair& p : forward_pairs) store.Offer(p.text, p.offset, p.key);
+                      // A full store that has not spilled: offers past what a
+                      // list may hold in memory are left out.
+                      std::vector<int> offers(dix::kWordKeys);
+                      for (const Pair& p : forward_pairs) {
+                        if (++offers[static_cast<size_t>(p.key)] >
+                            dix::kScratchListBytes / dix::kItemBytes)
+                          continue;
+                        store.Offer(p.text, p.offset, p.key);
+                      }
                       dix::OffsetTable table(dix::kForwardBuilder.table_entries());
                       auto start = Clock::now();
                       std::string buffer;
