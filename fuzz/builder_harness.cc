@@ -1,0 +1,119 @@
+#include "fuzz/builder_harness.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/messages.h"
+#include "fuzz/fuzz_input.h"
+#include "fuzz/message_match.h"
+#include "fuzz/oracle.h"
+#include "lookix/dictionary_text.h"
+#include "lookix/index_image.h"
+#include "lookix/memory_file_system.h"
+#include "lookix/slot_checks.h"
+
+namespace dix::fuzz {
+namespace {
+
+constexpr const char* kIndexName = "index";
+constexpr size_t kLongestArgument = 12;
+
+struct Outcome {
+  int status;
+  std::string output;
+  std::optional<std::string> index;  // the index's bytes after a success
+};
+
+struct CommandLine {
+  std::vector<std::string> args;  // argv[1..]
+  std::string index_path;
+};
+
+// The builder's positional arguments: dictionary, index, then the two
+// numbers or flags; one more is ignored.
+CommandLine PickArguments(const BuilderValues& values, FuzzInput& input) {
+  const int positional = values.first_entry_field ? 3 : 4;
+  const int count = input.Byte() % (positional + 2);
+  std::string third = input.Text(kLongestArgument);
+  std::string fourth = input.Text(kLongestArgument);
+  const std::string all[] = {kDefaultDictionary, kIndexName, third, fourth, "ignored"};
+  CommandLine line;
+  line.args.assign(all, all + count);
+  line.index_path = count >= 2 ? kIndexName : values.default_index;
+  return line;
+}
+
+Outcome Run(const BuilderValues& values, BuilderMain main, const CommandLine& line,
+            const std::string& dictionary, BlockAllocator& allocator) {
+  lookix::MemoryFileSystem fs;
+  fs.Put(kDefaultDictionary, dictionary);
+  std::vector<const char*> argv = {values.name};
+  for (const std::string& arg : line.args) argv.push_back(arg.c_str());
+  Console console(-1);
+  Outcome outcome;
+  outcome.status = main(static_cast<int>(argv.size()), argv.data(), fs, allocator, console);
+  outcome.output = console.captured();
+
+  const std::string* kept = fs.Get(kDefaultDictionary);
+  Require(kept != nullptr && *kept == dictionary, "the dictionary changed", outcome.output);
+  const std::string* index = fs.Get(line.index_path);
+  if (outcome.status == 0) {
+    Require(index != nullptr, "success without an index", outcome.output);
+    Require(EndsWithAnyFormat(outcome.output, {msg::kMaxLen, values.join_report}),
+            "success without the summary", outcome.output);
+    Require(fs.count() == 2, "a successful run left files behind", outcome.output);
+    outcome.index = *index;
+    return outcome;
+  }
+  Require(outcome.status == 1, "an exit status other than 0 or 1", outcome.output);
+  Require(index == nullptr, "a failed run left an index", outcome.output);
+  Require(EndsWithAnyFormat(outcome.output, {values.too_many_message, values.overflow_message,
+                                             msg::kNotEnoughMemory}),
+          "a failure that the input cannot cause", outcome.output);
+  // What stays after a failure is the temporary files, for inspection.
+  size_t temporaries = 0;
+  for (int i = 0; i < kMaxTemporaryFiles; ++i) {
+    if (fs.Get(values.temporary_name(i)) != nullptr) ++temporaries;
+  }
+  Require(fs.count() == 1 + temporaries, "a failed run left other files than its temporary ones",
+          outcome.output);
+  return outcome;
+}
+
+void RequireSound(const BuilderValues& values, const std::string& index,
+                  const std::string& dictionary) {
+  const lookix::IndexImage image(values, index);
+  if (image.fault()) Violated("the index fails the structural checks", *image.fault());
+  const lookix::DictionaryText text(dictionary);
+  for (int key = 0; key < values.keys; ++key) {
+    if (auto fault = lookix::SlotFault(image, key, text)) {
+      Violated("the index does not fit its dictionary", *fault);
+    }
+  }
+}
+
+}  // namespace
+
+void FuzzBuilder(const BuilderValues& values, BuilderMain main, const uint8_t* data, size_t size) {
+  FuzzInput input(data, size);
+  const CommandLine line = PickArguments(values, input);
+  const size_t budget = input.Little(2);
+  const std::string dictionary = input.Rest();
+
+  BudgetAllocator budgeted(budget);
+  const Outcome spilling = Run(values, main, line, dictionary, budgeted);
+  HeapAllocator heap;
+  const Outcome whole = Run(values, main, line, dictionary, heap);
+
+  if (whole.index) RequireSound(values, *whole.index, dictionary);
+  if (spilling.index) {
+    Require(whole.index.has_value(), "only the budgeted run succeeded", whole.output);
+    Require(*spilling.index == *whole.index, "the budgeted run wrote other bytes");
+  } else if (whole.index) {
+    Require(EndsWithAnyFormat(spilling.output, {values.too_many_message, msg::kNotEnoughMemory}),
+            "the budgeted run failed for another reason than memory", spilling.output);
+  }
+}
+
+}  // namespace dix::fuzz

@@ -1,0 +1,12 @@
+// HANZIX on arbitrary dictionaries, arguments and memory budgets.
+#include <cstddef>
+#include <cstdint>
+
+#include "common/builder_values.h"
+#include "fuzz/builder_harness.h"
+#include "hanzix/hanzix_run.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  dix::fuzz::FuzzBuilder(dix::kReverseBuilder, dix::RunHanzix, data, size);
+  return 0;
+}
