@@ -1,0 +1,137 @@
+// libdixread on arbitrary index and dictionary bytes, through its C API:
+// every call returns one of its codes, no read goes outside a file or a
+// buffer (the sanitizers see to that), and every line handed out is the
+// dictionary's own bytes at its offset, each line once, in the promised
+// order.
+//
+// Input: a byte of flags (bit 0 the reverse index, else the forward one;
+// bit 1 DIX_RANKED; bits 2-4 the groups of a hanzi lookup), the word limit
+// (two bytes), the query ended by a NUL, three bytes of dictionary length,
+// the dictionary, then the index. The files are handed over as memory file
+// descriptors.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <set>
+#include <string>
+
+#include "dixread.h"
+#include "fuzz/fuzz_input.h"
+#include "fuzz/oracle.h"
+
+namespace {
+
+using dix::fuzz::Require;
+
+// A memory file that holds `bytes`, reused from input to input.
+int MemoryFile(int& fd, const std::string& bytes) {
+  if (fd < 0) fd = memfd_create("dixread-fuzz", 0);
+  if (fd < 0 || ftruncate(fd, 0) != 0 ||
+      pwrite(fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) {
+    dix::fuzz::Violated("no memory file for the input");
+  }
+  return fd;
+}
+
+bool IsError(int code) {
+  return code >= DIX_EMISUSE && code <= DIX_ECONVERT;
+}
+
+// How the lines of a lookup are ordered.
+enum class Order {
+  kOffsets,  // in dictionary order
+  kGroups,   // group by group, each in dictionary order
+  kRanked,   // by rank, which is not checked here
+};
+
+// Every line of the lookup just started on `cursor`: the dictionary's bytes
+// at its offset, none twice, in `order`.
+void RequireLines(dix_cursor* cursor, const std::string& dictionary, Order order) {
+  std::set<uint32_t> seen;
+  int group = -1;
+  int64_t previous = -1;
+  dix_line line;
+  int code;
+  while ((code = dix_next(cursor, &line)) == DIX_ROW) {
+    Require(line.offset < dictionary.size() && line.length <= dictionary.size() - line.offset,
+            "a line outside the dictionary");
+    Require(line.available == std::min<uint32_t>(line.length, DIX_LINE_BYTES),
+            "a line with the wrong count of bytes at hand");
+    Require(dictionary.compare(line.offset, line.available, line.bytes, line.available) == 0,
+            "a line whose bytes are not the dictionary's");
+    Require(seen.insert(line.offset).second, "a line handed out twice");
+    if (order == Order::kGroups) {
+      Require(line.group >= group, "groups out of order");
+      if (line.group != group) previous = -1;
+      group = line.group;
+    }
+    if (order != Order::kRanked) {
+      Require(line.offset > previous, "lines out of dictionary order");
+      previous = line.offset;
+    }
+  }
+  Require(code == DIX_DONE || code == DIX_EIO || code == DIX_EDAMAGED,
+          "a lookup that ends with another code", dix_cursor_errmsg(cursor));
+  Require(dix_next(cursor, &line) == code, "a lookup that goes on after its end");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static int dictionary_fd = -1;
+  static int index_fd = -1;
+  dix::fuzz::FuzzInput input(data, size);
+  const uint8_t flags = input.Byte();
+  const int word_limit = static_cast<int>(input.Little(2));
+  const std::string query = input.Text(DIX_MAX_HANZI * 2 + 2);
+  const std::string dictionary = input.Bytes(input.Little(3));
+  const std::string index = input.Rest();
+  const bool reverse = (flags & 1) != 0;
+
+  const int dictionary_file = MemoryFile(dictionary_fd, dictionary);
+  const int index_file = MemoryFile(index_fd, index);
+  dix_reader* reader = nullptr;
+  const int opened =
+      dix_open_fds(dictionary_file, reverse ? -1 : index_file, reverse ? index_file : -1, &reader);
+  Require(reader != nullptr, "an open that leaves no reader");
+  if (opened != DIX_OK) {
+    Require(IsError(opened) && opened == dix_errcode(reader), "an open with a stray code");
+    Require(dix_errmsg(reader) != nullptr && *dix_errmsg(reader) != '\0',
+            "a failed open without a message");
+    dix_close(reader);
+    return 0;
+  }
+  Require(dix_dictionary_size(reader) == dictionary.size(), "the dictionary's size misread");
+  Require(dix_has_index(reader, reverse ? DIX_REVERSE : DIX_FORWARD) &&
+              !dix_has_index(reader, reverse ? DIX_FORWARD : DIX_REVERSE),
+          "the reader has other indexes than it was given");
+
+  dix_cursor* cursor = nullptr;
+  Require(dix_cursor_open(reader, &cursor) == DIX_OK, "no cursor");
+  int found;
+  if (reverse) {
+    found = dix_find_hanzi(cursor, query.data(), query.size(), (flags >> 2) & DIX_ALL);
+  } else {
+    found = dix_find_words(cursor, query.data(), query.size(), word_limit, (flags >> 1) & 1);
+  }
+  if (found == DIX_OK) {
+    RequireLines(cursor, dictionary,
+                 reverse            ? Order::kGroups
+                 : (flags & 2) == 0 ? Order::kOffsets
+                                    : Order::kRanked);
+  } else {
+    Require(IsError(found), "a lookup with a stray code");
+    Require(*dix_cursor_errmsg(cursor) != '\0', "a failed lookup without a message");
+  }
+  char first[64];
+  char second[64];
+  const int header = dix_header(cursor, first, second, sizeof first);
+  Require(header == DIX_OK || header == DIX_EIO, "the header with a stray code");
+  dix_cursor_close(cursor);
+  dix_close(reader);
+  return 0;
+}
