@@ -19,6 +19,28 @@ namespace {
 constexpr const char* kIndexName = "index";
 constexpr size_t kLongestArgument = 12;
 
+// A budget that counts the blocks it refuses: a run that was never refused
+// one ran as the program runs with memory to spare.
+class CountingBudget : public BlockAllocator {
+ public:
+  explicit CountingBudget(size_t budget) : budget_(budget) {}
+  uint8_t* Allocate(size_t n) override { return Counted(budget_.Allocate(n)); }
+  void Release(uint8_t* block, size_t n) override { budget_.Release(block, n); }
+  uint8_t* Grow(uint8_t* block, size_t n, size_t new_n) override {
+    return Counted(budget_.Grow(block, n, new_n));
+  }
+  int refused() const { return refused_; }
+
+ private:
+  uint8_t* Counted(uint8_t* block) {
+    if (block == nullptr) ++refused_;
+    return block;
+  }
+
+  BudgetAllocator budget_;
+  int refused_ = 0;
+};
+
 struct Outcome {
   int status;
   std::string output;
@@ -101,10 +123,15 @@ void FuzzBuilder(const BuilderValues& values, BuilderMain main, const uint8_t* d
   const size_t budget = input.Little(2);
   const std::string dictionary = input.Rest();
 
-  BudgetAllocator budgeted(budget);
+  CountingBudget budgeted(budget);
   const Outcome spilling = Run(values, main, line, dictionary, budgeted);
-  HeapAllocator heap;
-  const Outcome whole = Run(values, main, line, dictionary, heap);
+  if (budgeted.refused() == 0) {
+    // Nothing to compare with: the run without a budget would be this one.
+    if (spilling.index) RequireSound(values, *spilling.index, dictionary);
+    return;
+  }
+  PoolAllocator pool;
+  const Outcome whole = Run(values, main, line, dictionary, pool);
 
   if (whole.index) RequireSound(values, *whole.index, dictionary);
   if (spilling.index) {
