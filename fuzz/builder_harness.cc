@@ -1,5 +1,6 @@
 #include "fuzz/builder_harness.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,10 +54,13 @@ struct CommandLine {
 };
 
 // The builder's positional arguments: dictionary, index, then the two
-// numbers or flags; one more is ignored.
+// numbers or flags; one more is ignored. Most inputs name the dictionary
+// and the index alone: HANZIX's trace, which any third argument turns on,
+// doubles the cost of a run.
 CommandLine PickArguments(const BuilderValues& values, FuzzInput& input) {
   const int positional = values.first_entry_field ? 3 : 4;
-  const int count = input.Byte() % (positional + 2);
+  const int pick = input.Byte() % 16;  // 0, 1, 2 up to 11, then more
+  const int count = pick < 2 ? pick : pick < 12 ? 2 : std::min(pick - 9, positional + 1);
   std::string third = input.Text(kLongestArgument);
   std::string fourth = input.Text(kLongestArgument);
   const std::string all[] = {kDefaultDictionary, kIndexName, third, fourth, "ignored"};
