@@ -53,20 +53,39 @@ struct CommandLine {
   std::string index_path;
 };
 
+bool IsTemporary(const BuilderValues& values, const std::string& name) {
+  for (int i = 0; i < kMaxTemporaryFiles; ++i) {
+    if (name == values.temporary_name(i)) return true;
+  }
+  return false;
+}
+
+// The index named on the command line: mostly "index", but also the
+// dictionary's own name or that of one of the run's temporary files, which
+// the builders refuse.
+std::string IndexName(const BuilderValues& values, int choice) {
+  if (choice == 5) return kDefaultDictionary;
+  if (choice == 6) return values.temporary_name(0);
+  if (choice == 7) return values.temporary_name(1);
+  return kIndexName;
+}
+
 // The builder's positional arguments: dictionary, index, then the two
 // numbers or flags; one more is ignored. Most inputs name the dictionary
 // and the index alone: HANZIX's trace, which any third argument turns on,
-// doubles the cost of a run.
+// doubles the cost of a run. The byte's bits 4-6 pick the index's name.
 CommandLine PickArguments(const BuilderValues& values, FuzzInput& input) {
   const int positional = values.first_entry_field ? 3 : 4;
-  const int pick = input.Byte() % 16;  // 0, 1, 2 up to 11, then more
+  const uint8_t byte = input.Byte();
+  const int pick = byte % 16;  // 0, 1, 2 up to 11, then more
   const int count = pick < 2 ? pick : pick < 12 ? 2 : std::min(pick - 9, positional + 1);
+  const std::string index = IndexName(values, (byte >> 4) & 7);
   std::string third = input.Text(kLongestArgument);
   std::string fourth = input.Text(kLongestArgument);
-  const std::string all[] = {kDefaultDictionary, kIndexName, third, fourth, "ignored"};
+  const std::string all[] = {kDefaultDictionary, index, third, fourth, "ignored"};
   CommandLine line;
   line.args.assign(all, all + count);
-  line.index_path = count >= 2 ? kIndexName : values.default_index;
+  line.index_path = count >= 2 ? index : values.default_index;
   return line;
 }
 
@@ -93,9 +112,14 @@ Outcome Run(const BuilderValues& values, BuilderMain main, const CommandLine& li
     return outcome;
   }
   Require(outcome.status == 1, "an exit status other than 0 or 1", outcome.output);
-  Require(index == nullptr, "a failed run left an index", outcome.output);
-  Require(EndsWithAnyFormat(outcome.output, {values.too_many_message, values.overflow_message,
-                                             msg::kNotEnoughMemory}),
+  // The path holds nothing, the temporary file of that name, or the
+  // dictionary (unchanged, as checked above).
+  Require(index == nullptr || IsTemporary(values, line.index_path) ||
+              line.index_path == kDefaultDictionary,
+          "a failed run left an index", outcome.output);
+  Require(EndsWithAnyFormat(outcome.output,
+                            {values.too_many_message, values.overflow_message,
+                             msg::kNotEnoughMemory, msg::kIsTheDictionary, msg::kIsATemporaryFile}),
           "a failure that the input cannot cause", outcome.output);
   // What stays after a failure is the temporary files, for inspection.
   size_t temporaries = 0;
