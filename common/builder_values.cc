@@ -5,43 +5,40 @@
 
 namespace dix {
 
-const BuilderValues kForwardBuilder = {
-    .name = "WORDIX",
-    .default_index = "WORDIX.DIC",
-    .keys = 9999,
-    .line_buffer = 1024,
-    .first_entry_field = false,
-    .table_end_entry = true,
-    .duplicate_stores_again = false,
-    .report_names_keyword = true,
-    .temporary_pattern = "WORDIX.%03d",
-    .too_many_message = msg::kForwardTooMany,
-    .overflow_message = msg::kForwardOverflow,
-    .overflow_names_qwm = false,
-    .join_report = msg::kForwardJoinReport,
-    .join_report_first = false,
-};
+namespace {
 
-const BuilderValues kReverseBuilder = {
-    .name = "HANZIX",
-    .default_index = "HANZIX.DIC",
-    .keys = 6769,
-    .line_buffer = 2048,
-    .first_entry_field = true,
-    .table_end_entry = false,
-    .duplicate_stores_again = true,
-    .report_names_keyword = false,
-    .temporary_pattern = "HANZIX.%03d",
-    .too_many_message = msg::kReverseTooMany,
-    .overflow_message = msg::kReverseOverflow,
-    .overflow_names_qwm = true,
-    .join_report = msg::kReverseJoinReport,
-    .join_report_first = true,
-};
-
-std::string BuilderValues::trailer_notice() const {
-  return Format("%s Copyright (C) 1998. All rights reserved.", default_index);
+BuilderValues Forward() {
+  BuilderValues v{kForwardLayout};
+  v.name = "WORDIX";
+  v.duplicate_stores_again = false;
+  v.report_names_keyword = true;
+  v.temporary_pattern = "WORDIX.%03d";
+  v.too_many_message = msg::kForwardTooMany;
+  v.overflow_message = msg::kForwardOverflow;
+  v.overflow_names_qwm = false;
+  v.join_report = msg::kForwardJoinReport;
+  v.join_report_first = false;
+  return v;
 }
+
+BuilderValues Reverse() {
+  BuilderValues v{kReverseLayout};
+  v.name = "HANZIX";
+  v.duplicate_stores_again = true;
+  v.report_names_keyword = false;
+  v.temporary_pattern = "HANZIX.%03d";
+  v.too_many_message = msg::kReverseTooMany;
+  v.overflow_message = msg::kReverseOverflow;
+  v.overflow_names_qwm = true;
+  v.join_report = msg::kReverseJoinReport;
+  v.join_report_first = true;
+  return v;
+}
+
+}  // namespace
+
+const BuilderValues kForwardBuilder = Forward();
+const BuilderValues kReverseBuilder = Reverse();
 
 std::string BuilderValues::temporary_name(int number) const {
   return Format(temporary_pattern, number);

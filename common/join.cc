@@ -9,6 +9,7 @@
 #include "common/hanzi_slot.h"
 #include "common/messages.h"
 #include "common/optional_memory.h"
+#include "index_format/little_endian.h"
 
 namespace dix {
 namespace {
@@ -74,10 +75,6 @@ class WindowReader {
 
 constexpr size_t kWindowBytes = 8192;
 
-uint32_t Little32(const uint8_t* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
 struct Source {
   const TemporaryFiles::File* file = nullptr;
   WindowReader table;
@@ -112,8 +109,8 @@ bool ReadSlice(Source& source, int key, Slice* slice) {
   uint8_t bounds[8];
   Check(source.table.Read(4u * static_cast<uint64_t>(key), bounds, sizeof bounds),
         source.file->name, true);
-  slice->start = Little32(bounds);
-  slice->end = Little32(bounds + 4);
+  slice->start = Get32(bounds);
+  slice->end = Get32(bounds + 4);
   if (slice->start >= slice->end) return false;
   slice->bytes = slice->end - slice->start;
   slice->head = slice->bytes < kItemBytes ? slice->bytes : kItemBytes;

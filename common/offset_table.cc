@@ -2,6 +2,8 @@
 
 #include <bit>
 
+#include "index_format/little_endian.h"
+
 namespace dix {
 
 void OffsetTable::WriteTo(OutputFile& out) const {
@@ -13,10 +15,8 @@ void OffsetTable::WriteTo(OutputFile& out) const {
   uint8_t chunk[4096];
   size_t used = 0;
   for (uint32_t v : entries_) {
-    chunk[used++] = static_cast<uint8_t>(v);
-    chunk[used++] = static_cast<uint8_t>(v >> 8);
-    chunk[used++] = static_cast<uint8_t>(v >> 16);
-    chunk[used++] = static_cast<uint8_t>(v >> 24);
+    Put32(chunk + used, v);
+    used += 4;
     if (used == sizeof chunk) {
       out.Put(chunk, used);
       used = 0;

@@ -4,6 +4,7 @@
 
 #include "common/failure.h"
 #include "common/messages.h"
+#include "index_format/little_endian.h"
 
 namespace dix {
 
@@ -26,9 +27,8 @@ void OutputFile::Put(const void* data, size_t n) {
 }
 
 void OutputFile::PutOffset(uint32_t offset) {
-  unsigned char bytes[3] = {static_cast<unsigned char>(offset),
-                            static_cast<unsigned char>(offset >> 8),
-                            static_cast<unsigned char>(offset >> 16)};
+  uint8_t bytes[3];
+  Put24(bytes, offset);
   Put(bytes, sizeof bytes);
 }
 

@@ -2,15 +2,9 @@
 
 #include "common/failure.h"
 #include "common/messages.h"
+#include "index_format/little_endian.h"
 
 namespace dix {
-namespace {
-
-uint32_t ItemValue(const uint8_t* item) {
-  return item[0] | (item[1] << 8) | (static_cast<uint32_t>(item[2]) << 16);
-}
-
-}  // namespace
 
 PostingStore::PostingStore(const BuilderValues& values, BlockAllocator& allocator, Console& console)
     : values_(values),
@@ -35,7 +29,7 @@ inline bool PostingStore::Contains(const Record& record, int32_t offset) const {
   // offset beyond three bytes matches nothing.
   auto wanted = static_cast<uint32_t>(offset);
   if (wanted > 0xFFFFFF || record.length == 0) return false;
-  auto item_at = [&](int32_t at) { return ItemValue(record.block + at); };
+  auto item_at = [&](int32_t at) { return Get24(record.block + at); };
   if (record.ascending && wanted > item_at(record.length - kItemBytes)) return false;
   for (int32_t at = record.length - kItemBytes; at >= 0; at -= kItemBytes) {
     if (item_at(at) == wanted) return true;
@@ -76,11 +70,9 @@ int PostingStore::Add(std::string_view text, int32_t offset, int key) {
   if (!duplicate) {
     auto v = static_cast<uint32_t>(offset);
     if (old_length > 0) {
-      r.ascending = r.ascending && (v & 0xFFFFFF) > ItemValue(block + old_length - kItemBytes);
+      r.ascending = r.ascending && (v & 0xFFFFFF) > Get24(block + old_length - kItemBytes);
     }
-    block[old_length] = static_cast<uint8_t>(v);
-    block[old_length + 1] = static_cast<uint8_t>(v >> 8);
-    block[old_length + 2] = static_cast<uint8_t>(v >> 16);
+    Put24(block + old_length, v);
   }
   r.block = block;
   r.length = length;

@@ -13,7 +13,7 @@ namespace {
 // The first difference of `key`'s slot from the same slot of `expected`.
 std::optional<std::string> SlotDifference(const IndexImage& image, const IndexImage& expected,
                                           int key, const std::string& note) {
-  const BuilderValues& values = image.values();
+  const IndexLayout& values = image.values();
   const std::string label = SlotLabel(values, key);
   if (values.first_entry_field && image.FirstEntry(key) != expected.FirstEntry(key)) {
     return Format(msg::kFaultFirstDiffers, label, static_cast<long>(image.SlotStart(key)),
@@ -47,7 +47,7 @@ std::optional<std::string> SlotDifference(const IndexImage& image, const IndexIm
 std::optional<std::string> CheckIndex(const IndexImage& image, const DictionaryText& dictionary,
                                       int word_limit) {
   if (image.fault()) return image.fault();
-  const BuilderValues& values = image.values();
+  const IndexLayout& values = image.values();
   for (int key = 0; key < values.keys; ++key) {
     if (auto fault = SlotFault(image, key, dictionary)) return fault;
   }

@@ -6,7 +6,7 @@
 namespace dix::lookix {
 
 void DumpIndex(const IndexImage& index, Console& out) {
-  const BuilderValues& values = index.values();
+  const IndexLayout& values = index.values();
   for (int key = 0; key < values.keys; ++key) {
     if (values.first_entry_field) {
       out.Print(msg::kDumpSlot, key, QwmRow(key), QwmCell(key),

@@ -3,21 +3,22 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "index_format/little_endian.h"
 #include "lookix/file_bytes.h"
 #include "reader/index_structure.h"
 
 namespace dix::lookix {
 
 uint32_t Little24(const std::string& bytes, size_t at) {
-  auto b = [&](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(bytes.at(at + i))); };
-  return b(0) | (b(1) << 8) | (b(2) << 16);
+  if (at + 3 > bytes.size()) throw std::out_of_range("item beyond the index");
+  return Get24(reinterpret_cast<const uint8_t*>(bytes.data()) + at);
 }
 
-std::string SlotLabel(const BuilderValues& values, int key) {
+std::string SlotLabel(const IndexLayout& values, int key) {
   return reader::SlotLabel(values, key);
 }
 
-IndexImage::IndexImage(const BuilderValues& values, std::string bytes, bool oversize)
+IndexImage::IndexImage(const IndexLayout& values, std::string bytes, bool oversize)
     : values_(values), bytes_(std::move(bytes)) {
   const auto* data = reinterpret_cast<const uint8_t*>(bytes_.data());
   const size_t notice = values_.trailer_notice().size();
@@ -27,7 +28,7 @@ IndexImage::IndexImage(const BuilderValues& values, std::string bytes, bool over
   if (!fault_ && !values_.table_end_entry) trailer_start_ = size() - static_cast<uint32_t>(notice);
 }
 
-IndexImage IndexImage::Load(FileSystem& fs, const std::string& path, const BuilderValues& values) {
+IndexImage IndexImage::Load(FileSystem& fs, const std::string& path, const IndexLayout& values) {
   const uint64_t largest = LargestIndex(values);
   std::string bytes = ReadFileBytes(fs, path, largest);
   bool oversize = bytes.size() > largest;
@@ -35,11 +36,11 @@ IndexImage IndexImage::Load(FileSystem& fs, const std::string& path, const Build
   return IndexImage(values, std::move(bytes), oversize);
 }
 
-uint64_t IndexImage::LargestIndex(const BuilderValues& values) {
+uint64_t IndexImage::LargestIndex(const IndexLayout& values) {
   return reader::LargestIndex(values);
 }
 
-const BuilderValues* IndexImage::LayoutOf(const std::string& bytes) {
+const IndexLayout* IndexImage::LayoutOf(const std::string& bytes) {
   return reader::LayoutOf(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "common/builder_values.h"
 #include "common/file_system.h"
+#include "index_format/layout.h"
 
 namespace dix::lookix {
 
@@ -18,19 +18,19 @@ class IndexImage {
  public:
   /// Takes the bytes of an index file that should have the layout of
   /// `values`; `oversize` says the file had more bytes than these.
-  IndexImage(const BuilderValues& values, std::string bytes, bool oversize = false);
+  IndexImage(const IndexLayout& values, std::string bytes, bool oversize = false);
 
   /// Reads the index at `path`. Ends the command with status 2 when it
   /// cannot be read; a file too large to be an index gives a structure fault.
-  static IndexImage Load(FileSystem& fs, const std::string& path, const BuilderValues& values);
+  static IndexImage Load(FileSystem& fs, const std::string& path, const IndexLayout& values);
 
   /// The largest file a build of `values`' layout writes.
-  static uint64_t LargestIndex(const BuilderValues& values);
+  static uint64_t LargestIndex(const IndexLayout& values);
 
   /// The builder whose table start `bytes` carry, or null.
-  static const BuilderValues* LayoutOf(const std::string& bytes);
+  static const IndexLayout* LayoutOf(const std::string& bytes);
 
-  const BuilderValues& values() const { return values_; }
+  const IndexLayout& values() const { return values_; }
   const std::string& bytes() const { return bytes_; }
   uint32_t size() const { return static_cast<uint32_t>(bytes_.size()); }
 
@@ -57,14 +57,14 @@ class IndexImage {
   uint32_t SlotEnd(int key) const;
   void RequireSound() const;
 
-  const BuilderValues& values_;
+  const IndexLayout& values_;
   std::string bytes_;
   uint32_t trailer_start_ = 0;
   std::optional<std::string> fault_;
 };
 
 /// How faults name a key: "key 17", or "slot 17 (QWM 1618)".
-std::string SlotLabel(const BuilderValues& values, int key);
+std::string SlotLabel(const IndexLayout& values, int key);
 
 /// The 3-byte little-endian value at `at`. REQUIRES: at + 3 <= bytes.size().
 uint32_t Little24(const std::string& bytes, size_t at);

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "common/builder_values.h"
 #include "common/format.h"
 #include "common/messages.h"
+#include "index_format/layout.h"
 #include "lookix/checker.h"
 #include "lookix/dictionary_text.h"
 #include "lookix/dump.h"
@@ -86,7 +86,7 @@ void RequireArgs(const CommandLine& line, size_t least, size_t most) {
   }
 }
 
-IndexImage LoadSoundIndex(FileSystem& fs, const std::string& path, const BuilderValues& values) {
+IndexImage LoadSoundIndex(FileSystem& fs, const std::string& path, const IndexLayout& values) {
   IndexImage index = IndexImage::Load(fs, path, values);
   if (index.fault()) StopWith(kStatusTrouble, Format(msg::kDamagedIndex, path, *index.fault()));
   return index;
@@ -102,9 +102,9 @@ class Lookix {
     const std::string& query = line_.args[1];
     std::vector<std::string> words = QueryWords(query);
     if (words.empty()) StopWith(kStatusTrouble, Format(msg::kNoWord, query));
-    const std::string index_path = ArgOr(line_, 3, kForwardBuilder.default_index);
+    const std::string index_path = ArgOr(line_, 3, kForwardLayout.default_index);
     DictionaryText dictionary = DictionaryText::Load(fs_, ArgOr(line_, 2, kDefaultDictionary));
-    IndexImage index = LoadSoundIndex(fs_, index_path, kForwardBuilder);
+    IndexImage index = LoadSoundIndex(fs_, index_path, kForwardLayout);
     return Report(query, index_path, dictionary,
                   FindWords(index, dictionary, words, line_.word_limit));
   }
@@ -114,9 +114,9 @@ class Lookix {
     const std::string& query = line_.args[1];
     std::optional<std::string> bytes = utf8_terminal_ ? Utf8ToGb2312(query) : query;
     if (!bytes || !IsGb2312Hanzi(*bytes)) StopWith(kStatusTrouble, Format(msg::kNotHanzi, query));
-    const std::string index_path = ArgOr(line_, 3, kReverseBuilder.default_index);
+    const std::string index_path = ArgOr(line_, 3, kReverseLayout.default_index);
     DictionaryText dictionary = DictionaryText::Load(fs_, ArgOr(line_, 2, kDefaultDictionary));
-    IndexImage index = LoadSoundIndex(fs_, index_path, kReverseBuilder);
+    IndexImage index = LoadSoundIndex(fs_, index_path, kReverseLayout);
     return Report(query, index_path, dictionary,
                   FindHanzi(index, dictionary, static_cast<uint8_t>((*bytes)[0]),
                             static_cast<uint8_t>((*bytes)[1])));
@@ -124,13 +124,12 @@ class Lookix {
 
   int Check() {
     RequireArgs(line_, 1, 4);
-    const std::string forward = ArgOr(line_, 2, kForwardBuilder.default_index);
-    const std::string reverse = ArgOr(line_, 3, kReverseBuilder.default_index);
+    const std::string forward = ArgOr(line_, 2, kForwardLayout.default_index);
+    const std::string reverse = ArgOr(line_, 3, kReverseLayout.default_index);
     if (forward == kSkip && reverse == kSkip) UsageError("");
     DictionaryText dictionary = DictionaryText::Load(fs_, ArgOr(line_, 1, kDefaultDictionary));
     int status = kStatusOk;
-    for (auto [path, values] :
-         {std::pair{forward, &kForwardBuilder}, {reverse, &kReverseBuilder}}) {
+    for (auto [path, values] : {std::pair{forward, &kForwardLayout}, {reverse, &kReverseLayout}}) {
       if (path == kSkip) continue;
       try {
         IndexImage index = IndexImage::Load(fs_, path, *values);
@@ -153,10 +152,10 @@ class Lookix {
   int Dump() {
     RequireArgs(line_, 2, 2);
     const std::string& path = line_.args[1];
-    const uint64_t largest = std::max(IndexImage::LargestIndex(kForwardBuilder),
-                                      IndexImage::LargestIndex(kReverseBuilder));
+    const uint64_t largest = std::max(IndexImage::LargestIndex(kForwardLayout),
+                                      IndexImage::LargestIndex(kReverseLayout));
     std::string bytes = ReadFileBytes(fs_, path, largest);
-    const BuilderValues* values = IndexImage::LayoutOf(bytes);
+    const IndexLayout* values = IndexImage::LayoutOf(bytes);
     if (values == nullptr) StopWith(kStatusTrouble, Format(msg::kUnknownLayout, path));
     const uint64_t limit = IndexImage::LargestIndex(*values);
     const bool oversize = bytes.size() > limit;

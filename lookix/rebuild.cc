@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "common/block_allocator.h"
+#include "common/builder_values.h"
 #include "common/console.h"
 #include "hanzix/hanzix_run.h"
 #include "lookix/memory_file_system.h"
@@ -29,18 +30,18 @@ std::string LastMessage(std::string_view output) {
 
 }  // namespace
 
-Rebuilt RebuildIndex(const BuilderValues& values, const std::string& dictionary, int word_limit) {
+Rebuilt RebuildIndex(const IndexLayout& values, const std::string& dictionary, int word_limit) {
   MemoryFileSystem fs;
   fs.Put(kDictionaryName, dictionary);
   HeapAllocator heap;
   Console quiet(-1);
   const std::string limit = std::to_string(word_limit);
   int status;
-  if (&values == &kReverseBuilder) {
-    const char* argv[] = {values.name, kDictionaryName, kIndexName};
+  if (values.reverse()) {
+    const char* argv[] = {kReverseBuilder.name, kDictionaryName, kIndexName};
     status = RunHanzix(3, argv, fs, heap, quiet);
   } else {
-    const char* argv[] = {values.name, kDictionaryName, kIndexName, limit.c_str()};
+    const char* argv[] = {kForwardBuilder.name, kDictionaryName, kIndexName, limit.c_str()};
     status = RunWordix(4, argv, fs, heap, quiet);
   }
   const std::string* index = fs.Get(kIndexName);

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "common/builder_values.h"
+#include "index_format/layout.h"
 
 namespace dix::lookix {
 
@@ -16,6 +16,6 @@ struct Rebuilt {
 
 /// Runs the builder of `values` (WORDIX with `word_limit`, or HANZIX) on
 /// `dictionary` in memory and returns the index it writes.
-Rebuilt RebuildIndex(const BuilderValues& values, const std::string& dictionary, int word_limit);
+Rebuilt RebuildIndex(const IndexLayout& values, const std::string& dictionary, int word_limit);
 
 }  // namespace dix::lookix

@@ -7,7 +7,7 @@ namespace dix::lookix {
 
 std::optional<std::string> SlotFault(const IndexImage& image, int key,
                                      const DictionaryText& dictionary) {
-  const BuilderValues& values = image.values();
+  const IndexLayout& values = image.values();
   const long size = dictionary.size();
   if (values.first_entry_field) {
     const long first = image.FirstEntry(key);

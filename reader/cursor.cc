@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/format.h"
+#include "index_format/little_endian.h"
 #include "reader/file_reads.h"
 #include "reader/index_structure.h"
 #include "reader/reader_messages.h"
@@ -14,10 +15,6 @@ namespace {
 // The longest list a slot can hold, in items.
 constexpr size_t kMostItems = kJoinBufferBytes / kItemBytes;
 
-uint32_t Item(const uint8_t* p) {
-  return p[0] | (p[1] << 8) | (static_cast<uint32_t>(p[2]) << 16);
-}
-
 }  // namespace
 
 Cursor::Cursor(const Reader& reader) : reader_(reader), window_(kWindowBytes) {
@@ -27,7 +24,7 @@ Cursor::Cursor(const Reader& reader) : reader_(reader), window_(kWindowBytes) {
   results_.reserve(2 * kMostItems);
   keywords_.reserve(512);
   runs_.reserve(512);
-  lowered_.reserve(static_cast<size_t>(kForwardBuilder.line_buffer));
+  lowered_.reserve(static_cast<size_t>(kForwardLayout.line_buffer));
   word_.reserve(1024);
 }
 
@@ -144,7 +141,7 @@ int Cursor::CheckFirstEntry(const IndexFile& index, int key, uint32_t first) {
 int Cursor::ReadList(const IndexFile& index, int key, std::vector<uint32_t>& list, uint32_t* first,
                      uint32_t* next_first) {
   list.clear();
-  const BuilderValues& values = index.values();
+  const IndexLayout& values = index.values();
   const uint32_t start = index.SlotStart(key);
   const uint32_t list_start = index.ListStart(key);
   const uint32_t end = index.SlotEnd(key);
@@ -164,11 +161,11 @@ int Cursor::ReadList(const IndexFile& index, int key, std::vector<uint32_t>& lis
   }
   const uint8_t* items = slot_.data() + (list_start - start);
   if (first != nullptr) {
-    *first = Item(slot_.data());
+    *first = Get24(slot_.data());
     if (int code = CheckFirstEntry(index, key, *first)) return code;
   }
   if (next_first != nullptr) {
-    *next_first = next ? Item(slot_.data() + (end - start)) : reader_.dictionary_size();
+    *next_first = next ? Get24(slot_.data() + (end - start)) : reader_.dictionary_size();
     if (next) {
       if (int code = CheckFirstEntry(index, key + 1, *next_first)) return code;
     }
@@ -176,7 +173,7 @@ int Cursor::ReadList(const IndexFile& index, int key, std::vector<uint32_t>& lis
   const long size = reader_.dictionary_size();
   long previous = -1;
   for (long i = 0; i < count; ++i) {
-    const long item = Item(items + kItemBytes * i);
+    const long item = Get24(items + kItemBytes * i);
     const long at = list_start + kItemBytes * i;
     const char* text = nullptr;
     if (item >= size) {

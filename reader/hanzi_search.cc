@@ -43,7 +43,7 @@ int GroupOf(std::string_view line, std::string_view word) {
 
 int Cursor::Classify(uint32_t offset, int& group, uint32_t ahead) {
   group = 0;
-  const uint32_t piece = static_cast<uint32_t>(kReverseBuilder.line_buffer - 1);
+  const uint32_t piece = static_cast<uint32_t>(kReverseLayout.line_buffer - 1);
   std::string_view read = Bytes(offset, piece, ahead);
   if (read_failed()) return ReadFailure();
   if (size_t lf = read.find('\n'); lf != std::string_view::npos) read = read.substr(0, lf + 1);

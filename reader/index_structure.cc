@@ -7,40 +7,36 @@
 namespace dix::reader {
 namespace {
 
-uint32_t TableStart(const BuilderValues& values) {
+uint32_t TableStart(const IndexLayout& values) {
   return static_cast<uint32_t>(values.table_bytes()) + kOffsetBias;
-}
-
-const BuilderValues& OtherLayout(const BuilderValues& values) {
-  return values.first_entry_field ? kForwardBuilder : kReverseBuilder;
 }
 
 }  // namespace
 
-std::string SlotLabel(const BuilderValues& values, int key) {
+std::string SlotLabel(const IndexLayout& values, int key) {
   if (values.first_entry_field) return Format(msg::kSlotLabel, key, QwmRow(key), QwmCell(key));
   return Format(msg::kKeyLabel, key);
 }
 
-const char* KindName(const BuilderValues& values) {
-  return values.first_entry_field ? msg::kReverseKind : msg::kForwardKind;
+const char* KindName(const IndexLayout& values) {
+  return values.reverse() ? msg::kReverseKind : msg::kForwardKind;
 }
 
-uint64_t LargestIndex(const BuilderValues& values) {
+uint64_t LargestIndex(const IndexLayout& values) {
   const uint64_t per_slot = (values.first_entry_field ? kItemBytes : 0) + kJoinBufferBytes;
   return static_cast<uint64_t>(values.table_bytes()) + per_slot * values.keys +
          values.trailer_notice().size();
 }
 
-const BuilderValues* LayoutOf(const uint8_t* table, size_t size) {
+const IndexLayout* LayoutOf(const uint8_t* table, size_t size) {
   if (size < 4) return nullptr;
   const uint32_t first = TableEntry(table, 0);
-  if (first == TableStart(kForwardBuilder)) return &kForwardBuilder;
-  if (first == TableStart(kReverseBuilder)) return &kReverseBuilder;
+  if (first == TableStart(kForwardLayout)) return &kForwardLayout;
+  if (first == TableStart(kReverseLayout)) return &kReverseLayout;
   return nullptr;
 }
 
-Structure CheckStructure(const BuilderValues& values, const uint8_t* table, uint64_t file_size,
+Structure CheckStructure(const IndexLayout& values, const uint8_t* table, uint64_t file_size,
                          std::string_view tail, bool oversize) {
   Structure result;
   auto& fault = result.fault;
@@ -58,7 +54,7 @@ Structure CheckStructure(const BuilderValues& values, const uint8_t* table, uint
 
   const uint32_t first = entry(0);
   if (first != TableStart(values)) {
-    const BuilderValues& other = OtherLayout(values);
+    const IndexLayout& other = OtherLayout(values);
     if (first == TableStart(other)) {
       result.other_kind = true;
       fault = Format(msg::kFaultOtherLayout, first, KindName(other), KindName(values),

@@ -9,7 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/builder_values.h"
+#include "index_format/layout.h"
+#include "index_format/little_endian.h"
 
 namespace dix::reader {
 
@@ -19,28 +20,27 @@ struct Structure {
 };
 
 /// The largest file a build of `values`' layout writes.
-uint64_t LargestIndex(const BuilderValues& values);
+uint64_t LargestIndex(const IndexLayout& values);
 
 /// The layout whose table start the 4 bytes at `table` carry, or null.
-const BuilderValues* LayoutOf(const uint8_t* table, size_t size);
+const IndexLayout* LayoutOf(const uint8_t* table, size_t size);
 
 /// Checks an index of `values`' layout that is `size` bytes long.
 /// `table` holds its first min(size, table bytes) bytes, `tail` its last
 /// min(size, notice length) bytes. `oversize` says the file is larger than
 /// LargestIndex (its size is then that limit).
-Structure CheckStructure(const BuilderValues& values, const uint8_t* table, uint64_t size,
+Structure CheckStructure(const IndexLayout& values, const uint8_t* table, uint64_t size,
                          std::string_view tail, bool oversize = false);
 
 /// Table entry `i` of `table`, as stored (biased).
 inline uint32_t TableEntry(const uint8_t* table, int i) {
-  const uint8_t* p = table + 4 * static_cast<size_t>(i);
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+  return Get32(table + 4 * static_cast<size_t>(i));
 }
 
 /// How faults name a key: "key 17", or "slot 17 (QWM 1618)".
-std::string SlotLabel(const BuilderValues& values, int key);
+std::string SlotLabel(const IndexLayout& values, int key);
 
 /// "forward" or "reverse".
-const char* KindName(const BuilderValues& values);
+const char* KindName(const IndexLayout& values);
 
 }  // namespace dix::reader

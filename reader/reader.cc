@@ -10,7 +10,7 @@
 
 namespace dix::reader {
 
-IndexFile::IndexFile(const BuilderValues& values, std::unique_ptr<ReadableFile> owned,
+IndexFile::IndexFile(const IndexLayout& values, std::unique_ptr<ReadableFile> owned,
                      ReadableFile& file, std::string name, uint64_t size,
                      std::vector<uint8_t> table)
     : values_(values),
@@ -90,7 +90,7 @@ Status Reader::Init(Opened dictionary, std::optional<Opened> forward,
   owned_dictionary_ = std::move(dictionary.owned);
   dictionary_ = dictionary.file;
   {
-    const uint32_t piece = static_cast<uint32_t>(kReverseBuilder.line_buffer - 1);
+    const uint32_t piece = static_cast<uint32_t>(kReverseLayout.line_buffer - 1);
     std::string head(std::min(dictionary_size_, 2 * piece), '\0');
     if (!ReadFully(*dictionary_, 0, head.data(), head.size())) {
       return {DIX_EIO, Format(msg::kReadFailed, dictionary_name_)};
@@ -103,15 +103,15 @@ Status Reader::Init(Opened dictionary, std::optional<Opened> forward,
     }
   }
   if (forward) {
-    if (Status s = OpenIndex(kForwardBuilder, std::move(*forward), forward_); s.code) return s;
+    if (Status s = OpenIndex(kForwardLayout, std::move(*forward), forward_); s.code) return s;
   }
   if (reverse) {
-    if (Status s = OpenIndex(kReverseBuilder, std::move(*reverse), reverse_); s.code) return s;
+    if (Status s = OpenIndex(kReverseLayout, std::move(*reverse), reverse_); s.code) return s;
   }
   return {};
 }
 
-Status Reader::OpenIndex(const BuilderValues& values, Opened opened,
+Status Reader::OpenIndex(const IndexLayout& values, Opened opened,
                          std::optional<IndexFile>& index) {
   const std::string& name = opened.name;
   FileInfo info = opened.file->Info();
@@ -129,7 +129,7 @@ Status Reader::OpenIndex(const BuilderValues& values, Opened opened,
   }
   Structure structure = CheckStructure(values, table.data(), size, tail, oversize);
   if (structure.other_kind) {
-    const BuilderValues& other = values.first_entry_field ? kForwardBuilder : kReverseBuilder;
+    const IndexLayout& other = OtherLayout(values);
     return {DIX_EKIND, Format(msg::kWrongKind, name, KindName(other), KindName(values))};
   }
   if (structure.fault) return {DIX_EDAMAGED, Format(msg::kDamaged, name, *structure.fault)};

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "common/builder_values.h"
 #include "common/file_system.h"
+#include "index_format/layout.h"
 
 namespace dix::reader {
 
@@ -23,10 +23,10 @@ struct Status {
 /// One final index, its structure checked, its table in memory.
 class IndexFile {
  public:
-  IndexFile(const BuilderValues& values, std::unique_ptr<ReadableFile> owned, ReadableFile& file,
+  IndexFile(const IndexLayout& values, std::unique_ptr<ReadableFile> owned, ReadableFile& file,
             std::string name, uint64_t size, std::vector<uint8_t> table);
 
-  const BuilderValues& values() const { return values_; }
+  const IndexLayout& values() const { return values_; }
   ReadableFile& file() const { return file_; }
   const std::string& name() const { return name_; }
   uint64_t size() const { return size_; }
@@ -39,7 +39,7 @@ class IndexFile {
   int ItemCount(int key) const;
 
  private:
-  const BuilderValues& values_;
+  const IndexLayout& values_;
   std::unique_ptr<ReadableFile> owned_;
   ReadableFile& file_;
   std::string name_;
@@ -73,7 +73,7 @@ class Reader {
     std::string name;
   };
   Status Init(Opened dictionary, std::optional<Opened> forward, std::optional<Opened> reverse);
-  Status OpenIndex(const BuilderValues& values, Opened opened, std::optional<IndexFile>& index);
+  Status OpenIndex(const IndexLayout& values, Opened opened, std::optional<IndexFile>& index);
 
   std::unique_ptr<ReadableFile> owned_dictionary_;
   ReadableFile* dictionary_ = nullptr;

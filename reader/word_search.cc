@@ -94,7 +94,7 @@ int Cursor::FindWords(std::string_view query, int word_limit, int flags) {
   std::vector<uint32_t>& list = lists_[0];
   if (int code = ReadList(*index, walk, list)) return code;
 
-  const uint32_t piece = static_cast<uint32_t>(kForwardBuilder.line_buffer - 1);
+  const uint32_t piece = static_cast<uint32_t>(kForwardLayout.line_buffer - 1);
   for (size_t i = 0; i < list.size(); ++i) {
     const uint32_t offset = list[i];
     bool is_line;

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "common/block_allocator.h"
-#include "common/builder_values.h"
 #include "common/console.h"
 #include "common/file_system.h"
 #include "hanzix/hanzix_run.h"
+#include "index_format/layout.h"
 #include "lookix/checker.h"
 #include "lookix/dictionary_text.h"
 #include "lookix/index_image.h"
@@ -130,7 +130,7 @@ class LookixFaultTest : public ::testing::Test {
   static std::optional<std::string> CheckBytes(const std::string& index, bool reverse,
                                                int word_limit = 2,
                                                const std::string* dictionary = nullptr) {
-    const BuilderValues& values = reverse ? kReverseBuilder : kForwardBuilder;
+    const IndexLayout& values = reverse ? kReverseLayout : kForwardLayout;
     return CheckIndex(IndexImage(values, index),
                       DictionaryText(dictionary ? *dictionary : *dictionary_), word_limit);
   }
