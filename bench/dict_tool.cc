@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "common/builder_values.h"
-#include "wordix/keywords.h"
+#include "index_format/keywords.h"
 
 namespace {
 

@@ -27,7 +27,6 @@
 #include "common/file_system.h"
 #include "common/final_index.h"
 #include "common/format.h"
-#include "common/hanzi_slot.h"
 #include "common/line_reader.h"
 #include "common/messages.h"
 #include "common/offset_table.h"
@@ -35,7 +34,10 @@
 #include "common/posting_store.h"
 #include "common/temporary_files.h"
 #include "hanzix/hanzix_run.h"
-#include "wordix/keywords.h"
+#include "index_format/entry_lines.h"
+#include "index_format/headword_scan.h"
+#include "index_format/keywords.h"
+#include "index_format/lower_case.h"
 #include "wordix/wordix_run.h"
 
 namespace {
@@ -79,10 +81,8 @@ std::vector<Pair> ForwardPairs(const std::vector<Line>& lines) {
   std::vector<std::string_view> keywords;
   for (const Line& line : lines) {
     std::string text = line.text;
-    for (char& c : text) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-    }
-    if (static_cast<unsigned char>(text[0]) <= 0xA0) continue;
+    dix::LowerCase(text.data(), static_cast<int>(text.size()));
+    if (!dix::IsForwardEntry(static_cast<uint8_t>(text[0]))) continue;
     dix::ExtractKeywords(text.c_str(), static_cast<int>(text.size()), 2, keywords);
     for (std::string_view k : keywords) {
       pairs.push_back({std::string(k), line.offset, dix::WordHash(k, dix::kWordKeys)});
@@ -92,26 +92,15 @@ std::vector<Pair> ForwardPairs(const std::vector<Line>& lines) {
 }
 
 // The reverse builder's pairs: every hanzi after the first of a headword
-// (from the third line on), up to "[", "/" or the line feed.
+// (from the third read on), up to "[", "/" or the line feed.
 std::vector<Pair> ReversePairs(const std::vector<Line>& lines) {
   std::vector<Pair> pairs;
-  for (size_t i = 2; i < lines.size(); ++i) {
-    const auto* t = reinterpret_cast<const uint8_t*>(lines[i].text.c_str());
-    const int length = static_cast<int>(lines[i].text.size());
-    if (t[0] < 0xB0) continue;
-    const int leading = dix::SlotNumber(t[0], t[1]);
-    for (int q = 2; q < length && t[q] != '[' && t[q] != '/' && t[q] != '\n';) {
-      if (t[q] >= 0xB0) {
-        int slot = dix::SlotNumber(t[q], t[q + 1]);
-        if (slot != leading && dix::IsSlot(slot)) {
-          pairs.push_back(
-              {std::string(reinterpret_cast<const char*>(t + q), 2), lines[i].offset, slot});
-        }
-        q += 2;
-      } else {
-        q += t[q] >= 0xA1 ? 2 : 1;
-      }
-    }
+  for (size_t i = dix::kHeaderReads; i < lines.size(); ++i) {
+    const std::string& text = lines[i].text;
+    if (!dix::IsReverseEntry(static_cast<uint8_t>(text[0]))) continue;
+    dix::ForEachLaterHanzi(text.c_str(), static_cast<int>(text.size()), [&](int q, int slot) {
+      pairs.push_back({text.substr(static_cast<size_t>(q), 2), lines[i].offset, slot});
+    });
   }
   return pairs;
 }
@@ -229,7 +218,7 @@ int main(int argc, char** argv) {
                       long sum = 0;
                       for (const Line& line : forward_lines) {
                         const int n = LowerCopy(text, line.text);
-                        if (static_cast<unsigned char>(text[0]) <= 0xA0) continue;
+                        if (!dix::IsForwardEntry(static_cast<uint8_t>(text[0]))) continue;
                         dix::ExtractKeywords(text, n, 2, keywords, sizeof text);
                         for (std::string_view k : keywords) sum += dix::WordHash(k, dix::kWordKeys);
                       }
@@ -257,7 +246,7 @@ int main(int argc, char** argv) {
                       std::vector<std::string_view> keywords;
                       long sum = 0;
                       for (const std::string& text : lowered) {
-                        if (static_cast<unsigned char>(text[0]) <= 0xA0) continue;
+                        if (!dix::IsForwardEntry(static_cast<uint8_t>(text[0]))) continue;
                         dix::ExtractKeywords(text.c_str(), static_cast<int>(text.size()), 2,
                                              keywords, static_cast<int>(text.capacity()));
                         sum += static_cast<long>(keywords.size());

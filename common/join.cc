@@ -6,9 +6,9 @@
 #include <span>
 
 #include "common/failure.h"
-#include "common/hanzi_slot.h"
 #include "common/messages.h"
 #include "common/optional_memory.h"
+#include "index_format/hanzi_slot.h"
 #include "index_format/little_endian.h"
 
 namespace dix {

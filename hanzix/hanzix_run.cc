@@ -14,6 +14,7 @@
 #include "common/messages.h"
 #include "common/program.h"
 #include "hanzix/headword_indexer.h"
+#include "index_format/entry_lines.h"
 
 namespace dix {
 
@@ -37,9 +38,9 @@ int RunHanzix(int argc, const char* const* argv, FileSystem& fs, BlockAllocator&
     auto indexer = std::make_unique<HeadwordIndexer>(run.store(), run.counters());
     dictionary.Scan(console, run.counters(), [&](char* text, int /*length*/, int32_t offset) {
       // The first two reads are the dictionary's header, whatever they hold.
-      if (run.counters().lines < 3) return;
+      if (run.counters().lines <= kHeaderReads) return;
       if (verbose) console.Print("%s", text);
-      if (static_cast<unsigned char>(text[0]) < 0xB0) return;
+      if (!IsReverseEntry(static_cast<uint8_t>(text[0]))) return;
       indexer->EntryLine(text, static_cast<int>(std::strlen(text)), offset);
     });
 

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "common/messages.h"
+#include "index_format/headword_scan.h"
 
 namespace dix {
 
@@ -17,22 +18,10 @@ void HeadwordIndexer::EntryLine(const char* text, int length, int32_t offset) {
   }
   ++counters_.entries;
 
-  int q = 2;
-  while (q < length && t[q] != '[' && t[q] != '/' && t[q] != '\n') {
-    if (t[q] >= 0xB0) {
-      // At the last byte of a piece the NUL after it stands as trail byte.
-      const int slot = SlotNumber(t[q], t[q + 1]);
-      if (slot != leading && IsSlot(slot)) {
-        store_.Offer(std::string_view(text + q, 2), offset, slot);
-        ++counters_.entries;
-      }
-      q += 2;
-    } else if (t[q] >= 0xA1) {
-      q += 2;  // a two-byte GB2312 symbol
-    } else {
-      q += 1;
-    }
-  }
+  ForEachLaterHanzi(text, length, [&](int q, int slot) {
+    store_.Offer(std::string_view(text + q, 2), offset, slot);
+    ++counters_.entries;
+  });
 }
 
 void HeadwordIndexer::Fixup(Console& console, bool verbose) {

@@ -8,8 +8,8 @@
 
 #include "common/console.h"
 #include "common/dictionary.h"
-#include "common/hanzi_slot.h"
 #include "common/posting_store.h"
+#include "index_format/hanzi_slot.h"
 
 namespace dix {
 

@@ -4,10 +4,12 @@
 
 #include <cstdint>
 
+#include "index_format/layout.h"
+
 namespace dix {
 
 /// Keys of the reverse builder: slots 0 .. kSlots-1.
-inline constexpr int kSlots = 6769;
+inline constexpr int kSlots = kReverseLayout.keys;
 
 /// The slot number of the two bytes `lead`, `trail`: -1 when lead is below
 /// 0xB0, else (lead - 0xB0) * 94 + (trail - 0xA1). The trail byte is not

@@ -1,11 +1,11 @@
-#include "wordix/keywords.h"
+#include "index_format/keywords.h"
 
 #include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 
-#include "wordix/sense_masks.h"
+#include "index_format/sense_masks.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

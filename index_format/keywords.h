@@ -6,12 +6,13 @@
 #include <string_view>
 #include <vector>
 
-#include "wordix/sense_masks.h"
+#include "index_format/layout.h"
+#include "index_format/sense_masks.h"
 
 namespace dix {
 
 /// The forward builder's keys run from 0 to kWordKeys-1.
-inline constexpr int kWordKeys = 9999;
+inline constexpr int kWordKeys = kForwardLayout.keys;
 
 /// False for the 34 stop words ("in", "on", ..., "with"), which are indexed
 /// only when they stand alone in a sense.

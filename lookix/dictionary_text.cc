@@ -32,15 +32,15 @@ DictionaryText DictionaryText::Load(FileSystem& fs, const std::string& path) {
   return DictionaryText(std::move(bytes));
 }
 
-bool DictionaryText::IsReadStart(uint32_t offset, int line_buffer) const {
+bool DictionaryText::IsReadStart(uint32_t offset, const IndexLayout& layout) const {
   auto after = std::upper_bound(line_starts_.begin(), line_starts_.end(), offset);
   uint32_t line_start = *(after - 1);
-  return (offset - line_start) % static_cast<uint32_t>(line_buffer - 1) == 0;
+  return (offset - line_start) % static_cast<uint32_t>(layout.read_bytes()) == 0;
 }
 
-std::string_view DictionaryText::PieceAt(uint32_t offset, int line_buffer) const {
+std::string_view DictionaryText::PieceAt(uint32_t offset, const IndexLayout& layout) const {
   std::string_view line = LineAt(offset);
-  return line.substr(0, static_cast<size_t>(line_buffer - 1));
+  return line.substr(0, static_cast<size_t>(layout.read_bytes()));
 }
 
 std::string_view DictionaryText::LineAt(uint32_t offset) const {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/file_system.h"
+#include "index_format/layout.h"
 
 namespace dix::lookix {
 
@@ -23,14 +24,14 @@ class DictionaryText {
   const std::string& bytes() const { return bytes_; }
   uint32_t size() const { return static_cast<uint32_t>(bytes_.size()); }
 
-  /// Whether a builder reading lines of at most `line_buffer`-1 bytes starts
-  /// a read at `offset`: the start of a line, or of a later piece of a line
-  /// too long for one read. REQUIRES: offset < size().
-  bool IsReadStart(uint32_t offset, int line_buffer) const;
+  /// Whether the builder of `layout` starts a read at `offset`: the start of
+  /// a line, or of a later piece of a line too long for one read.
+  /// REQUIRES: offset < size().
+  bool IsReadStart(uint32_t offset, const IndexLayout& layout) const;
 
   /// What such a read at `offset` takes: through the line feed, at most
-  /// `line_buffer`-1 bytes. REQUIRES: offset < size().
-  std::string_view PieceAt(uint32_t offset, int line_buffer) const;
+  /// read_bytes(). REQUIRES: offset < size().
+  std::string_view PieceAt(uint32_t offset, const IndexLayout& layout) const;
 
   /// The rest of the line from `offset`, through its line feed (or to the
   /// end of the file). REQUIRES: offset < size().

@@ -1,6 +1,6 @@
 #include "lookix/dump.h"
 
-#include "common/hanzi_slot.h"
+#include "index_format/hanzi_slot.h"
 #include "lookix/lookix_messages.h"
 
 namespace dix::lookix {

@@ -2,28 +2,26 @@
 
 #include <algorithm>
 
-#include "common/hanzi_slot.h"
+#include "index_format/entry_lines.h"
+#include "index_format/hanzi_slot.h"
+#include "index_format/keywords.h"
+#include "index_format/lower_case.h"
 #include "lookix/slot_checks.h"
-#include "wordix/keywords.h"
 
 namespace dix::lookix {
 namespace {
-
-char Lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 bool IsLetter(char c) {
   return c >= 'a' && c <= 'z';
 }
 
 // Whether the line read at `offset` yields every one of `words`.
-bool HoldsAll(const DictionaryText& dictionary, uint32_t offset, int line_buffer,
+bool HoldsAll(const DictionaryText& dictionary, uint32_t offset, const IndexLayout& layout,
               const std::vector<std::string>& words, int word_limit,
               std::vector<std::string_view>& keywords) {
   // As the forward builder sees it: one read, lower-cased, up to a NUL.
-  std::string text(dictionary.PieceAt(offset, line_buffer));
-  std::transform(text.begin(), text.end(), text.begin(), Lower);
+  std::string text(dictionary.PieceAt(offset, layout));
+  std::transform(text.begin(), text.end(), text.begin(), LowerAscii);
   text.resize(std::char_traits<char>::length(text.c_str()));
   ExtractKeywords(text.c_str(), static_cast<int>(text.size()), word_limit, keywords);
   return std::all_of(words.begin(), words.end(), [&](const std::string& word) {
@@ -37,7 +35,7 @@ std::vector<std::string> QueryWords(std::string_view query) {
   std::vector<std::string> words;
   std::string word;
   for (size_t i = 0; i <= query.size(); ++i) {
-    char c = i < query.size() ? Lower(query[i]) : '\0';
+    char c = i < query.size() ? LowerAscii(query[i]) : '\0';
     if (IsLetter(c)) {
       word.push_back(c);
       continue;
@@ -66,7 +64,7 @@ Lookup FindWords(const IndexImage& index, const DictionaryText& dictionary,
   std::vector<std::string_view> keywords;
   for (int i = 0; i < index.ItemCount(walk); ++i) {
     const uint32_t offset = index.Item(walk, i);
-    if (HoldsAll(dictionary, offset, index.values().line_buffer, words, word_limit, keywords)) {
+    if (HoldsAll(dictionary, offset, index.values(), words, word_limit, keywords)) {
       result.lines.push_back(offset);
     }
   }
@@ -81,15 +79,14 @@ Lookup FindHanzi(const IndexImage& index, const DictionaryText& dictionary, uint
     result.fault = fault;
     return result;
   }
-  const int line_buffer = index.values().line_buffer;
   for (uint32_t at = index.FirstEntry(slot); at < dictionary.size();) {
-    std::string_view piece = dictionary.PieceAt(at, line_buffer);
+    std::string_view piece = dictionary.PieceAt(at, index.values());
     if (piece.size() < 2 || static_cast<uint8_t>(piece[0]) != lead ||
         static_cast<uint8_t>(piece[1]) != trail) {
       break;
     }
     // A last line without a line feed is never an entry: its read ends the scan.
-    if (piece.back() != '\n' && piece.size() < static_cast<size_t>(line_buffer - 1)) break;
+    if (!IsHandledRead(piece, index.values())) break;
     result.lines.push_back(at);
     at += static_cast<uint32_t>(piece.size());
   }

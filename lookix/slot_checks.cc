@@ -15,7 +15,7 @@ std::optional<std::string> SlotFault(const IndexImage& image, int key,
     if (first > size) {
       return Format(msg::kFaultFirstBeyond, SlotLabel(values, key), at, first, size);
     }
-    if (first < size && !dictionary.IsReadStart(static_cast<uint32_t>(first), values.line_buffer)) {
+    if (first < size && !dictionary.IsReadStart(static_cast<uint32_t>(first), values)) {
       return Format(msg::kFaultFirstNotLineStart, SlotLabel(values, key), at, first);
     }
   }
@@ -28,7 +28,7 @@ std::optional<std::string> SlotFault(const IndexImage& image, int key,
     if (item >= size) {
       return Format(msg::kFaultItemBeyond, SlotLabel(values, key), number, at, item, size);
     }
-    if (!dictionary.IsReadStart(static_cast<uint32_t>(item), values.line_buffer)) {
+    if (!dictionary.IsReadStart(static_cast<uint32_t>(item), values)) {
       return Format(msg::kFaultItemNotLineStart, SlotLabel(values, key), number, at, item);
     }
     if (item == previous) {

@@ -107,7 +107,7 @@ int Cursor::ReadStart(uint32_t offset, uint32_t piece, bool& is_line, bool& is_s
 int Cursor::CheckItem(const IndexFile& index, int key, const std::vector<uint32_t>& list,
                       uint32_t item, bool& is_line) {
   bool is_start;
-  const auto piece = static_cast<uint32_t>(index.values().line_buffer - 1);
+  const auto piece = static_cast<uint32_t>(index.values().read_bytes());
   if (int code = ReadStart(item, piece, is_line, is_start)) return code;
   if (is_start) return DIX_OK;
   const long i = std::lower_bound(list.begin(), list.end(), item) - list.begin();
@@ -119,7 +119,7 @@ int Cursor::CheckItem(const IndexFile& index, int key, const std::vector<uint32_
 
 int Cursor::CheckFirst(const IndexFile& index, int key, uint32_t first, bool& is_line) {
   bool is_start;
-  const auto piece = static_cast<uint32_t>(index.values().line_buffer - 1);
+  const auto piece = static_cast<uint32_t>(index.values().read_bytes());
   if (int code = ReadStart(first, piece, is_line, is_start)) return code;
   if (is_start) return DIX_OK;
   std::string fault = Format(msg::kFaultFirstNotLineStart, SlotLabel(index.values(), key),

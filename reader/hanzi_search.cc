@@ -3,7 +3,8 @@
 #include <iterator>
 
 #include "common/format.h"
-#include "common/hanzi_slot.h"
+#include "index_format/entry_lines.h"
+#include "index_format/hanzi_slot.h"
 #include "reader/cursor.h"
 #include "reader/headword.h"
 #include "reader/reader_messages.h"
@@ -43,13 +44,13 @@ int GroupOf(std::string_view line, std::string_view word) {
 
 int Cursor::Classify(uint32_t offset, int& group, uint32_t ahead) {
   group = 0;
-  const uint32_t piece = static_cast<uint32_t>(kReverseLayout.line_buffer - 1);
+  const auto piece = static_cast<uint32_t>(kReverseLayout.read_bytes());
   std::string_view read = Bytes(offset, piece, ahead);
   if (read_failed()) return ReadFailure();
   if (size_t lf = read.find('\n'); lf != std::string_view::npos) read = read.substr(0, lf + 1);
   // Only what the reverse builder takes for an entry line can be found.
-  if (offset < reader_.header_end() || !IsBuilderRead(read, piece) ||
-      static_cast<uint8_t>(read[0]) < 0xB0) {
+  if (offset < reader_.header_end() || !IsHandledRead(read, kReverseLayout) ||
+      !IsReverseEntry(static_cast<uint8_t>(read[0]))) {
     return DIX_OK;
   }
   group = GroupOf(read, word_);

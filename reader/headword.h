@@ -1,20 +1,10 @@
-// The parts of a dictionary line a lookup looks at: whether a builder read
-// it as a line, and its headword.
+// The headword of a dictionary line, as a Chinese lookup compares it.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
 namespace dix::reader {
-
-/// Whether a builder whose reads take at most `piece` bytes handles the
-/// read `read` (the bytes from a line's start through its line feed, at
-/// most `piece`, fewer at the dictionary's end): a read that ends on a line
-/// feed or fills `piece` bytes does; a shorter last line without a line
-/// feed is never handled, since its read ends the scan.
-inline bool IsBuilderRead(std::string_view read, uint32_t piece) {
-  return !read.empty() && (read.back() == '\n' || read.size() == piece);
-}
 
 /// Whether `c` ends a headword.
 inline bool EndsHeadword(char c) {

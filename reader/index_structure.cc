@@ -1,7 +1,7 @@
 #include "reader/index_structure.h"
 
 #include "common/format.h"
-#include "common/hanzi_slot.h"
+#include "index_format/hanzi_slot.h"
 #include "reader/reader_messages.h"
 
 namespace dix::reader {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/format.h"
+#include "index_format/entry_lines.h"
 #include "reader/dixread.h"
 #include "reader/file_reads.h"
 #include "reader/index_structure.h"
@@ -90,12 +91,12 @@ Status Reader::Init(Opened dictionary, std::optional<Opened> forward,
   owned_dictionary_ = std::move(dictionary.owned);
   dictionary_ = dictionary.file;
   {
-    const uint32_t piece = static_cast<uint32_t>(kReverseLayout.line_buffer - 1);
-    std::string head(std::min(dictionary_size_, 2 * piece), '\0');
+    const auto piece = static_cast<uint32_t>(kReverseLayout.read_bytes());
+    std::string head(std::min(dictionary_size_, kHeaderReads * piece), '\0');
     if (!ReadFully(*dictionary_, 0, head.data(), head.size())) {
       return {DIX_EIO, Format(msg::kReadFailed, dictionary_name_)};
     }
-    for (int read = 0; read < 2 && header_end_ < head.size(); ++read) {
+    for (int read = 0; read < kHeaderReads && header_end_ < head.size(); ++read) {
       const size_t lf = head.find('\n', header_end_);
       const size_t end =
           std::min<size_t>(lf == std::string::npos ? head.size() : lf + 1, header_end_ + piece);

@@ -2,10 +2,12 @@
 #include <algorithm>
 
 #include "common/format.h"
+#include "index_format/entry_lines.h"
+#include "index_format/keywords.h"
+#include "index_format/lower_case.h"
 #include "reader/cursor.h"
 #include "reader/headword.h"
 #include "reader/reader_messages.h"
-#include "wordix/keywords.h"
 
 namespace dix::reader {
 namespace {
@@ -14,10 +16,6 @@ constexpr size_t kMostQueryBytes = 1023;
 
 bool IsLetter(char c) {
   return c >= 'a' && c <= 'z';
-}
-
-char Lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c;
 }
 
 // The runs of letters of `text`, which is lower-cased already.
@@ -72,7 +70,7 @@ int Cursor::FindWords(std::string_view query, int word_limit, int flags) {
 
   // The query as a sense of its own: its words, and those an index holds.
   word_.assign(query);
-  std::transform(word_.begin(), word_.end(), word_.begin(), Lower);
+  LowerCase(word_.data(), static_cast<int>(word_.size()));
   std::vector<std::string_view>& runs = runs_;
   runs.clear();
   ForEachRun(word_, [&](std::string_view run) { runs.push_back(run); });
@@ -94,7 +92,7 @@ int Cursor::FindWords(std::string_view query, int word_limit, int flags) {
   std::vector<uint32_t>& list = lists_[0];
   if (int code = ReadList(*index, walk, list)) return code;
 
-  const uint32_t piece = static_cast<uint32_t>(kForwardLayout.line_buffer - 1);
+  const auto piece = static_cast<uint32_t>(kForwardLayout.read_bytes());
   for (size_t i = 0; i < list.size(); ++i) {
     const uint32_t offset = list[i];
     bool is_line;
@@ -103,10 +101,12 @@ int Cursor::FindWords(std::string_view query, int word_limit, int flags) {
     std::string_view read = Bytes(offset, piece);
     if (read_failed()) return ReadFailure();
     if (size_t lf = read.find('\n'); lf != std::string_view::npos) read = read.substr(0, lf + 1);
-    if (!IsBuilderRead(read, piece) || static_cast<uint8_t>(read[0]) <= 0xA0) continue;
+    if (!IsHandledRead(read, kForwardLayout) || !IsForwardEntry(static_cast<uint8_t>(read[0]))) {
+      continue;
+    }
     // As the forward builder sees the line: lower-cased, up to a NUL.
     lowered_.assign(read.substr(0, std::min(read.size(), read.find('\0'))));
-    std::transform(lowered_.begin(), lowered_.end(), lowered_.begin(), Lower);
+    LowerCase(lowered_.data(), static_cast<int>(lowered_.size()));
     ExtractKeywords(lowered_.c_str(), static_cast<int>(lowered_.size()), word_limit, keywords_);
     const bool all = std::all_of(words, words + count, [&](std::string_view word) {
       return std::find(keywords_.begin(), keywords_.end(), word) != keywords_.end();

@@ -1,4 +1,4 @@
-#include "common/hanzi_slot.h"
+#include "index_format/hanzi_slot.h"
 
 #include <gtest/gtest.h>
 

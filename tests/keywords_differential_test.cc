@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "wordix/keywords.h"
-#include "wordix/sense_masks.h"
+#include "index_format/keywords.h"
+#include "index_format/sense_masks.h"
 
 namespace dix {
 namespace {

@@ -1,5 +1,5 @@
 // Keyword extraction, the stop list and the word hash of the forward builder.
-#include "wordix/keywords.h"
+#include "index_format/keywords.h"
 
 #include <gtest/gtest.h>
 

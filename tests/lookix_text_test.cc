@@ -68,16 +68,17 @@ TEST(LookixTextTest, ReadsStartAtLinesAndAtEveryFullPieceOfALongLine) {
   // it at 0, 1023 and 2046; reads of 2047 bytes at 0 and 2047.
   const std::string dictionary = std::string(2499, 'x') + "\n" + "ab\n";
   DictionaryText text(dictionary);
-  for (uint32_t at : {0u, 1023u, 2046u, 2500u}) EXPECT_TRUE(text.IsReadStart(at, 1024)) << at;
+  for (uint32_t at : {0u, 1023u, 2046u, 2500u})
+    EXPECT_TRUE(text.IsReadStart(at, kForwardLayout)) << at;
   for (uint32_t at : {1u, 1022u, 1024u, 2047u, 2499u, 2501u}) {
-    EXPECT_FALSE(text.IsReadStart(at, 1024)) << at;
+    EXPECT_FALSE(text.IsReadStart(at, kForwardLayout)) << at;
   }
-  for (uint32_t at : {0u, 2047u, 2500u}) EXPECT_TRUE(text.IsReadStart(at, 2048)) << at;
-  EXPECT_FALSE(text.IsReadStart(1023, 2048));
+  for (uint32_t at : {0u, 2047u, 2500u}) EXPECT_TRUE(text.IsReadStart(at, kReverseLayout)) << at;
+  EXPECT_FALSE(text.IsReadStart(1023, kReverseLayout));
 
-  EXPECT_EQ(text.PieceAt(1023, 1024), std::string(1023, 'x'));
-  EXPECT_EQ(text.PieceAt(2046, 1024), std::string(453, 'x') + "\n");
-  EXPECT_EQ(text.PieceAt(2500, 1024), "ab\n");
+  EXPECT_EQ(text.PieceAt(1023, kForwardLayout), std::string(1023, 'x'));
+  EXPECT_EQ(text.PieceAt(2046, kForwardLayout), std::string(453, 'x') + "\n");
+  EXPECT_EQ(text.PieceAt(2500, kForwardLayout), "ab\n");
   EXPECT_EQ(text.LineAt(1023), std::string(1476, 'x') + "\n");
   // A last line without a line feed runs to the end of the file.
   EXPECT_EQ(DictionaryText("ab\ncd").LineAt(3), "cd");

@@ -18,30 +18,11 @@
 #include "common/help_request.h"
 #include "common/messages.h"
 #include "common/program.h"
-#include "wordix/byte_lanes.h"
-#include "wordix/keywords.h"
+#include "index_format/entry_lines.h"
+#include "index_format/keywords.h"
+#include "index_format/lower_case.h"
 
 namespace dix {
-namespace {
-
-// ASCII capitals to lower case, every other byte as it is, eight bytes at a
-// time: a byte below 0x80 whose low seven bits lie in 'A'..'Z' gains 0x20.
-void LowerCase(char* text, int length) {
-  int i = 0;
-  for (; i + 8 <= length; i += 8) {
-    uint64_t x;
-    std::memcpy(&x, text + i, 8);
-    x |= LanesInRange(x, 'A', 'Z') >> 2;  // 0x80 >> 2 is the 0x20 of lower case
-    std::memcpy(text + i, &x, 8);
-  }
-  for (; i < length; ++i) {
-    auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 'A' && c <= 'Z') text[i] = static_cast<char>(c | 0x20);
-  }
-}
-
-}  // namespace
-
 int RunWordix(int argc, const char* const* argv, FileSystem& fs, BlockAllocator& allocator,
               Console& console) {
   const BuilderValues& values = kForwardBuilder;
@@ -64,7 +45,7 @@ int RunWordix(int argc, const char* const* argv, FileSystem& fs, BlockAllocator&
     std::vector<std::string_view> keywords;
     dictionary.Scan(console, run.counters(), [&](char* text, int length, int32_t offset) {
       LowerCase(text, length);
-      if (static_cast<unsigned char>(text[0]) <= 0xA0) return;
+      if (!IsForwardEntry(static_cast<uint8_t>(text[0]))) return;
       ExtractKeywords(text, static_cast<int>(std::strlen(text)), word_limit, keywords,
                       values.line_buffer + kLineSlack);
       for (std::string_view keyword : keywords) {

@@ -1,4 +1,4 @@
-#include "wordix/sense_masks.h"
+#include "index_format/sense_masks.h"
 
 #include <cstring>
 
