@@ -20,13 +20,23 @@ namespace dix {
 
 int RunHanzix(int argc, const char* const* argv, FileSystem& fs, BlockAllocator& allocator,
               Console& console) {
-  const BuilderValues& values = kReverseBuilder;
   return RunProgram(console, [&] {
-    if (AnswerHelpRequest(argc, argv, values.name, msg::kReverseUsage, console)) return;
-    const std::string dictionary_path = argc > 1 ? argv[1] : kDefaultDictionary;
-    const std::string index_path = argc > 2 ? argv[2] : values.default_index;
-    const bool verbose = argc > 3;
+    if (AnswerHelpRequest(argc, argv, kReverseBuilder.name, msg::kReverseUsage, console)) return;
+    ReverseSettings settings;
+    if (argc > 1) settings.dictionary = argv[1];
+    if (argc > 2) settings.index = argv[2];
+    settings.verbose = argc > 3;
+    BuildReverseIndex(settings, fs, allocator, console);
+  });
+}
 
+void BuildReverseIndex(const ReverseSettings& settings, FileSystem& fs, BlockAllocator& allocator,
+                       Console& console) {
+  const BuilderValues& values = kReverseBuilder;
+  const std::string& dictionary_path = settings.dictionary;
+  const std::string& index_path = settings.index;
+  const bool verbose = settings.verbose;
+  {
     KeepConsoleOffOutput(fs, index_path, console);
     Dictionary dictionary(fs, dictionary_path, values);
     RefuseToOverwrite(fs, dictionary, index_path, values);
@@ -51,7 +61,7 @@ int RunHanzix(int argc, const char* const* argv, FileSystem& fs, BlockAllocator&
     indexer->Fixup(console, verbose);
     if (verbose) console.Print(msg::kAboutToWrite);
     run.WriteIndex(index, indexer->first_entries());
-  });
+  }
 }
 
 }  // namespace dix

@@ -1,11 +1,26 @@
 // The reverse builder's run: HANZIX [dictionary [index [verbose]]].
 #pragma once
 
+#include <string>
+
 #include "common/block_allocator.h"
 #include "common/console.h"
 #include "common/file_system.h"
+#include "index_format/layout.h"
 
 namespace dix {
+
+/// What a reverse build is asked to do.
+struct ReverseSettings {
+  std::string dictionary = kDefaultDictionary;
+  std::string index = kReverseLayout.default_index;
+  bool verbose = false;  ///< trace every line, add, spilled key and the fix-up
+};
+
+/// Builds the reverse index as HANZIX does, printing to `console`. Ends with
+/// a Failure carrying the message when the build fails.
+void BuildReverseIndex(const ReverseSettings& settings, FileSystem& fs, BlockAllocator& allocator,
+                       Console& console);
 
 /// Runs HANZIX with the command line `argv[0..argc)`, printing to `console`;
 /// returns the exit status (0 done, 1 failed).

@@ -1,10 +1,12 @@
 #include "lookix/rebuild.h"
 
+#include <new>
 #include <string_view>
 
 #include "common/block_allocator.h"
-#include "common/builder_values.h"
 #include "common/console.h"
+#include "common/failure.h"
+#include "common/messages.h"
 #include "hanzix/hanzix_run.h"
 #include "lookix/memory_file_system.h"
 #include "wordix/wordix_run.h"
@@ -15,17 +17,14 @@ namespace {
 constexpr const char* kDictionaryName = "dictionary";
 constexpr const char* kIndexName = "index";
 
-// The builder's message is what it printed last, after the progress lines
-// (which end in a carriage return) and any blank lines.
-std::string LastMessage(std::string_view output) {
-  size_t cr = output.rfind('\r');
-  if (cr != std::string_view::npos) output.remove_prefix(cr + 1);
-  while (!output.empty() && (output.back() == '\n' || output.back() == ' ')) {
-    output.remove_suffix(1);
+// A builder's message as a fault names it: without the blank lines and line
+// end around it.
+std::string FaultText(std::string_view message) {
+  while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) {
+    message.remove_suffix(1);
   }
-  size_t lf = output.rfind('\n');
-  if (lf != std::string_view::npos) output.remove_prefix(lf + 1);
-  return std::string(output);
+  while (!message.empty() && message.front() == '\n') message.remove_prefix(1);
+  return std::string(message);
 }
 
 }  // namespace
@@ -35,17 +34,26 @@ Rebuilt RebuildIndex(const IndexLayout& values, const std::string& dictionary, i
   fs.Put(kDictionaryName, dictionary);
   HeapAllocator heap;
   Console quiet(-1);
-  const std::string limit = std::to_string(word_limit);
-  int status;
-  if (values.reverse()) {
-    const char* argv[] = {kReverseBuilder.name, kDictionaryName, kIndexName};
-    status = RunHanzix(3, argv, fs, heap, quiet);
-  } else {
-    const char* argv[] = {kForwardBuilder.name, kDictionaryName, kIndexName, limit.c_str()};
-    status = RunWordix(4, argv, fs, heap, quiet);
+  try {
+    if (values.reverse()) {
+      ReverseSettings settings;
+      settings.dictionary = kDictionaryName;
+      settings.index = kIndexName;
+      BuildReverseIndex(settings, fs, heap, quiet);
+    } else {
+      ForwardSettings settings;
+      settings.dictionary = kDictionaryName;
+      settings.index = kIndexName;
+      settings.word_limit = word_limit;
+      BuildForwardIndex(settings, fs, heap, quiet);
+    }
+  } catch (const Failure& failure) {
+    return {std::nullopt, FaultText(failure.message())};
+  } catch (const std::bad_alloc&) {
+    return {std::nullopt, FaultText(msg::kNotEnoughMemory)};
   }
   const std::string* index = fs.Get(kIndexName);
-  if (status != 0 || index == nullptr) return {std::nullopt, LastMessage(quiet.captured())};
+  if (index == nullptr) return {std::nullopt, FaultText(msg::kWritingError)};
   return {*index, {}};
 }
 

@@ -25,23 +25,31 @@
 namespace dix {
 int RunWordix(int argc, const char* const* argv, FileSystem& fs, BlockAllocator& allocator,
               Console& console) {
-  const BuilderValues& values = kForwardBuilder;
   return RunProgram(console, [&] {
-    if (AnswerHelpRequest(argc, argv, values.name, msg::kForwardUsage, console)) return;
-    const std::string dictionary_path = argc > 1 ? argv[1] : kDefaultDictionary;
-    const std::string index_path = argc > 2 ? argv[2] : values.default_index;
-    int word_limit = 2;
-    if (argc > 3) word_limit = std::max<int>(ParseShort(argv[3]), 1);
-    std::optional<int> report_above;
-    if (argc > 4) report_above = std::max<int>(ParseShort(argv[4]), 100);
+    if (AnswerHelpRequest(argc, argv, kForwardBuilder.name, msg::kForwardUsage, console)) return;
+    ForwardSettings settings;
+    if (argc > 1) settings.dictionary = argv[1];
+    if (argc > 2) settings.index = argv[2];
+    if (argc > 3) settings.word_limit = std::max<int>(ParseShort(argv[3]), 1);
+    if (argc > 4) settings.report_above = std::max<int>(ParseShort(argv[4]), 100);
+    BuildForwardIndex(settings, fs, allocator, console);
+  });
+}
 
+void BuildForwardIndex(const ForwardSettings& settings, FileSystem& fs, BlockAllocator& allocator,
+                       Console& console) {
+  const BuilderValues& values = kForwardBuilder;
+  const std::string& dictionary_path = settings.dictionary;
+  const std::string& index_path = settings.index;
+  const int word_limit = settings.word_limit;
+  {
     KeepConsoleOffOutput(fs, index_path, console);
     Dictionary dictionary(fs, dictionary_path, values);
     RefuseToOverwrite(fs, dictionary, index_path, values);
     console.Print(msg::kForwardBanner, values.name, index_path, dictionary_path, word_limit);
 
     BuilderRun run(values, fs, allocator, console, false);
-    run.store().set_report_above(report_above);
+    run.store().set_report_above(settings.report_above);
     std::vector<std::string_view> keywords;
     dictionary.Scan(console, run.counters(), [&](char* text, int length, int32_t offset) {
       LowerCase(text, length);
@@ -58,7 +66,7 @@ int RunWordix(int argc, const char* const* argv, FileSystem& fs, BlockAllocator&
 
     AtomicOutput index(fs, index_path, values.name);
     run.WriteIndex(index, nullptr);
-  });
+  }
 }
 
 }  // namespace dix
