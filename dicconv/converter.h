@@ -15,6 +15,7 @@
 #include "dicconv/gb2312_encoder.h"
 #include "dicconv/sense_rewriter.h"
 #include "dicconv/simplified_pairs.h"
+#include "index_format/layout.h"
 
 namespace dix::dicconv {
 
@@ -23,10 +24,10 @@ enum class LeftOut { kHeadword, kReading, kSenses, kTooLong, kMalformed, kCount 
 
 /// Longest line the forward builder reads in one piece, line feed included;
 /// a longer one would be split into pieces that look like lines of their own.
-inline constexpr size_t kLongestLine = 1023;
+inline constexpr size_t kLongestLine = kForwardLayout.read_bytes();
 
 /// The builders take dictionaries below this size (offsets have 3 bytes).
-inline constexpr uint64_t kOutputLimit = uint64_t{1} << 24;
+inline constexpr uint64_t kOutputLimit = uint64_t{kLargestDictionary} + 1;
 
 class Converter {
  public:

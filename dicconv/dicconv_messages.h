@@ -9,8 +9,6 @@ inline constexpr const char* kProgramName = "DICCONV";
 
 /// Input read when none is named.
 inline constexpr const char* kDefaultInput = "cedict_ts.u8";
-/// Dictionary written when none is named: the builders' default dictionary.
-inline constexpr const char* kDefaultOutput = "NUVRA.DIC";
 
 // The command line.
 inline constexpr const char* kUsage =

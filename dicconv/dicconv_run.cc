@@ -14,6 +14,7 @@
 #include "dicconv/command_line.h"
 #include "dicconv/converter.h"
 #include "dicconv/dicconv_messages.h"
+#include "index_format/layout.h"
 
 namespace dix::dicconv {
 namespace {
@@ -107,7 +108,7 @@ int RunDicconv(int argc, const char* const* argv, FileSystem& fs, Console& conso
       return;
     }
     const std::string input = line.files.size() > 0 ? line.files[0] : msg::kDefaultInput;
-    const std::string output = line.files.size() > 1 ? line.files[1] : msg::kDefaultOutput;
+    const std::string output = line.files.size() > 1 ? line.files[1] : kDefaultDictionary;
     KeepConsoleOffOutput(fs, output, console);
     console.Print(msg::kBanner, input, output);
 

@@ -5,15 +5,14 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "common/iconv_converter.h"
+
 namespace dix::dicconv {
 
 class Gb2312Encoder {
  public:
   /// Ends the run when the C library has no such conversion.
   Gb2312Encoder();
-  ~Gb2312Encoder();
-  Gb2312Encoder(const Gb2312Encoder&) = delete;
-  Gb2312Encoder& operator=(const Gb2312Encoder&) = delete;
 
   /// Appends `utf8` (valid UTF-8) in GB2312 to `out`. Returns false, leaving
   /// `out` as it was, when a character of it has no GB2312 form.
@@ -25,7 +24,7 @@ class Gb2312Encoder {
   bool Has(char32_t c);
 
  private:
-  void* handle_;  // iconv_t
+  IconvConverter converter_;
   std::string scratch_;
   std::unordered_map<char32_t, bool> has_;  // characters asked about so far
 };

@@ -45,7 +45,7 @@ struct IndexLayout {
   int table_entries() const { return keys + 1; }
   int table_bytes() const { return 4 * table_entries(); }
   /// The most bytes one read of the dictionary takes.
-  int read_bytes() const { return line_buffer - 1; }
+  constexpr int read_bytes() const { return line_buffer - 1; }
   /// "WORDIX.DIC" followed by the rights notice; written after the last slot.
   std::string trailer_notice() const {
     return std::string(default_index) + " Copyright (C) 1998. All rights reserved.";

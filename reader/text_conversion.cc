@@ -1,11 +1,9 @@
 #include "reader/text_conversion.h"
 
-#include <iconv.h>
-
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 
+#include "common/iconv_converter.h"
 #include "reader/dixread.h"
 
 namespace dix::reader {
@@ -17,63 +15,20 @@ constexpr const char* kDictionaryCharset = "GB18030";
 constexpr const char* kQueryCharset = "GB2312";
 constexpr const char* kTerminalCharset = "UTF-8";
 
-class Converter {
- public:
-  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-  ~Converter() {
-    if (ok()) iconv_close(cd_);
-  }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
-
-  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-
-  /// Converts `text` into `out`, calling `on_bad` with the rest of the input
-  /// where a byte cannot be converted; it returns how many bytes to skip, or
-  /// 0 to give up (the result is then false).
-  template <class OnBad>
-  bool Run(std::string_view text, std::string& out, OnBad on_bad) {
-    char* in = const_cast<char*>(text.data());
-    size_t in_left = text.size();
-    char buffer[256];
-    while (in_left > 0) {
-      char* put = buffer;
-      size_t room = sizeof buffer;
-      size_t done = iconv(cd_, &in, &in_left, &put, &room);
-      out.append(buffer, static_cast<size_t>(put - buffer));
-      if (done != static_cast<size_t>(-1) || errno == E2BIG) continue;
-      size_t skip = on_bad(in_left);
-      if (skip == 0) return false;
-      iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-      in += skip;
-      in_left -= skip;
-    }
-    return true;
-  }
-
- private:
-  iconv_t cd_;
-};
-
 }  // namespace
 
 std::optional<std::string> Utf8ToGb2312(std::string_view text) {
-  Converter converter(kQueryCharset, kTerminalCharset);
+  IconvConverter converter(kQueryCharset, kTerminalCharset);
   std::string out;
-  if (!converter.ok() || !converter.Run(text, out, [](size_t) { return size_t{0}; })) {
-    return std::nullopt;
-  }
+  if (!converter.ok() || !converter.Append(text, out)) return std::nullopt;
   return out;
 }
 
 std::string Gb2312ToUtf8(std::string_view text) {
-  Converter converter(kTerminalCharset, kDictionaryCharset);
+  IconvConverter converter(kTerminalCharset, kDictionaryCharset);
   std::string out;
   if (!converter.ok()) return std::string(text);
-  converter.Run(text, out, [&](size_t) {
-    out.push_back('?');
-    return size_t{1};
-  });
+  converter.Append(text, out, "?");
   return out;
 }
 
