@@ -3,6 +3,6 @@
 
 namespace dix {
 
-inline constexpr const char* kVersion = DIX_VERSION;
+inline constexpr const char* kVersion = DIX_PROGRAM_VERSION;
 
 }  // namespace dix
