@@ -15,35 +15,46 @@ inline constexpr const char* kProgramName = "LOOKIX";
 
 // Command line.
 inline constexpr const char* kUsage =
-    "Usage: LOOKIX word WORD [dictionary [index]]\n"
-    "       LOOKIX hanzi CHAR [dictionary [index]]\n"
+    "Usage: LOOKIX word WORDS [dictionary [index]]\n"
+    "       LOOKIX hanzi CHINESE-WORD [dictionary [index]]\n"
     "       LOOKIX check [dictionary [forward-index [reverse-index]]]\n"
     "       LOOKIX dump INDEX\n"
     "Defaults: NUVRA.DIC, WORDIX.DIC, HANZIX.DIC; in check, \"-\" skips an index.\n"
-    "Options: --raw          print dictionary lines as their GB2312 bytes\n"
-    "         --words N      word limit the forward index was built with (default 2)\n";
+    "Options: --raw          GB2312 in and out: the query and the dictionary's bytes\n"
+    "         --json         one JSON object per line found (UTF-8)\n"
+    "         --limit N      print at most N lines\n"
+    "         --words N      word limit the forward index was built with (default 2)\n"
+    "         --exact, --prefix, --contains\n"
+    "                        hanzi: only headwords that are the word, begin with it\n"
+    "                        (and are longer), or hold it further on\n";
 inline constexpr const char* kUnknownCommand = "LOOKIX: Unknown command %s\n";
 inline constexpr const char* kUnknownOption = "LOOKIX: Unknown option %s\n";
 inline constexpr const char* kMissingValue = "LOOKIX: Option %s needs a value\n";
 inline constexpr const char* kBadWordLimit =
     "LOOKIX: The word limit must be a number from 1 to 32767, not %s\n";
 inline constexpr const char* kWrongArgumentCount = "LOOKIX: Wrong number of arguments for %s\n";
+inline constexpr const char* kBadLimit =
+    "LOOKIX: The limit must be a number from 1 to 999999999, not %s\n";
 
 // Queries.
-inline constexpr const char* kNoWord =
-    "LOOKIX: \"%s\" holds no word of two or more letters, and only such words are indexed\n";
 inline constexpr const char* kNotHanzi =
-    "LOOKIX: \"%s\" is not one GB2312 hanzi (lead byte B0-F7, trail byte A1-FE)\n";
+    "LOOKIX: \"%s\" is not a word of 1 to 64 GB2312 hanzi (lead byte B0-F7, trail byte A1-FE): "
+    "give it in UTF-8 in a UTF-8 locale, or as GB2312 bytes with --raw\n";
 inline constexpr const char* kNotFound = "LOOKIX: %s not found\n";
 
 // Indexes that cannot be used.
 inline constexpr const char* kDamagedIndex = "LOOKIX: Index %s is damaged: %s\n";
+inline constexpr const char* kWrongKind =
+    "LOOKIX: %s is a %s index; %s needs the %s index, which %s writes\n";
+/// A message of the reader library.
+inline constexpr const char* kLibraryMessage = "LOOKIX: %s\n";
 inline constexpr const char* kUnknownLayout =
     "LOOKIX: %s is no index: it does not start like a forward or a reverse index\n";
 
 // Results of check, on standard output.
 inline constexpr const char* kCheckOk = "%s: OK\n";
 inline constexpr const char* kCheckFault = "%s: FAULT: %s\n";
+inline constexpr const char* kCheckWarning = "%s: WARNING: %s\n";
 
 // Dump lines, on standard output.
 inline constexpr const char* kDumpKey = "key %d:";

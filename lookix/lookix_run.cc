@@ -12,18 +12,15 @@
 #include "lookix/dictionary_text.h"
 #include "lookix/dump.h"
 #include "lookix/file_bytes.h"
+#include "lookix/find_command.h"
 #include "lookix/index_image.h"
 #include "lookix/lookix_error.h"
 #include "lookix/lookix_messages.h"
-#include "lookix/lookup.h"
-#include "reader/text_conversion.h"
+#include "reader/dictionary_warnings.h"
+#include "reader/dixread.h"
 
 namespace dix::lookix {
 namespace {
-
-using reader::Gb2312ToUtf8;
-using reader::IsGb2312Hanzi;
-using reader::Utf8ToGb2312;
 
 constexpr int kDefaultWordLimit = 2;
 constexpr int kLargestWordLimit = 32767;
@@ -32,8 +29,11 @@ constexpr const char* kSkip = "-";
 struct CommandLine {
   std::vector<std::string> args;  // the command and its positional arguments
   bool raw = false;
+  bool json = false;
   bool help = false;
   int word_limit = kDefaultWordLimit;
+  int groups = 0;  // hanzi: the groups picked; none picked means all
+  long limit = 0;
 };
 
 [[noreturn]] void UsageError(const std::string& message) {
@@ -50,6 +50,14 @@ int ParseWordLimit(const std::string& text) {
   return value;
 }
 
+long ParseLimit(const std::string& text) {
+  if (text.empty() || text.size() > 9 || text == std::string(text.size(), '0') ||
+      !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    UsageError(Format(msg::kBadLimit, text));
+  }
+  return std::stol(text);
+}
+
 CommandLine Parse(int argc, const char* const* argv) {
   CommandLine line;
   bool options = true;
@@ -61,6 +69,19 @@ CommandLine Parse(int argc, const char* const* argv) {
       options = false;
     } else if (arg == "--raw") {
       line.raw = true;
+    } else if (arg == "--json") {
+      line.json = true;
+    } else if (arg == "--exact") {
+      line.groups |= DIX_EQUAL;
+    } else if (arg == "--prefix") {
+      line.groups |= DIX_PREFIX;
+    } else if (arg == "--contains") {
+      line.groups |= DIX_CONTAINS;
+    } else if (arg == "--limit") {
+      if (i + 1 == argc) UsageError(Format(msg::kMissingValue, arg));
+      line.limit = ParseLimit(argv[++i]);
+    } else if (arg.rfind("--limit=", 0) == 0) {
+      line.limit = ParseLimit(arg.substr(8));
     } else if (arg == "--help" || arg == "-h") {
       line.help = true;
     } else if (arg == "--words") {
@@ -86,40 +107,32 @@ void RequireArgs(const CommandLine& line, size_t least, size_t most) {
   }
 }
 
-IndexImage LoadSoundIndex(FileSystem& fs, const std::string& path, const IndexLayout& values) {
-  IndexImage index = IndexImage::Load(fs, path, values);
-  if (index.fault()) StopWith(kStatusTrouble, Format(msg::kDamagedIndex, path, *index.fault()));
-  return index;
-}
-
 class Lookix {
  public:
   Lookix(const CommandLine& line, FileSystem& fs, bool utf8_terminal, Console& out, Console& err)
       : line_(line), fs_(fs), utf8_terminal_(utf8_terminal), out_(out), err_(err) {}
 
+  FindOptions Options(const IndexLayout& layout) const {
+    FindOptions options;
+    options.dictionary = ArgOr(line_, 2, kDefaultDictionary);
+    options.index = ArgOr(line_, 3, layout.default_index);
+    options.word_limit = line_.word_limit;
+    options.groups = line_.groups != 0 ? line_.groups : DIX_ALL;
+    options.limit = line_.limit;
+    options.raw = line_.raw;
+    options.json = line_.json;
+    options.utf8 = utf8_terminal_;
+    return options;
+  }
+
   int Word() {
     RequireArgs(line_, 2, 4);
-    const std::string& query = line_.args[1];
-    std::vector<std::string> words = QueryWords(query);
-    if (words.empty()) StopWith(kStatusTrouble, Format(msg::kNoWord, query));
-    const std::string index_path = ArgOr(line_, 3, kForwardLayout.default_index);
-    DictionaryText dictionary = DictionaryText::Load(fs_, ArgOr(line_, 2, kDefaultDictionary));
-    IndexImage index = LoadSoundIndex(fs_, index_path, kForwardLayout);
-    return Report(query, index_path, dictionary,
-                  FindWords(index, dictionary, words, line_.word_limit));
+    return lookix::FindWords(line_.args[1], Options(kForwardLayout), fs_, out_, err_);
   }
 
   int Hanzi() {
     RequireArgs(line_, 2, 4);
-    const std::string& query = line_.args[1];
-    std::optional<std::string> bytes = utf8_terminal_ ? Utf8ToGb2312(query) : query;
-    if (!bytes || !IsGb2312Hanzi(*bytes)) StopWith(kStatusTrouble, Format(msg::kNotHanzi, query));
-    const std::string index_path = ArgOr(line_, 3, kReverseLayout.default_index);
-    DictionaryText dictionary = DictionaryText::Load(fs_, ArgOr(line_, 2, kDefaultDictionary));
-    IndexImage index = LoadSoundIndex(fs_, index_path, kReverseLayout);
-    return Report(query, index_path, dictionary,
-                  FindHanzi(index, dictionary, static_cast<uint8_t>((*bytes)[0]),
-                            static_cast<uint8_t>((*bytes)[1])));
+    return lookix::FindHanzi(line_.args[1], Options(kReverseLayout), fs_, out_, err_);
   }
 
   int Check() {
@@ -127,7 +140,13 @@ class Lookix {
     const std::string forward = ArgOr(line_, 2, kForwardLayout.default_index);
     const std::string reverse = ArgOr(line_, 3, kReverseLayout.default_index);
     if (forward == kSkip && reverse == kSkip) UsageError("");
-    DictionaryText dictionary = DictionaryText::Load(fs_, ArgOr(line_, 1, kDefaultDictionary));
+    const std::string dictionary_path = ArgOr(line_, 1, kDefaultDictionary);
+    DictionaryText dictionary = DictionaryText::Load(fs_, dictionary_path);
+    // What to know about the dictionary itself; no fault of an index.
+    for (const reader::DictionaryWarning& warning :
+         reader::DictionaryWarnings(dictionary.bytes())) {
+      out_.Print(msg::kCheckWarning, dictionary_path, warning.message);
+    }
     int status = kStatusOk;
     for (auto [path, values] : {std::pair{forward, &kForwardLayout}, {reverse, &kReverseLayout}}) {
       if (path == kSkip) continue;
@@ -167,23 +186,6 @@ class Lookix {
   }
 
  private:
-  int Report(const std::string& query, const std::string& index_path,
-             const DictionaryText& dictionary, const Lookup& found) {
-    if (found.fault) StopWith(kStatusTrouble, Format(msg::kDamagedIndex, index_path, *found.fault));
-    if (found.lines.empty()) {
-      err_.Print(msg::kNotFound, query);
-      return kStatusNotFound;
-    }
-    const bool convert = utf8_terminal_ && !line_.raw;
-    for (uint32_t offset : found.lines) {
-      std::string_view line = dictionary.LineAt(offset);
-      std::string text = convert ? Gb2312ToUtf8(line) : std::string(line);
-      if (text.empty() || text.back() != '\n') text.push_back('\n');
-      out_.Print("%s", text);
-    }
-    return kStatusOk;
-  }
-
   const CommandLine& line_;
   FileSystem& fs_;
   bool utf8_terminal_;

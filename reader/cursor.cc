@@ -89,26 +89,26 @@ uint32_t Cursor::LineStartOf(uint32_t offset) {
   return 0;
 }
 
-int Cursor::ReadStart(uint32_t offset, uint32_t piece, bool& is_line, bool& is_start) {
-  is_line = is_start = true;
+int Cursor::ReadStart(uint32_t offset, uint32_t piece, uint32_t& line, bool& is_start) {
+  line = offset;
+  is_start = true;
   if (offset == 0) return DIX_OK;
   std::string_view before = Bytes(offset - 1, 1);
   if (read_failed_) return ReadFailure();
   if (before[0] == '\n') return DIX_OK;
   // Inside a line: a later piece of a line too long for one read is where
   // a builder's read starts, but no line of its own.
-  is_line = false;
-  const uint32_t start = LineStartOf(offset);
+  line = LineStartOf(offset);
   if (read_failed_) return ReadFailure();
-  is_start = (offset - start) % piece == 0;
+  is_start = (offset - line) % piece == 0;
   return DIX_OK;
 }
 
 int Cursor::CheckItem(const IndexFile& index, int key, const std::vector<uint32_t>& list,
-                      uint32_t item, bool& is_line) {
+                      uint32_t item, uint32_t& line) {
   bool is_start;
   const auto piece = static_cast<uint32_t>(index.values().read_bytes());
-  if (int code = ReadStart(item, piece, is_line, is_start)) return code;
+  if (int code = ReadStart(item, piece, line, is_start)) return code;
   if (is_start) return DIX_OK;
   const long i = std::lower_bound(list.begin(), list.end(), item) - list.begin();
   const long at = index.ListStart(key) + kItemBytes * i;
@@ -117,10 +117,10 @@ int Cursor::CheckItem(const IndexFile& index, int key, const std::vector<uint32_
   return Fail(DIX_EDAMAGED, Format(msg::kDamaged, index.name(), fault));
 }
 
-int Cursor::CheckFirst(const IndexFile& index, int key, uint32_t first, bool& is_line) {
+int Cursor::CheckFirst(const IndexFile& index, int key, uint32_t first, uint32_t& line) {
   bool is_start;
   const auto piece = static_cast<uint32_t>(index.values().read_bytes());
-  if (int code = ReadStart(first, piece, is_line, is_start)) return code;
+  if (int code = ReadStart(first, piece, line, is_start)) return code;
   if (is_start) return DIX_OK;
   std::string fault = Format(msg::kFaultFirstNotLineStart, SlotLabel(index.values(), key),
                              static_cast<long>(index.SlotStart(key)), static_cast<long>(first));

@@ -70,13 +70,15 @@ class Cursor {
   int NextWalk(dix_line& line);
   int Emit(uint32_t offset, int group, dix_line& line);
   // Checks that `item`, found in `list` (the items of `key`), starts a
-  // read of the builder; sets `is_line` when it starts a line.
+  // read of the builder; sets `line` to the start of the line it is in
+  // (itself, unless it is a later piece of a long line).
   int CheckItem(const IndexFile& index, int key, const std::vector<uint32_t>& list, uint32_t item,
-                bool& is_line);
+                uint32_t& line);
   // The same for the first-entry value `first` of `key`.
-  int CheckFirst(const IndexFile& index, int key, uint32_t first, bool& is_line);
-  // Whether `offset` starts a read of lines of at most `piece` bytes.
-  int ReadStart(uint32_t offset, uint32_t piece, bool& is_line, bool& is_start);
+  int CheckFirst(const IndexFile& index, int key, uint32_t first, uint32_t& line);
+  // Whether `offset` starts a read of lines of at most `piece` bytes, and
+  // where the line it is in starts.
+  int ReadStart(uint32_t offset, uint32_t piece, uint32_t& line, bool& is_start);
 
   const Reader& reader_;
   std::string message_;

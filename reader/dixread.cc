@@ -6,6 +6,7 @@
 #include <string>
 
 #include "reader/cursor.h"
+#include "reader/dictionary_warnings.h"
 #include "reader/reader.h"
 #include "reader/reader_messages.h"
 #include "reader/text_conversion.h"
@@ -205,6 +206,21 @@ int dix_header(dix_cursor* cursor, char* first, char* second, size_t size) {
         out[n] = '\0';
       }
       at = end;
+    }
+    return DIX_OK;
+  });
+}
+
+int dix_check_dictionary(dix_cursor* cursor, dix_warn_fn warn, void* context, int* warnings) {
+  return Guard(cursor, [&](dix::reader::Cursor& c) {
+    c.Reset();
+    if (warnings != nullptr) *warnings = 0;
+    std::string bytes(c.reader().dictionary_size(), '\0');
+    size_t got;
+    if (int code = c.Read(0, bytes.data(), bytes.size(), got)) return code;
+    for (const dix::reader::DictionaryWarning& w : dix::reader::DictionaryWarnings(bytes)) {
+      if (warnings != nullptr) *warnings |= w.kind;
+      if (warn != nullptr) warn(context, w.kind, w.message.c_str());
     }
     return DIX_OK;
   });

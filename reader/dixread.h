@@ -139,6 +139,10 @@ const char* dix_cursor_errmsg(const dix_cursor* cursor);
  * nothing else), then the others, each part by headword length and then
  * in dictionary order.
  *
+ * A line longer than the builder's read (1023 bytes) is read by it in
+ * pieces, each taken apart as a line of its own: words found in a later
+ * piece find the whole line (its offset is the line's).
+ *
  * Reads: two table entries per word, the shortest of the words' slots, and
  * for each line of that slot the 1023 bytes a builder reads there.
  * Memory: within the cursor.
@@ -159,9 +163,12 @@ int dix_find_words(dix_cursor* cursor, const char* query, size_t length, int wor
  *
  * The lines that begin with a character are found from its first-entry
  * value, which marks them all only when the dictionary is ordered by the
- * bytes of its headwords (as DICCONV writes it). A word of two or more different hanzi is found
- * through their postings too, in any order. Every line is checked against the word before it is
- * handed out: there are no false hits.
+ * bytes of its headwords (as DICCONV writes it; dix_check_dictionary says
+ * when it is not). A word of two or more different hanzi is found through
+ * their postings too, in any order. The later pieces of a line longer than
+ * the builder's read (2047 bytes) have no headword and are never found.
+ * Every line is checked against the word before it is handed out: there
+ * are no false hits.
  *
  * Reads: a few table entries and first-entry values, the postings of at
  * most two of the word's hanzi, the lines from the first character's
@@ -202,6 +209,22 @@ int dix_read(dix_cursor* cursor, uint32_t offset, char* buffer, size_t size, siz
  * its line end, cut at `size`-1 bytes and NUL-terminated. Either buffer may
  * be NULL. Returns DIX_OK, DIX_EMISUSE or DIX_EIO. */
 int dix_header(dix_cursor* cursor, char* first, char* second, size_t size);
+
+/* What dix_check_dictionary reports, one call of `warn` each. */
+#define DIX_WARN_ORDER 1      /* an entry's headword sorts before the one above it */
+#define DIX_WARN_NO_END 2     /* the last line has no line feed: the builders leave it out */
+#define DIX_WARN_NOT_GB2312 4 /* bytes that are no GB2312 text (a UTF-8 file?) */
+
+/* Reads the dictionary whole and calls `warn(context, warning, message)`
+ * for each warning above that applies, at most once each, with the first
+ * place met; `warn` may be NULL. Stores the warnings found, ORed, in
+ * *warnings (may be NULL). These are warnings about the dictionary, not
+ * faults of an index: lookups of the lines that begin with a character rely
+ * on the order, and a line the builders left out is in no index.
+ * Memory: the whole dictionary, for the time of the call.
+ * Returns DIX_OK, DIX_EMISUSE, DIX_ENOMEM or DIX_EIO. */
+typedef void (*dix_warn_fn)(void* context, int warning, const char* message);
+int dix_check_dictionary(dix_cursor* cursor, dix_warn_fn warn, void* context, int* warnings);
 
 /* Reads done through the cursor so far (each pread counts one), for
  * measuring. */

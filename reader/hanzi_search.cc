@@ -81,9 +81,9 @@ int Cursor::FindHanzi(std::string_view word, int groups) {
     for (uint32_t offset : lists_[0]) candidates_.push_back(offset);
     walk_from_ = reader_.dictionary_size();
     if (from < reader_.dictionary_size()) {
-      bool is_line;
-      if (int code = CheckFirst(*index, first, from, is_line)) return code;
-      walk_from_ = is_line ? from : LineEnd(from);
+      uint32_t line;
+      if (int code = CheckFirst(*index, first, from, line)) return code;
+      walk_from_ = line == from ? from : LineEnd(from);
       if (read_failed()) return ReadFailure();
     }
   } else {
@@ -112,14 +112,15 @@ int Cursor::FindHanzi(std::string_view word, int groups) {
 
   const int own = a < 0 ? first : a;
   for (uint32_t offset : candidates_) {
-    bool is_line;
+    uint32_t line;
     // Items were checked against the dictionary's size; now their place.
     const bool in_own = std::binary_search(lists_[0].begin(), lists_[0].end(), offset);
-    if (int code = in_own ? CheckItem(*index, own, lists_[0], offset, is_line)
-                          : CheckItem(*index, b_, lists_[1], offset, is_line)) {
+    if (int code = in_own ? CheckItem(*index, own, lists_[0], offset, line)
+                          : CheckItem(*index, b_, lists_[1], offset, line)) {
       return code;
     }
-    if (!is_line) continue;
+    // A later piece of a long line has no headword of its own.
+    if (line != offset) continue;
     int group;
     if (int code = Classify(offset, group)) return code;
     if (group & groups) results_.push_back({offset, 0, group});

@@ -91,3 +91,18 @@ inline constexpr const char* kFaultListTooLong =
     "%s is %ld bytes long (from %ld), longer than any list a build writes (%ld bytes)";
 
 }  // namespace dix::reader::msg
+
+namespace dix::reader::msg {
+
+// Warnings about a dictionary.
+inline constexpr const char* kWarnOrder =
+    "line %ld (offset %ld) sorts before the entry line above it: the dictionary is not ordered "
+    "by the bytes of its headwords (as DICCONV writes it), so lookups of the lines that begin "
+    "with a character can miss some";
+inline constexpr const char* kWarnNoEnd =
+    "the last line (offset %ld) has no line feed: the builders do not index its last read";
+inline constexpr const char* kWarnNotGb2312 =
+    "the dictionary does not look like GB2312: bytes that are no GB2312 text: %ld, the first at "
+    "offset %ld (0x%02X); a UTF-8 dictionary must be converted (DICCONV) before it is indexed";
+
+}  // namespace dix::reader::msg

@@ -25,11 +25,19 @@ std::optional<std::string> Utf8ToGb2312(std::string_view text) {
 }
 
 std::string Gb2312ToUtf8(std::string_view text) {
-  IconvConverter converter(kTerminalCharset, kDictionaryCharset);
   std::string out;
-  if (!converter.ok()) return std::string(text);
-  converter.Append(text, out, "?");
+  Utf8Writer().Append(text, out);
   return out;
+}
+
+Utf8Writer::Utf8Writer() : converter_(kTerminalCharset, kDictionaryCharset) {}
+
+void Utf8Writer::Append(std::string_view text, std::string& out) {
+  if (!converter_.ok()) {
+    out.append(text);
+    return;
+  }
+  converter_.Append(text, out, "?");
 }
 
 bool IsGb2312Hanzi(std::string_view bytes) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/iconv_converter.h"
+
 namespace dix::reader {
 
 /// `text` (UTF-8) in GB2312; none when it is not valid UTF-8 or holds a
@@ -15,6 +17,17 @@ std::optional<std::string> Utf8ToGb2312(std::string_view text);
 /// `text` (GB2312) in UTF-8. A byte that starts no character is shown as
 /// "?", and the conversion goes on after it.
 std::string Gb2312ToUtf8(std::string_view text);
+
+/// The same for many texts in turn, with one conversion kept open.
+class Utf8Writer {
+ public:
+  Utf8Writer();
+  /// Appends `text` (GB2312) in UTF-8 to `out`, as Gb2312ToUtf8 gives it.
+  void Append(std::string_view text, std::string& out);
+
+ private:
+  IconvConverter converter_;
+};
 
 /// Whether `bytes` are exactly one GB2312 hanzi: lead byte B0-F7, trail
 /// byte A1-FE.

@@ -95,9 +95,10 @@ int Cursor::FindWords(std::string_view query, int word_limit, int flags) {
   const auto piece = static_cast<uint32_t>(kForwardLayout.read_bytes());
   for (size_t i = 0; i < list.size(); ++i) {
     const uint32_t offset = list[i];
-    bool is_line;
-    if (int code = CheckItem(*index, walk, list, offset, is_line)) return code;
-    if (!is_line) continue;
+    uint32_t line;
+    if (int code = CheckItem(*index, walk, list, offset, line)) return code;
+    // A later piece of a long line counts for the line it is part of.
+    if (!results_.empty() && results_.back().offset == line) continue;
     std::string_view read = Bytes(offset, piece);
     if (read_failed()) return ReadFailure();
     if (size_t lf = read.find('\n'); lf != std::string_view::npos) read = read.substr(0, lf + 1);
@@ -113,8 +114,13 @@ int Cursor::FindWords(std::string_view query, int word_limit, int flags) {
     });
     if (!all) continue;
     const int whole = HasSense(lowered_, runs) ? 1 : 0;
-    const uint32_t rank = (whole ? 0u : 1u << 24) | HeadwordLength(read);
-    results_.push_back({offset, rank, whole});
+    uint32_t headword = HeadwordLength(read);
+    if (line != offset) {
+      headword = HeadwordLength(Bytes(line, piece));
+      if (read_failed()) return ReadFailure();
+    }
+    const uint32_t rank = (whole ? 0u : 1u << 24) | headword;
+    results_.push_back({line, rank, whole});
   }
   if (flags & DIX_RANKED) {
     std::sort(results_.begin(), results_.end(), [](const Result& a, const Result& b) {

@@ -79,16 +79,24 @@ inline std::set<std::string> KeywordsOf(std::string_view line, int limit) {
   return words;
 }
 
-/// The lines that hold every one of `words` as a keyword, in order.
+/// The lines that hold every one of `words` as a keyword, in order: in one
+/// of the reads the forward builder makes of them (a line longer than a
+/// read is read in pieces, each an entry line of its own).
 inline std::vector<uint32_t> LinesWithWords(const std::string& dictionary,
                                             const std::vector<std::string>& words, int limit) {
   std::vector<uint32_t> found;
   for (const ScannedLine& line : ScanLines(dictionary)) {
-    if (static_cast<unsigned char>(line.text[0]) <= 0xA0 || !Taken(line.text, 1023)) continue;
-    std::set<std::string> keywords = KeywordsOf(line.text, limit);
-    bool all = !words.empty();
-    for (const std::string& w : words) all = all && keywords.count(w) > 0;
-    if (all) found.push_back(line.offset);
+    for (size_t at = 0; at < line.text.size(); at += 1023) {
+      std::string_view read = line.text.substr(at, 1023);
+      if (static_cast<unsigned char>(read[0]) <= 0xA0 || !Taken(read, 1023)) continue;
+      std::set<std::string> keywords = KeywordsOf(read, limit);
+      bool all = !words.empty();
+      for (const std::string& w : words) all = all && keywords.count(w) > 0;
+      if (all) {
+        found.push_back(line.offset);
+        break;
+      }
+    }
   }
   return found;
 }

@@ -51,9 +51,9 @@ Outcome Check(const ScratchDir& dir, const std::vector<std::string>& args) {
   return RunLookixProgram(dir, line);
 }
 
-void ExpectOk(const Outcome& r, const std::string& out) {
+void ExpectOk(const Outcome& r, const std::string& out, const std::string& dictionary = "g.dic") {
   EXPECT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_EQ(r.out, out);
+  EXPECT_EQ(test::WithoutWarnings(r.out, dictionary), out);
   EXPECT_EQ(r.err, "");
 }
 

@@ -74,8 +74,12 @@ TEST_F(LookixLookupTest, StopWordIsFoundWhereItIsASenseAlone) {
 }
 
 TEST_F(LookixLookupTest, SeveralWordsFindTheLinesThatHoldThemAll) {
+  // Lines where the query is a whole sense first, then by headword length.
   ExpectFound(Lookix({"word", "great"}),
-              "长城 [chang2 cheng2] /Great Wall/the Great Wall of China/\n"
+              "大 [da4] /big/large/great/old/\n"
+              "伟大 [wei3 da4] /great/mighty/\n"
+              "长城 [chang2 cheng2] /Great Wall/the Great Wall of China/\n");
+  ExpectFound(Lookix({"word", "great", "--limit", "2"}),
               "大 [da4] /big/large/great/old/\n"
               "伟大 [wei3 da4] /great/mighty/\n");
   ExpectFound(Lookix({"word", "Great Wall"}),
@@ -86,10 +90,13 @@ TEST_F(LookixLookupTest, SeveralWordsFindTheLinesThatHoldThemAll) {
   Outcome none = Lookix({"word", "have dinner"});
   EXPECT_EQ(none.status, 1);
   EXPECT_EQ(none.err, "LOOKIX: have dinner not found\n");
-  // One-letter words are never indexed and do not narrow the search.
+  // One-letter words are never indexed and do not narrow the search; the
+  // sense "/x-ray/" is the query itself.
   ExpectFound(Lookix({"word", "x-ray"}),
-              "光 [guang1] /light/ray/bright/\n"
-              "透视 [tou4 shi4] /x-ray/fluoroscopy/to see through/\n");
+              "透视 [tou4 shi4] /x-ray/fluoroscopy/to see through/\n"
+              "光 [guang1] /light/ray/bright/\n");
+  // Stop words are dropped from a query of several words as from a sense.
+  ExpectFound(Lookix({"word", "to eat"}), "吃 [chi1] /to eat/to consume/\n");
 }
 
 TEST_F(LookixLookupTest, HanziLinesThatBeginWithItComeFirstThenTheOthers) {
@@ -128,6 +135,46 @@ TEST_F(LookixLookupTest, HanziLinesThatBeginWithItComeFirstThenTheOthers) {
   }
 }
 
+TEST_F(LookixLookupTest, HanziWordsComeGroupByGroup) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* lines;
+  };
+  const Case cases[] = {
+      // Equal, then beginning with it, then holding it further on.
+      {{"hanzi", "大学"}, "大学 [da4 xue2] /university/college/\n"},
+      {{"hanzi", "人", "--exact"}, "人 [ren2] /person/people/human being/\n"},
+      {{"hanzi", "人", "--prefix"}, "人民 [ren2 min2] /the people/\n"},
+      {{"hanzi", "人", "--contains"}, "大人 [da4 ren5] /adult/grown-up/\n"},
+      {{"hanzi", "人", "--contains", "--exact"},
+       "人 [ren2] /person/people/human being/\n"
+       "大人 [da4 ren5] /adult/grown-up/\n"},
+      {{"hanzi", "大", "--limit", "2"},
+       "大 [da4] /big/large/great/old/\n"
+       "大人 [da4 ren5] /adult/grown-up/\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1] + " " + c.args.back());
+    ExpectFound(Lookix(c.args), c.lines);
+  }
+  // Both hanzi have lines, but no headword holds them together.
+  EXPECT_EQ(Lookix({"hanzi", "国大"}).status, 1);
+}
+
+TEST_F(LookixLookupTest, JsonGivesOneObjectPerLine) {
+  ExpectFound(Lookix({"hanzi", "中国", "--json"}),
+              "{\"offset\":" + N(OffsetOfLine(ReadFile(*dir_ / "NUVRA.DIC"), "\xD6\xD0\xB9\xFA")) +
+                  ",\"headword\":\"中国\",\"reading\":\"zhong1 guo2\",\"senses\":[\"China\","
+                  "\"Middle Kingdom\"]}\n");
+  // UTF-8 whatever the locale and --raw say.
+  Outcome c = Lookix({"word", "hill", "--json", "--raw"}, "C");
+  EXPECT_EQ(c.status, 0);
+  EXPECT_NE(
+      c.out.find("\"headword\":\"山\",\"reading\":\"shan1\",\"senses\":[\"mountain\",\"hill\"]}"),
+      std::string::npos)
+      << c.out;
+}
+
 TEST_F(LookixLookupTest, RawPrintsTheDictionaryBytes) {
   const std::vector<std::string> lines = Lines(ReadFile(*dir_ / "NUVRA.DIC"));
   std::string expected;
@@ -142,6 +189,8 @@ TEST_F(LookixLookupTest, RawPrintsTheDictionaryBytes) {
   }
   ASSERT_EQ(std::count(expected.begin(), expected.end(), '\n'), 5);
   ExpectFound(Lookix({"hanzi", "学", "--raw"}), expected);
+  // With --raw the query may be GB2312 too.
+  ExpectFound(Lookix({"hanzi", kXue, "--raw"}), expected);
   // Without a UTF-8 locale the query is GB2312 and so is the output.
   ExpectFound(Lookix({"hanzi", kXue}, "C"), expected);
   auto shan = std::find_if(lines.begin(), lines.end(),
@@ -156,19 +205,41 @@ TEST_F(LookixLookupTest, QueriesThatCannotBeAnsweredSayWhy) {
     int status;
     std::string err;
   };
-  const std::string not_hanzi = " is not one GB2312 hanzi (lead byte B0-F7, trail byte A1-FE)\n";
+  const std::string not_hanzi =
+      " is not a word of 1 to 64 GB2312 hanzi (lead byte B0-F7, trail byte A1-FE): give it in "
+      "UTF-8 in a UTF-8 locale, or as GB2312 bytes with --raw\n";
   const Case cases[] = {
       {{"word", "zebra"}, 1, "LOOKIX: zebra not found\n"},
       {{"hanzi", "龙"}, 1, "LOOKIX: 龙 not found\n"},
       {{"hanzi", "x"}, 2, "LOOKIX: \"x\"" + not_hanzi},
-      {{"hanzi", "大人"}, 2, "LOOKIX: \"大人\"" + not_hanzi},
       {{"hanzi", "。"}, 2, "LOOKIX: \"。\"" + not_hanzi},      // a GB2312 symbol, row 1
       {{"hanzi", "€"}, 2, "LOOKIX: \"€\"" + not_hanzi},        // not in GB2312
       {{"hanzi", "\xB4"}, 2, "LOOKIX: \"\xB4\"" + not_hanzi},  // no UTF-8
       {{"word", "a-b c"},
        2,
-       "LOOKIX: \"a-b c\" holds no word of two or more letters, and only such words are "
-       "indexed\n"},
+       "LOOKIX: \"a-b c\" holds no word that is indexed: words of one letter never are, and "
+       "stop words only when they stand alone\n"},
+      {{"word", "to the"},
+       2,
+       "LOOKIX: \"to the\" holds no word that is indexed: words of one letter never are, and "
+       "stop words only when they stand alone\n"},
+      {{"hanzi",
+        "中国人民大学中国人民大学中国人民大学中国人民大学中国人民大学中国人民大学中国人民大学"
+        "中国人民大学中国人民大学中国人民大学中国人民大学"},
+       2,
+       "LOOKIX: "
+       "\"中国人民大学中国人民大学中国人民大学中国人民大学中国人民大学中国人民大学中国人民大"
+       "学中国人民大学中国人民大学中国人民大学中国人民大学\"" +
+           not_hanzi},
+      {{"hanzi", "巨大无比的长城"}, 1, "LOOKIX: 巨大无比的长城 not found\n"},
+      {{"word", "china", "NUVRA.DIC", "HANZIX.DIC"},
+       2,
+       "LOOKIX: HANZIX.DIC is a reverse index; word needs the forward index, which WORDIX "
+       "writes\n"},
+      {{"hanzi", "大", "NUVRA.DIC", "WORDIX.DIC"},
+       2,
+       "LOOKIX: WORDIX.DIC is a forward index; hanzi needs the reverse index, which HANZIX "
+       "writes\n"},
       {{"word", "hill", "nope.dic"}, 2, "LOOKIX: Can't open file nope.dic for reading\n"},
       {{"hanzi", "大", "NUVRA.DIC", "nope.dic"},
        2,
@@ -182,10 +253,14 @@ TEST_F(LookixLookupTest, QueriesThatCannotBeAnsweredSayWhy) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, c.err);
   }
-  // In a GB2312 terminal the query bytes are taken as they are.
+  // In a terminal that is not UTF-8 the query bytes are taken as GB2312, and
+  // UTF-8 ones are refused saying so.
+  Outcome c = Lookix({"hanzi", "大"}, "C");
+  EXPECT_EQ(c.status, 2);
+  EXPECT_EQ(c.err, "LOOKIX: \"大\"" + not_hanzi);
   Outcome gb = Lookix({"hanzi", kDa + kDa}, "C");
-  EXPECT_EQ(gb.status, 2);
-  EXPECT_EQ(gb.err, "LOOKIX: \"" + kDa + kDa + "\"" + not_hanzi);
+  EXPECT_EQ(gb.status, 1);
+  EXPECT_EQ(gb.err, "LOOKIX: " + kDa + kDa + " not found\n");
 }
 
 TEST_F(LookixLookupTest, UsageErrorsShowTheUsage) {
@@ -196,6 +271,9 @@ TEST_F(LookixLookupTest, UsageErrorsShowTheUsage) {
       {"dump"},
       {"find", "x"},
       {"word", "hill", "--words", "0"},
+      {"word", "hill", "--limit", "0"},
+      {"word", "hill", "--limit", "-3"},
+      {"word", "hill", "--limit"},
       {"word", "hill", "--words", "x"},
       {"word", "hill", "--words"},
       {"word", "hill", "--loud"},
@@ -205,7 +283,7 @@ TEST_F(LookixLookupTest, UsageErrorsShowTheUsage) {
     Outcome r = Lookix(args);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find("Usage: LOOKIX word WORD [dictionary [index]]\n"), std::string::npos)
+    EXPECT_NE(r.err.find("Usage: LOOKIX word WORDS [dictionary [index]]\n"), std::string::npos)
         << r.err;
   }
   EXPECT_EQ(Lookix({"word", "x", "--loud"}).err.rfind("LOOKIX: Unknown option --loud\n", 0), 0u);
@@ -256,9 +334,10 @@ TEST_F(LookixLookupTest, DamagedIndexIsNotUsed) {
       << r.err;
 }
 
-TEST(LookixLongLineTest, PiecesOfALongLineAreLinesOfTheirOwn) {
+TEST(LookixLongLineTest, AWordInALaterPieceOfALongLineFindsTheWholeLine) {
   // WORDIX reads at most 1023 bytes at a time: the second read of this line
-  // starts with a hanzi and is an entry of its own, listed under "zebra".
+  // starts with a hanzi and is an entry of its own, listed under "zebra";
+  // the line found is the line the dictionary has.
   const std::string header = "# one\n# two\n";
   const std::string head = "\xB0\xA1 [a] /";
   const std::string tail = "\xB0\xA2 [b] /zebra/\n";
@@ -271,7 +350,9 @@ TEST(LookixLongLineTest, PiecesOfALongLineAreLinesOfTheirOwn) {
   ASSERT_EQ(ItemsOf(ReadFile(dir / "WORDIX.DIC"), KeyOf("zebra"), false),
             std::vector<uint32_t>{static_cast<uint32_t>(header.size() + 1023)});
 
-  ExpectFound(RunLookixProgram(dir, {"word", "zebra", "--raw"}), tail);
+  ExpectFound(RunLookixProgram(dir, {"word", "zebra", "--raw"}), long_line);
+  // That piece has no headword of its own: B0 A2 begins no headword.
+  EXPECT_EQ(RunLookixProgram(dir, {"hanzi", "\xB0\xA2", "--raw"}).status, 1);
   Outcome check = RunLookixProgram(dir, {"check"});
   EXPECT_EQ(check.status, 0) << check.out << check.err;
   EXPECT_EQ(check.out, "WORDIX.DIC: OK\nHANZIX.DIC: OK\n");

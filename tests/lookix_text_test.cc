@@ -7,7 +7,6 @@
 #include <string>
 
 #include "lookix/dictionary_text.h"
-#include "lookix/lookup.h"
 #include "reader/text_conversion.h"
 
 namespace dix::lookix {
@@ -53,14 +52,6 @@ TEST(LookixTextTest, OnlyOneGb2312HanziIsAHanziQuery) {
       {"", false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsGb2312Hanzi(c.bytes), c.hanzi) << c.bytes.size();
-}
-
-TEST(LookixTextTest, QueryWordsAreTheRunsOfLettersInLowerCase) {
-  EXPECT_EQ(QueryWords("Great  WALL"), (std::vector<std::string>{"great", "wall"}));
-  EXPECT_EQ(QueryWords("x-ray"), std::vector<std::string>{"ray"});
-  EXPECT_EQ(QueryWords("mp3 player"), (std::vector<std::string>{"mp", "player"}));
-  EXPECT_EQ(QueryWords("dog dog"), std::vector<std::string>{"dog"});
-  EXPECT_TRUE(QueryWords("a 1 \xB4\xF3").empty());
 }
 
 TEST(LookixTextTest, ReadsStartAtLinesAndAtEveryFullPieceOfALongLine) {

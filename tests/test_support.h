@@ -83,6 +83,9 @@ ProgramResult RunWordixInProcess(const std::vector<std::string>& args,
 /// The offsets listed under `key` in a finished forward index.
 std::vector<uint32_t> ForwardList(const std::string& index, int key);
 
+/// LOOKIX check's `output` without its warnings about `dictionary`.
+std::string WithoutWarnings(const std::string& output, const std::string& dictionary);
+
 #ifdef DIX_LOOKIX_PATH
 inline const char* LookixPath() {
   return DIX_LOOKIX_PATH;

@@ -1,0 +1,120 @@
+#include "lookix/find_command.h"
+
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "common/format.h"
+#include "lookix/json_line.h"
+#include "lookix/lookix_error.h"
+#include "lookix/lookix_messages.h"
+#include "reader/cursor.h"
+#include "reader/dixread.h"
+#include "reader/index_structure.h"
+#include "reader/reader.h"
+#include "reader/text_conversion.h"
+
+namespace dix::lookix {
+namespace {
+
+const char* BuilderOf(const IndexLayout& layout) {
+  return layout.reverse() ? "HANZIX" : "WORDIX";
+}
+
+// Opens the dictionary with the index of `layout`; a usage or I/O error,
+// or an index that cannot be used, ends the command.
+std::unique_ptr<reader::Reader> Open(const FindOptions& options, const IndexLayout& layout,
+                                     const char* command, FileSystem& fs) {
+  std::unique_ptr<reader::Reader> opened;
+  const char* index = options.index.c_str();
+  reader::Status status =
+      reader::Reader::Open(fs, options.dictionary.c_str(), layout.reverse() ? nullptr : index,
+                           layout.reverse() ? index : nullptr, opened);
+  if (status.code == DIX_EKIND) {
+    StopWith(kStatusTrouble,
+             Format(msg::kWrongKind, options.index, reader::KindName(OtherLayout(layout)), command,
+                    reader::KindName(layout), BuilderOf(layout)));
+  }
+  if (status.code != DIX_OK) StopWith(kStatusTrouble, Format(msg::kLibraryMessage, status.message));
+  return opened;
+}
+
+// The lines of the lookup just made on `cursor`, printed as `options` say.
+int Report(const std::string& query, const FindOptions& options, reader::Cursor& cursor,
+           Console& out, Console& err) {
+  // Every line is found before any is printed: a damaged index found on
+  // the way prints nothing.
+  std::vector<uint32_t> found;
+  dix_line line;
+  int code;
+  while ((code = cursor.Next(line)) == DIX_ROW) {
+    if (options.limit > 0 && static_cast<long>(found.size()) == options.limit) break;
+    found.push_back(line.offset);
+  }
+  if (code != DIX_ROW && code != DIX_DONE) {
+    StopWith(kStatusTrouble, Format(msg::kLibraryMessage, cursor.message()));
+  }
+  if (found.empty()) {
+    err.Print(msg::kNotFound, query);
+    return kStatusNotFound;
+  }
+  const bool utf8 = options.json || (options.utf8 && !options.raw);
+  std::optional<reader::Utf8Writer> writer;
+  if (utf8 && !options.json) writer.emplace();
+  std::string text, converted;
+  for (uint32_t offset : found) {
+    text.clear();
+    const uint32_t end = cursor.LineEnd(offset);
+    for (uint32_t at = offset; at < end;) {
+      std::string_view bytes = cursor.Bytes(at, std::min(end - at, reader::Cursor::kNearBytes));
+      if (cursor.read_failed() || bytes.empty()) {
+        cursor.ReadFailure();
+        StopWith(kStatusTrouble, Format(msg::kLibraryMessage, cursor.message()));
+      }
+      text.append(bytes);
+      at += static_cast<uint32_t>(bytes.size());
+    }
+    if (options.json) {
+      out.Print("%s", JsonLine(offset, text));
+      continue;
+    }
+    if (writer) {
+      converted.clear();
+      writer->Append(text, converted);
+      text.swap(converted);
+    }
+    if (text.empty() || text.back() != '\n') text.push_back('\n');
+    out.Print("%s", text);
+  }
+  return kStatusOk;
+}
+
+}  // namespace
+
+int FindWords(const std::string& query, const FindOptions& options, FileSystem& fs, Console& out,
+              Console& err) {
+  std::unique_ptr<reader::Reader> opened = Open(options, kForwardLayout, "word", fs);
+  reader::Cursor cursor(*opened);
+  if (cursor.FindWords(query, options.word_limit, DIX_RANKED) != DIX_OK) {
+    StopWith(kStatusTrouble, Format(msg::kLibraryMessage, cursor.message()));
+  }
+  return Report(query, options, cursor, out, err);
+}
+
+int FindHanzi(const std::string& query, const FindOptions& options, FileSystem& fs, Console& out,
+              Console& err) {
+  // The query in the dictionary's GB2312: from UTF-8 in a UTF-8 terminal,
+  // as it is in any other; with --raw GB2312 bytes are taken in both.
+  std::optional<std::string> word = options.utf8 ? reader::Utf8ToGb2312(query) : query;
+  if (!word && options.raw) word = query;
+  if (!word) StopWith(kStatusTrouble, Format(msg::kNotHanzi, query));
+  std::unique_ptr<reader::Reader> opened = Open(options, kReverseLayout, "hanzi", fs);
+  reader::Cursor cursor(*opened);
+  const int code = cursor.FindHanzi(*word, options.groups);
+  if (code == DIX_EQUERY) StopWith(kStatusTrouble, Format(msg::kNotHanzi, query));
+  if (code != DIX_OK) StopWith(kStatusTrouble, Format(msg::kLibraryMessage, cursor.message()));
+  return Report(query, options, cursor, out, err);
+}
+
+}  // namespace dix::lookix
