@@ -11,11 +11,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/builder_values.h"
+#include "reader/dictionary_warnings.h"
+#include "reader/dixread.h"
+#include "tests/independent_scan.h"
 #include "tests/test_support.h"
 
 namespace dix {
@@ -329,6 +334,82 @@ TEST_F(RealDataTest, LookixFindsBothIndexesSound) {
 #else
   GTEST_SKIP() << "LOOKIX is not built";
 #endif
+}
+
+// The reader library against an independent scan of the whole dictionary:
+// a spread of English words and of Chinese words, every line found and no
+// other.
+TEST_F(RealDataTest, LibraryLookupsFindWhatAScanFinds) {
+  EXPECT_TRUE(reader::DictionaryWarnings(dictionary_).empty());
+  dix_reader* reader = nullptr;
+  ASSERT_EQ(dix_open((dir_ / "CEDICT.DIC").c_str(), (dir_ / "FORWARD.IDX").c_str(),
+                     (dir_ / "REVERSE.IDX").c_str(), &reader),
+            DIX_OK)
+      << dix_errmsg(reader);
+  dix_cursor* cursor = nullptr;
+  ASSERT_EQ(dix_cursor_open(reader, &cursor), DIX_OK);
+  auto found = [&](int code) {
+    std::vector<std::pair<uint32_t, int>> lines;
+    EXPECT_EQ(code, DIX_OK) << dix_cursor_errmsg(cursor);
+    dix_line line;
+    while ((code = dix_next(cursor, &line)) == DIX_ROW) lines.push_back({line.offset, line.group});
+    EXPECT_EQ(code, DIX_DONE) << dix_cursor_errmsg(cursor);
+    return lines;
+  };
+
+  // Every keyword's lines, from the scan; then every 40th keyword asked.
+  std::map<std::string, std::vector<uint32_t>> by_word;
+  for (const test::ScannedLine& line : test::ScanLines(dictionary_)) {
+    for (size_t at = 0; at < line.text.size(); at += 1023) {
+      std::string_view read = line.text.substr(at, 1023);
+      if (static_cast<unsigned char>(read[0]) <= 0xA0 || !test::Taken(read, 1023)) continue;
+      for (const std::string& w : test::KeywordsOf(read, 2)) {
+        std::vector<uint32_t>& lines = by_word[w];
+        if (lines.empty() || lines.back() != line.offset) lines.push_back(line.offset);
+      }
+    }
+  }
+  ASSERT_GT(by_word.size(), 10000u);
+  size_t i = 0;
+  for (const auto& [word, lines] : by_word) {
+    if (i++ % 40 != 0 && word != "dog" && word != "computer" && word != "water") continue;
+    std::vector<uint32_t> offsets;
+    for (auto [offset, group] : found(dix_find_words(cursor, word.data(), word.size(), 2, 0))) {
+      offsets.push_back(offset);
+    }
+    EXPECT_EQ(offsets, lines) << word;
+  }
+  // Two words: the lines that hold both.
+  const std::string two = "to run";
+  EXPECT_EQ(found(dix_find_words(cursor, two.data(), two.size(), 2, 0)).size(),
+            by_word["run"].size());
+
+  // Chinese: the headwords of every 400th line, their first characters, and
+  // the two-character words inside them.
+  std::set<std::string> words = {"\xB5\xE7\xC4\xD4", "\xB4\xF3", "\xD6\xD0\xB9\xFA"};
+  size_t n = 0;
+  for (const test::ScannedLine& line : test::ScanLines(dictionary_)) {
+    if (n++ % 400 != 0 || static_cast<unsigned char>(line.text[0]) < 0xB0) continue;
+    std::string_view head = test::HeadwordOf(line.text);
+    bool hanzi = true;
+    for (size_t k = 0; k < head.size(); k += 2) {
+      hanzi = hanzi && static_cast<unsigned char>(head[k]) >= 0xB0 &&
+              static_cast<unsigned char>(head[k]) <= 0xF7 && k + 1 < head.size() &&
+              static_cast<unsigned char>(head[k + 1]) >= 0xA1;
+    }
+    if (!hanzi) continue;
+    words.insert(std::string(head));
+    words.insert(std::string(head.substr(0, 2)));
+    if (head.size() >= 6) words.insert(std::string(head.substr(2, 4)));
+  }
+  ASSERT_GT(words.size(), 300u);
+  for (const std::string& w : words) {
+    EXPECT_EQ(found(dix_find_hanzi(cursor, w.data(), w.size(), DIX_ALL)),
+              test::LinesWithHanzi(dictionary_, w))
+        << w;
+  }
+  dix_cursor_close(cursor);
+  dix_close(reader);
 }
 
 TEST_F(RealDataTest, FetchesTheFileOnlyOnce) {
