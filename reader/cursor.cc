@@ -21,8 +21,11 @@ Cursor::Cursor(const Reader& reader) : reader_(reader), window_(kWindowBytes) {
   slot_.resize(2 * kItemBytes + kJoinBufferBytes);
   for (auto& list : lists_) list.reserve(kMostItems);
   candidates_.reserve(2 * kMostItems);
-  results_.reserve(2 * kMostItems);
+  scratch_.reserve(kMostItems);
+  merged_.reserve(2 * kMostItems);
+  results_.reserve(kMostItems);
   keywords_.reserve(512);
+  arena_.reserve(kArenaBytes);
   runs_.reserve(512);
   lowered_.reserve(static_cast<size_t>(kForwardLayout.line_buffer));
   word_.reserve(1024);
@@ -41,6 +44,7 @@ void Cursor::Reset() {
   next_ = 0;
   results_.clear();
   candidates_.clear();
+  arena_.clear();
 }
 
 int Cursor::ReadFailure() {
@@ -138,6 +142,28 @@ int Cursor::CheckFirstEntry(const IndexFile& index, int key, uint32_t first) {
   return DIX_OK;
 }
 
+int Cursor::ReadFirstEntries(const IndexFile& index, int key, uint32_t& first, uint32_t& next) {
+  const uint32_t start = index.SlotStart(key);
+  const bool last = key + 1 == index.values().keys;
+  const uint32_t end = last ? start : index.SlotStart(key + 1);
+  uint8_t bytes[2 * kItemBytes];
+  // Both in one read when the slot between them is short.
+  const bool apart = !last && end - start > 512;
+  ++reads_;
+  bool ok = ReadFully(index.file(), start, apart ? bytes : slot_.data(),
+                      apart || last ? kItemBytes : end - start + kItemBytes);
+  if (ok && apart) {
+    ++reads_;
+    ok = ReadFully(index.file(), end, bytes + kItemBytes, kItemBytes);
+  }
+  if (!ok) return Fail(DIX_EIO, Format(msg::kReadFailed, index.name()));
+  first = Get24(apart ? bytes : slot_.data());
+  next = last ? reader_.dictionary_size()
+              : Get24(apart ? bytes + kItemBytes : slot_.data() + (end - start));
+  if (int code = CheckFirstEntry(index, key, first)) return code;
+  return last ? DIX_OK : CheckFirstEntry(index, key + 1, next);
+}
+
 int Cursor::ReadList(const IndexFile& index, int key, std::vector<uint32_t>& list, uint32_t* first,
                      uint32_t* next_first) {
   list.clear();
@@ -208,6 +234,23 @@ int Cursor::Emit(uint32_t offset, int group, dix_line& line) {
   return DIX_ROW;
 }
 
+void Cursor::Keep(Result& result, std::string_view line) {
+  // Lines are kept whole, with their line feed, while there is room.
+  if (line.empty() || line.back() != '\n' || arena_.size() + line.size() > kArenaBytes) return;
+  result.kept_at = static_cast<uint32_t>(arena_.size());
+  result.kept = static_cast<uint32_t>(line.size());
+  arena_.insert(arena_.end(), line.begin(), line.end());
+}
+
+int Cursor::EmitResult(const Result& r, dix_line& line) {
+  if (r.kept == 0) return Emit(r.offset, r.group, line);
+  line.offset = r.offset;
+  line.length = line.available = r.kept;
+  line.bytes = arena_.data() + r.kept_at;
+  line.group = r.group;
+  return DIX_ROW;
+}
+
 int Cursor::Next(dix_line& line) {
   switch (mode_) {
     case Mode::kNone:
@@ -220,8 +263,7 @@ int Cursor::Next(dix_line& line) {
       break;
   }
   if (next_ == results_.size()) return DIX_DONE;
-  const Result& r = results_[next_++];
-  return Emit(r.offset, r.group, line);
+  return EmitResult(results_[next_++], line);
 }
 
 int Cursor::Read(uint32_t offset, char* buffer, size_t size, size_t& got) {

@@ -50,13 +50,22 @@ class Cursor {
   static constexpr uint32_t kWindowBytes = 64 * 1024;
   /// What a lookup of scattered lines reads at a time.
   static constexpr uint32_t kNearBytes = 4096;
+  /// What a walk through consecutive lines reads at a time.
+  static constexpr uint32_t kWalkBytes = 8 * 1024;
 
  private:
   struct Result {
     uint32_t offset;
     uint32_t rank;  // whole sense first, then headword length
     int group;
+    uint32_t kept_at = 0;  // the line's bytes in arena_, when kept
+    uint32_t kept = 0;
   };
+  // Keeps `line` (the result's whole line) in the arena when it fits, so
+  // that handing it out needs no second read.
+  void Keep(Result& result, std::string_view line);
+  int EmitResult(const Result& result, dix_line& line);
+  static constexpr size_t kArenaBytes = 64 * 1024;
 
   // Reads `key`'s items into `list`, checked: inside the dictionary,
   // ascending, no repeats; with a reverse index also its first-entry value
@@ -65,9 +74,18 @@ class Cursor {
   int ReadList(const IndexFile& index, int key, std::vector<uint32_t>& list,
                uint32_t* first = nullptr, uint32_t* next_first = nullptr);
   int CheckFirstEntry(const IndexFile& index, int key, uint32_t first);
+  // The first-entry values of `key` and of the key after it (the
+  // dictionary's size after the last), checked against the dictionary.
+  int ReadFirstEntries(const IndexFile& index, int key, uint32_t& first, uint32_t& next);
   // The group of the line at `offset` for the word in word_, 0 for none.
-  int Classify(uint32_t offset, int& group, uint32_t ahead = kNearBytes);
+  // `past`: the line's headword sorts after the word and does not begin
+  // with it.
+  int Classify(uint32_t offset, int& group, bool& past, uint32_t ahead = kNearBytes);
+  // Sets prefix_from_: where the walk for the lines that begin with the
+  // word may start, searching the first hanzi's range up to `end`.
+  int FindPrefixStart(uint32_t end);
   int NextWalk(dix_line& line);
+  void NextGroup();
   int Emit(uint32_t offset, int group, dix_line& line);
   // Checks that `item`, found in `list` (the items of `key`), starts a
   // read of the builder; sets `line` to the start of the line it is in
@@ -93,10 +111,19 @@ class Cursor {
   enum class Mode { kNone, kResults, kWalk, kFailed };
   Mode mode_ = Mode::kNone;
   int failed_code_ = 0;
+  // The lists of the rarest hanzi of a Chinese word (the rest of its
+  // hanzi only narrow the candidates further), and one for the first
+  // hanzi's slot.
+  static constexpr int kLists = 4;
   std::vector<uint8_t> slot_;
-  std::vector<uint32_t> lists_[2];
+  std::vector<uint32_t> lists_[kLists + 1];
+  int list_keys_[kLists] = {};
+  int lists_used_ = 0;
   std::vector<uint32_t> candidates_;
+  std::vector<uint32_t> scratch_;
+  std::vector<uint32_t> merged_;
   std::vector<Result> results_;
+  std::vector<char> arena_;
   size_t next_ = 0;
   std::vector<std::string_view> keywords_;
   std::vector<std::string_view> runs_;
@@ -105,11 +132,13 @@ class Cursor {
   // A walk through the lines that begin with a character: its start, the
   // group it hands out now, where it stands, and the word.
   uint32_t walk_from_ = 0;
+  uint32_t prefix_from_ = 0;
+  bool walk_contains_ = false;
   uint32_t walk_at_ = 0;
   int walk_groups_ = 0;
   int walk_group_ = 0;
   std::string word_;
-  int b_ = 0;  // the hanzi whose list the second one is
+  std::string_view kept_read_;  // the read Classify looked at last
 };
 
 }  // namespace dix::reader

@@ -24,6 +24,12 @@ bool IsHanziWord(std::string_view word) {
   return true;
 }
 
+bool ByteLess(std::string_view a, std::string_view b) {
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return static_cast<uint8_t>(x) < static_cast<uint8_t>(y);
+  });
+}
+
 int SlotAt(std::string_view word, size_t i) {
   return SlotNumber(static_cast<uint8_t>(word[i]), static_cast<uint8_t>(word[i + 1]));
 }
@@ -42,8 +48,9 @@ int GroupOf(std::string_view line, std::string_view word) {
 
 }  // namespace
 
-int Cursor::Classify(uint32_t offset, int& group, uint32_t ahead) {
+int Cursor::Classify(uint32_t offset, int& group, bool& past, uint32_t ahead) {
   group = 0;
+  past = false;
   const auto piece = static_cast<uint32_t>(kReverseLayout.read_bytes());
   std::string_view read = Bytes(offset, piece, ahead);
   if (read_failed()) return ReadFailure();
@@ -53,7 +60,10 @@ int Cursor::Classify(uint32_t offset, int& group, uint32_t ahead) {
       !IsReverseEntry(static_cast<uint8_t>(read[0]))) {
     return DIX_OK;
   }
+  kept_read_ = read;
   group = GroupOf(read, word_);
+  past = group != DIX_EQUAL && group != DIX_PREFIX &&
+         ByteLess(word_, read.substr(0, HeadwordLength(read)));
   return DIX_OK;
 }
 
@@ -64,116 +74,186 @@ int Cursor::FindHanzi(std::string_view word, int groups) {
   if (groups <= 0 || (groups & ~DIX_ALL) != 0) return Fail(DIX_EMISUSE, msg::kMisuse);
   if (!IsHanziWord(word)) return Fail(DIX_EQUERY, msg::kNotHanziWord);
   word_.assign(word);
+  const uint32_t size = reader_.dictionary_size();
 
+  // The word's different hanzi; the lists of the rarest few are read.
   const int first = SlotAt(word, 0);
-  // The word's other hanzi, the one with the shortest list first.
-  int a = -1;
-  for (size_t i = 2; i < word.size(); i += 2) {
+  int slots[DIX_MAX_HANZI];
+  int distinct = 0;
+  for (size_t i = 0; i < word.size(); i += 2) {
     const int s = SlotAt(word, i);
-    if (s != first && (a < 0 || index->ItemCount(s) < index->ItemCount(a))) a = s;
+    if (std::find(slots, slots + distinct, s) == slots + distinct) slots[distinct++] = s;
   }
+  std::sort(slots, slots + distinct,
+            [&](int x, int y) { return index->ItemCount(x) < index->ItemCount(y); });
+  lists_used_ = std::min(distinct, kLists);
+  walk_contains_ = distinct == 1;
 
-  if (a < 0) {
-    // Every hanzi is the first one. Lines that begin with it stand from its
-    // first-entry value on; the others that hold it are in its list.
-    uint32_t from = 0;
-    if (int code = ReadList(*index, first, lists_[0], &from)) return code;
-    for (uint32_t offset : lists_[0]) candidates_.push_back(offset);
-    walk_from_ = reader_.dictionary_size();
-    if (from < reader_.dictionary_size()) {
+  // The lines that begin with the first hanzi stand from its first-entry
+  // value on (in a dictionary ordered by headword).
+  walk_from_ = prefix_from_ = size;
+  const bool walk = (groups & (DIX_EQUAL | DIX_PREFIX)) != 0 || walk_contains_;
+  if (walk) {
+    uint32_t from = 0, to = 0;
+    if (int code = ReadFirstEntries(*index, first, from, to)) return code;
+    if (from < size) {
       uint32_t line;
       if (int code = CheckFirst(*index, first, from, line)) return code;
       walk_from_ = line == from ? from : LineEnd(from);
       if (read_failed()) return ReadFailure();
+      if (int code = FindPrefixStart(std::max(to, walk_from_))) return code;
     }
-  } else {
-    // A line holds `a` after its first hanzi unless it begins with `a`;
-    // those that do stand in `a`'s first-entry range, and hold another
-    // hanzi of the word, `b`, further on.
-    int& b = b_;
-    b = first;
-    for (size_t i = 2; i < word.size(); i += 2) {
-      const int s = SlotAt(word, i);
-      if (s != a && index->ItemCount(s) < index->ItemCount(b)) b = s;
-    }
-    uint32_t from = 0, to = 0;
-    if (int code = ReadList(*index, a, lists_[0], &from, &to)) return code;
-    if (from < to) {
-      if (int code = ReadList(*index, b, lists_[1])) return code;
-      auto begin = std::lower_bound(lists_[1].begin(), lists_[1].end(), from);
-      auto end = std::lower_bound(begin, lists_[1].end(), to);
-      std::set_union(lists_[0].begin(), lists_[0].end(), begin, end,
-                     std::back_inserter(candidates_));
-    } else {
-      candidates_.assign(lists_[0].begin(), lists_[0].end());
-    }
-    walk_from_ = reader_.dictionary_size();
   }
 
-  const int own = a < 0 ? first : a;
-  for (uint32_t offset : candidates_) {
-    uint32_t line;
-    // Items were checked against the dictionary's size; now their place.
-    const bool in_own = std::binary_search(lists_[0].begin(), lists_[0].end(), offset);
-    if (int code = in_own ? CheckItem(*index, own, lists_[0], offset, line)
-                          : CheckItem(*index, b_, lists_[1], offset, line)) {
-      return code;
+  // A line that holds the word further on holds each of its hanzi after
+  // its first character, and so is in the list of each but the one it
+  // begins with, if any; one that begins with a hanzi x of the word stands
+  // in x's first-entry range.
+  if (groups & DIX_CONTAINS) {
+    uint32_t from[kLists], to[kLists];
+    for (int i = 0; i < lists_used_; ++i) {
+      list_keys_[i] = slots[i];
+      if (int code = ReadList(*index, slots[i], lists_[i], &from[i], &to[i])) return code;
     }
-    // A later piece of a long line has no headword of its own.
-    if (line != offset) continue;
-    int group;
-    if (int code = Classify(offset, group)) return code;
-    if (group & groups) results_.push_back({offset, 0, group});
+    auto intersect = [&](int leave_out, std::vector<uint32_t>& out) {
+      out.clear();
+      bool started = false;
+      for (int i = 0; i < lists_used_; ++i) {
+        if (i == leave_out) continue;
+        if (!started) {
+          out.assign(lists_[i].begin(), lists_[i].end());
+          started = true;
+          continue;
+        }
+        auto end = std::set_intersection(out.begin(), out.end(), lists_[i].begin(), lists_[i].end(),
+                                         out.begin());
+        out.erase(end, out.end());
+      }
+      return started;
+    };
+    intersect(-1, candidates_);
+    if (lists_used_ > 1) {
+      for (int x = 0; x < lists_used_; ++x) {
+        if (from[x] >= to[x] || !intersect(x, scratch_)) continue;
+        auto begin = std::lower_bound(scratch_.begin(), scratch_.end(), from[x]);
+        auto end = std::lower_bound(begin, scratch_.end(), to[x]);
+        merged_.clear();
+        std::set_union(candidates_.begin(), candidates_.end(), begin, end,
+                       std::back_inserter(merged_));
+        candidates_.swap(merged_);
+      }
+    }
+    for (uint32_t offset : candidates_) {
+      uint32_t line;
+      // Items were checked against the dictionary's size; now their place.
+      int in = 0;
+      while (in + 1 < lists_used_ &&
+             !std::binary_search(lists_[in].begin(), lists_[in].end(), offset)) {
+        ++in;
+      }
+      if (int code = CheckItem(*index, list_keys_[in], lists_[in], offset, line)) return code;
+      // A later piece of a long line has no headword of its own.
+      if (line != offset) continue;
+      int group;
+      bool past;
+      if (int code = Classify(offset, group, past)) return code;
+      if (group == DIX_CONTAINS) {
+        results_.push_back({offset, 0, group});
+        Keep(results_.back(), kept_read_);
+      }
+    }
   }
-  std::stable_sort(results_.begin(), results_.end(),
-                   [](const Result& x, const Result& y) { return x.group < y.group; });
   walk_groups_ = groups;
   walk_group_ = 0;
-  walk_at_ = walk_from_;
-  mode_ = walk_from_ < reader_.dictionary_size() ? Mode::kWalk : Mode::kResults;
+  walk_at_ = prefix_from_;
+  mode_ = Mode::kWalk;
+  return DIX_OK;
+}
+
+int Cursor::FindPrefixStart(uint32_t end) {
+  // In a dictionary ordered by headword the lines that begin with the word
+  // follow those whose headword sorts before it: halve the range to the
+  // last such line found, then walk.
+  uint32_t lo = walk_from_;
+  uint32_t hi = std::min(end, reader_.dictionary_size());
+  const auto head_bytes = static_cast<uint32_t>(2 * DIX_MAX_HANZI + 32);
+  while (hi > lo && hi - lo > kNearBytes) {
+    const uint32_t mid = lo + (hi - lo) / 2;
+    const uint32_t p = LineEnd(mid);
+    if (read_failed()) return ReadFailure();
+    if (p >= hi) {
+      hi = mid;
+      continue;
+    }
+    std::string_view start = Bytes(p, head_bytes);
+    if (read_failed()) return ReadFailure();
+    if (ByteLess(start.substr(0, HeadwordLength(start)), word_)) {
+      lo = p;
+    } else {
+      hi = mid;
+    }
+  }
+  prefix_from_ = lo;
   return DIX_OK;
 }
 
 int Cursor::NextWalk(dix_line& line) {
-  // Group by group: the walk's lines of the group, merged in dictionary
-  // order with the results of that group.
+  // Group by group: the walk's lines of the group (the lines that begin
+  // with the first hanzi), merged in dictionary order with the results of
+  // the lists.
+  const uint32_t size = reader_.dictionary_size();
   while (walk_group_ < 3) {
     const int group = kGroups[walk_group_];
     if ((walk_groups_ & group) == 0) {
-      ++walk_group_;
+      NextGroup();
       continue;
     }
-    const bool result_next = next_ < results_.size() && results_[next_].group == group;
-    int line_group = 0;
-    while (walk_at_ < reader_.dictionary_size()) {
-      std::string_view start = Bytes(walk_at_, 2, kWindowBytes);
+    const bool contains = group == DIX_CONTAINS;
+    const bool walking = !contains || walk_contains_;
+    const bool result_next = contains && next_ < results_.size();
+    bool has = false;
+    while (walking && walk_at_ < size) {
+      std::string_view start = Bytes(walk_at_, 2, kWalkBytes);
       if (read_failed()) return ReadFailure();
       if (start.size() < 2 || start[0] != word_[0] || start[1] != word_[1]) {
-        walk_at_ = reader_.dictionary_size();
+        walk_at_ = size;
         break;
       }
       if (result_next && results_[next_].offset < walk_at_) break;
-      if (int code = Classify(walk_at_, line_group, kWindowBytes)) return code;
-      if (line_group == group) break;
+      int line_group;
+      bool past;
+      if (int code = Classify(walk_at_, line_group, past, kWalkBytes)) return code;
+      if (line_group == group) {
+        has = true;
+        break;
+      }
+      // Ordered by headword: no line further on begins with the word.
+      if (!contains && past) {
+        walk_at_ = size;
+        break;
+      }
       walk_at_ = LineEnd(walk_at_);
       if (read_failed()) return ReadFailure();
     }
-    const bool walk_has = walk_at_ < reader_.dictionary_size() && line_group == group;
-    if (result_next && (!walk_has || results_[next_].offset <= walk_at_)) {
+    if (result_next && (!has || results_[next_].offset <= walk_at_)) {
       const Result& r = results_[next_++];
-      if (walk_has && r.offset == walk_at_) walk_at_ = LineEnd(walk_at_);
-      return Emit(r.offset, r.group, line);
+      if (has && r.offset == walk_at_) walk_at_ = LineEnd(walk_at_);
+      return EmitResult(r, line);
     }
-    if (walk_has) {
+    if (has) {
       const uint32_t at = walk_at_;
       walk_at_ = LineEnd(walk_at_);
       if (read_failed()) return ReadFailure();
       return Emit(at, group, line);
     }
-    ++walk_group_;
-    walk_at_ = walk_from_;
+    NextGroup();
   }
   return DIX_DONE;
+}
+
+void Cursor::NextGroup() {
+  ++walk_group_;
+  walk_at_ = walk_group_ < 3 && kGroups[walk_group_] == DIX_CONTAINS ? walk_from_ : prefix_from_;
 }
 
 }  // namespace dix::reader

@@ -121,6 +121,7 @@ int Cursor::FindWords(std::string_view query, int word_limit, int flags) {
     }
     const uint32_t rank = (whole ? 0u : 1u << 24) | headword;
     results_.push_back({line, rank, whole});
+    if (line == offset) Keep(results_.back(), read);
   }
   if (flags & DIX_RANKED) {
     std::sort(results_.begin(), results_.end(), [](const Result& a, const Result& b) {
