@@ -45,12 +45,24 @@ int Report(const std::string& query, const FindOptions& options, reader::Cursor&
            Console& out, Console& err) {
   // Every line is found before any is printed: a damaged index found on
   // the way prints nothing.
-  std::vector<uint32_t> found;
+  std::vector<std::pair<uint32_t, std::string>> found;
   dix_line line;
   int code;
   while ((code = cursor.Next(line)) == DIX_ROW) {
     if (options.limit > 0 && static_cast<long>(found.size()) == options.limit) break;
-    found.push_back(line.offset);
+    std::string text(line.bytes, line.available);
+    // The rest of a line longer than a result hands out.
+    for (uint32_t at = line.offset + line.available; at < line.offset + line.length;) {
+      const uint32_t want = std::min(line.offset + line.length - at, reader::Cursor::kNearBytes);
+      std::string_view bytes = cursor.Bytes(at, want);
+      if (cursor.read_failed() || bytes.empty()) {
+        cursor.ReadFailure();
+        StopWith(kStatusTrouble, Format(msg::kLibraryMessage, cursor.message()));
+      }
+      text.append(bytes);
+      at += static_cast<uint32_t>(bytes.size());
+    }
+    found.emplace_back(line.offset, std::move(text));
   }
   if (code != DIX_ROW && code != DIX_DONE) {
     StopWith(kStatusTrouble, Format(msg::kLibraryMessage, cursor.message()));
@@ -62,19 +74,8 @@ int Report(const std::string& query, const FindOptions& options, reader::Cursor&
   const bool utf8 = options.json || (options.utf8 && !options.raw);
   std::optional<reader::Utf8Writer> writer;
   if (utf8 && !options.json) writer.emplace();
-  std::string text, converted;
-  for (uint32_t offset : found) {
-    text.clear();
-    const uint32_t end = cursor.LineEnd(offset);
-    for (uint32_t at = offset; at < end;) {
-      std::string_view bytes = cursor.Bytes(at, std::min(end - at, reader::Cursor::kNearBytes));
-      if (cursor.read_failed() || bytes.empty()) {
-        cursor.ReadFailure();
-        StopWith(kStatusTrouble, Format(msg::kLibraryMessage, cursor.message()));
-      }
-      text.append(bytes);
-      at += static_cast<uint32_t>(bytes.size());
-    }
+  std::string converted;
+  for (auto& [offset, text] : found) {
     if (options.json) {
       out.Print("%s", JsonLine(offset, text));
       continue;

@@ -72,7 +72,7 @@ std::string_view Cursor::Bytes(uint32_t offset, uint32_t n, uint32_t ahead) {
 
 uint32_t Cursor::LineEnd(uint32_t offset) {
   for (uint32_t at = offset;;) {
-    std::string_view bytes = Bytes(at, kNearBytes, kWindowBytes);
+    std::string_view bytes = Bytes(at, kNearBytes);
     if (bytes.empty()) return read_failed_ ? at : reader_.dictionary_size();
     const void* lf = std::memchr(bytes.data(), '\n', bytes.size());
     if (lf != nullptr)

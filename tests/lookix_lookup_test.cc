@@ -351,6 +351,11 @@ TEST(LookixLongLineTest, AWordInALaterPieceOfALongLineFindsTheWholeLine) {
             std::vector<uint32_t>{static_cast<uint32_t>(header.size() + 1023)});
 
   ExpectFound(RunLookixProgram(dir, {"word", "zebra", "--raw"}), long_line);
+  // A line longer than the library hands out at once is printed whole.
+  const std::string longer = "\xB0\xA4 [d] /" + std::string(10000, 'y') + "/lion/\n";
+  WriteFile(dir / "L.DIC", header + longer);
+  Build(dir, test::HanzixPath(), {"L.DIC", "L.REV"});
+  ExpectFound(RunLookixProgram(dir, {"hanzi", "\xB0\xA4", "L.DIC", "L.REV", "--raw"}), longer);
   // That piece has no headword of its own: B0 A2 begins no headword.
   EXPECT_EQ(RunLookixProgram(dir, {"hanzi", "\xB0\xA2", "--raw"}).status, 1);
   Outcome check = RunLookixProgram(dir, {"check"});
