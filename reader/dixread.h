@@ -164,15 +164,18 @@ int dix_find_words(dix_cursor* cursor, const char* query, size_t length, int wor
  * The lines that begin with a character are found from its first-entry
  * value, which marks them all only when the dictionary is ordered by the
  * bytes of its headwords (as DICCONV writes it; dix_check_dictionary says
- * when it is not). A word of two or more different hanzi is found through
- * their postings too, in any order. The later pieces of a line longer than
+ * when it is not): the DIX_EQUAL and DIX_PREFIX lines are found there, by
+ * halving the first hanzi's range. The DIX_CONTAINS lines of a word of two
+ * or more different hanzi are found through the postings of its hanzi
+ * (those of at most four, the rarest). The later pieces of a line longer than
  * the builder's read (2047 bytes) have no headword and are never found.
  * Every line is checked against the word before it is handed out: there
  * are no false hits.
  *
- * Reads: a few table entries and first-entry values, the postings of at
- * most two of the word's hanzi, the lines from the first character's
- * first-entry value on, and each other candidate line.
+ * Reads: two first-entry values, a few lines of the first hanzi's range
+ * (about log2 of its size in 4 KiB reads, then the lines that begin with
+ * the word); for DIX_CONTAINS the postings of up to four hanzi and each
+ * line their intersections leave.
  * Returns DIX_OK, DIX_EMISUSE, DIX_ENOINDEX, DIX_EQUERY (not hanzi), DIX_EIO
  * or DIX_EDAMAGED. */
 #define DIX_EQUAL 1
