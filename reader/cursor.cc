@@ -71,8 +71,15 @@ std::string_view Cursor::Bytes(uint32_t offset, uint32_t n, uint32_t ahead) {
 }
 
 uint32_t Cursor::LineEnd(uint32_t offset) {
+  read_failed_ = false;
   for (uint32_t at = offset;;) {
-    std::string_view bytes = Bytes(at, kNearBytes);
+    // What the window holds from `at` on, before anything is read.
+    std::string_view bytes;
+    if (at >= window_start_ && at < window_start_ + window_size_) {
+      bytes = {window_.data() + (at - window_start_), window_start_ + window_size_ - at};
+    } else {
+      bytes = Bytes(at, kNearBytes);
+    }
     if (bytes.empty()) return read_failed_ ? at : reader_.dictionary_size();
     const void* lf = std::memchr(bytes.data(), '\n', bytes.size());
     if (lf != nullptr)
