@@ -104,12 +104,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             printed);
   }
   if (command == 3) {
-    const dix::BuilderValues* values = dix::lookix::IndexImage::LayoutOf(index);
+    const dix::IndexLayout* values = dix::lookix::IndexImage::LayoutOf(index);
     Require(values != nullptr && std::count(printed.begin(), printed.end(), '\n') == values->keys,
             "a dump without a line per key", printed);
   }
   if (command == 2) {
-    const dix::BuilderValues& values = reverse ? dix::kReverseBuilder : dix::kForwardBuilder;
+    const dix::IndexLayout& values = reverse ? dix::kReverseLayout : dix::kForwardLayout;
     const int word_limit = word_limit_given ? std::stoi(words) : kDefaultWordLimit;
     dix::lookix::Rebuilt rebuilt = dix::lookix::RebuildIndex(values, dictionary, word_limit);
     Require(rebuilt.index && *rebuilt.index == index,
