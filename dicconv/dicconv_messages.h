@@ -20,7 +20,6 @@ inline constexpr const char* kUsage =
     "         -h, --help   print this help\n"
     "         --version    print the version\n"
     "A file whose name starts with \"-\" is given as ./-name or after \"--\".\n";
-inline constexpr const char* kVersion = "DICCONV 1.1\n";
 inline constexpr const char* kUnknownOption =
     "DICCONV: Unknown option %s (a file of that name is given as ./%s)\n";
 

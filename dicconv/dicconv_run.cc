@@ -11,6 +11,7 @@
 #include "common/line_reader.h"
 #include "common/messages.h"
 #include "common/program.h"
+#include "common/version.h"
 #include "dicconv/command_line.h"
 #include "dicconv/converter.h"
 #include "dicconv/dicconv_messages.h"
@@ -104,7 +105,11 @@ int RunDicconv(int argc, const char* const* argv, FileSystem& fs, Console& conso
   return RunProgram(console, [&] {
     const CommandLine line = ParseCommandLine(argc, argv);
     if (line.help || line.version) {
-      console.Print("%s", line.help ? msg::kUsage : msg::kVersion);
+      if (line.help) {
+        console.Print("%s", msg::kUsage);
+      } else {
+        console.Print(dix::msg::kVersionLine, "DICCONV", kVersion);
+      }
       return;
     }
     const std::string input = line.files.size() > 0 ? line.files[0] : msg::kDefaultInput;

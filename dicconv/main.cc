@@ -1,9 +1,12 @@
 // DICCONV: converts a CC-CEDICT-style UTF-8 dictionary for the index builders.
 #include "common/console.h"
 #include "common/file_system.h"
+#include "common/interrupt_cleanup.h"
 #include "dicconv/dicconv_run.h"
 
 int main(int argc, char** argv) {
+  // An interrupted conversion leaves no unfinished dictionary beside the output.
+  dix::RemoveUnfinishedOnInterrupt();
   dix::Console console(1);
   return dix::dicconv::RunDicconv(argc, argv, dix::RealFileSystem(), console);
 }
