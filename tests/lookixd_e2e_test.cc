@@ -350,12 +350,15 @@ TEST_F(LookixdTest, SaysWhenItCannotRaiseTheOpenFileLimit) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the server as nobody";
   // As nobody the hard limit cannot be raised: the server says so and takes
   // the clients that fit.
-  ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
-  ServerProcess server(dir_.path(), {"--max-clients", "1000"}, [] {
-    rlimit limit{200, 200};
-    setrlimit(RLIMIT_NOFILE, &limit);
-    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(125);
-  });
+  const std::string program = CopyForNobody(DIX_LOOKIXD_PATH, dir_.path());
+  ServerProcess server(
+      dir_.path(), {"--max-clients", "1000"},
+      [] {
+        rlimit limit{200, 200};
+        setrlimit(RLIMIT_NOFILE, &limit);
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(125);
+      },
+      program);
   ASSERT_TRUE(server.listening()) << server.first_line();
   EXPECT_TRUE(server.WaitForLog(
       "LOOKIXD: Can't raise the open-file limit to 1064 (it stays 200): at most 136 clients",

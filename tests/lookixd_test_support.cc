@@ -30,7 +30,7 @@ int MillisecondsUntil(Clock::time_point deadline) {
 }  // namespace
 
 ServerProcess::ServerProcess(const std::string& dir, const std::vector<std::string>& args,
-                             const std::function<void()>& before_exec) {
+                             const std::function<void()>& before_exec, const std::string& program) {
   log_path_ = dir + "/lookixd.log";
   int out[2];
   if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
@@ -46,12 +46,12 @@ ServerProcess::ServerProcess(const std::string& dir, const std::vector<std::stri
     if (devnull >= 0) ::dup2(devnull, 0);
     if (::chdir(dir.c_str()) != 0) ::_exit(126);
     if (before_exec) before_exec();
-    std::vector<std::string> all = {DIX_LOOKIXD_PATH, "--listen", "127.0.0.1:0"};
+    std::vector<std::string> all = {program, "--listen", "127.0.0.1:0"};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
-    ::execv(DIX_LOOKIXD_PATH, argv.data());
+    ::execv(program.c_str(), argv.data());
     ::_exit(127);
   }
   ::close(out[1]);

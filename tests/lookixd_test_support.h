@@ -17,7 +17,8 @@ namespace dix::test {
 class ServerProcess {
  public:
   ServerProcess(const std::string& dir, const std::vector<std::string>& args,
-                const std::function<void()>& before_exec = nullptr);
+                const std::function<void()>& before_exec = nullptr,
+                const std::string& program = DIX_LOOKIXD_PATH);
   ~ServerProcess();
   ServerProcess(const ServerProcess&) = delete;
   ServerProcess& operator=(const ServerProcess&) = delete;

@@ -159,6 +159,14 @@ bool IsCharacterDevice(const char* path) {
 
 }  // namespace
 
+std::string CopyForNobody(const std::string& program, const std::string& dir) {
+  EXPECT_EQ(::chmod(dir.c_str(), 0755), 0) << dir;
+  const std::string copy = dir + "/.program-for-nobody";
+  std::filesystem::copy_file(program, copy, std::filesystem::copy_options::overwrite_existing);
+  EXPECT_EQ(::chmod(copy.c_str(), 0755), 0) << copy;
+  return copy;
+}
+
 bool HaveFullDevice() {
   return IsCharacterDevice(kFullDevice);
 }
@@ -170,12 +178,7 @@ ProgramResult RunWritingToFullDevice(const std::string& program,
   const bool root = ::geteuid() == 0;
   std::string run = program;
   if (root) {
-    EXPECT_EQ(::chmod(dir.c_str(), 0755), 0) << dir;
-    // Wherever the build lies (perhaps below a directory only root may
-    // enter), nobody can run a copy in the opened scratch directory.
-    run = dir + "/.program-for-nobody";
-    std::filesystem::copy_file(program, run, std::filesystem::copy_options::overwrite_existing);
-    EXPECT_EQ(::chmod(run.c_str(), 0755), 0) << run;
+    run = CopyForNobody(program, dir);
   }
   constexpr uid_t kNobody = 65534;
   ProgramResult r = RunProgram(run, args, dir, [root] {

@@ -108,6 +108,11 @@ void ExpectChecksOk(const std::string& dir, const std::string& dictionary,
 /// Whether /dev/full is here, as the character device that fails writes.
 bool HaveFullDevice();
 
+/// A copy of `program` in `dir`, opened to all with `dir` itself, that user
+/// nobody can run wherever the build lies (perhaps below a directory only
+/// root may enter). The caller removes it.
+std::string CopyForNobody(const std::string& program, const std::string& dir);
+
 /// RunProgram for a run that writes to /dev/full. As root the program runs
 /// as user nobody (and `dir` is opened to all), so that a program that
 /// replaced its output path by a rename instead of writing to it could not
