@@ -212,15 +212,16 @@ int main(int argc, char** argv) {
                       }
                     })});
   stages.push_back({"wordix-lowercase-extract-hash", Whole([&] {
-                      std::vector<std::string_view> keywords;
+                      dix::KeywordList keywords;
                       // A line buffer with room after it, as the scan's.
                       char text[1024 + dix::kLineSlack] = {};
                       long sum = 0;
                       for (const Line& line : forward_lines) {
-                        const int n = LowerCopy(text, line.text);
+                        // As the scan hands the line over: a copy, as read.
+                        std::memcpy(text, line.text.c_str(), line.text.size() + 1);
                         if (!dix::IsForwardEntry(static_cast<uint8_t>(text[0]))) continue;
-                        dix::ExtractKeywords(text, n, 2, keywords, sizeof text);
-                        for (std::string_view k : keywords) sum += dix::WordHash(k, dix::kWordKeys);
+                        keywords.Extract(text, static_cast<int>(line.text.size()), 2, sizeof text);
+                        for (const dix::Keyword& k : keywords) sum += k.key;
                       }
                       if (sum < 0) std::abort();
                     })});

@@ -19,75 +19,6 @@ constexpr std::string_view kStopWords[] = {
     "not", "out", "all", "old", "to",  "make", "down", "take", "abbr", "adv", "and", "col",
     "etc", "for", "giv", "hon", "one", "pol",  "qqq",  "sur",  "the",  "with"};
 
-// Bitmap walks over SenseMasks words; `base` is the position of bit 0.
-
-// The first set bit at or after `from`. REQUIRES: there is one.
-int NextSet(const uint64_t* bits, int base, int from) {
-  size_t w = static_cast<size_t>(from - base) / 64;
-  uint64_t x = bits[w] & (~uint64_t{0} << ((from - base) % 64));
-  while (x == 0) x = bits[++w];
-  return base + static_cast<int>(64 * w) + std::countr_zero(x);
-}
-
-// The first clear bit at or after `from`. REQUIRES: there is one.
-int NextClear(const uint64_t* bits, int base, int from) {
-  size_t w = static_cast<size_t>(from - base) / 64;
-  uint64_t x = ~bits[w] & (~uint64_t{0} << ((from - base) % 64));
-  while (x == 0) x = ~bits[++w];
-  return base + static_cast<int>(64 * w) + std::countr_zero(x);
-}
-
-// The set bits in [from, to), counted no further than most + 1.
-int CountUpTo(const uint64_t* bits, int base, int from, int to, int most) {
-  if (from >= to) return 0;
-  const size_t first = static_cast<size_t>(from - base) / 64;
-  const size_t last = static_cast<size_t>(to - 1 - base) / 64;
-  int n = 0;
-  for (size_t w = first; w <= last; ++w) {
-    uint64_t x = bits[w];
-    if (w == first) x &= ~uint64_t{0} << ((from - base) % 64);
-    if (w == last) x &= ~uint64_t{0} >> (63 - (to - 1 - base) % 64);
-    for (; x != 0; x &= x - 1) {
-      if (++n > most) return n;
-    }
-  }
-  return n;
-}
-
-// Stop words count as words but are kept only when alone in a sense.
-void Keep(std::string_view word, int words_in_sense, std::vector<std::string_view>& keywords);
-
-// The senses of a line whose bitmaps are one word (bit i for byte c + i):
-// the walk of ExtractKeywords with every step a bit operation.
-void SensesInOneWord(const char* text, int c, int L, const SenseMasks& masks, int word_limit,
-                     std::vector<std::string_view>& keywords) {
-  const uint64_t letters = masks.letters[0];
-  const uint64_t starts = masks.starts[0];
-  uint64_t ends = masks.ends[0];
-  uint64_t open = ~uint64_t{0};  // the bits from the sense's start on
-  for (;;) {
-    const int e = std::countr_zero(ends);
-    if (c + e >= L || text[c + e] == 0) return;  // not closed
-    const uint64_t words = starts & open & ((uint64_t{1} << e) - 1);
-    int n = 0;
-    for (uint64_t x = words; x != 0 && n <= word_limit; x &= x - 1) ++n;
-    if (n <= word_limit) {
-      for (uint64_t x = words; x != 0; x &= x - 1) {
-        const int h = std::countr_zero(x);
-        const int m = std::countr_zero(~letters & (~uint64_t{0} << h));
-        Keep(std::string_view(text + c + h, static_cast<size_t>(m - h)), n, keywords);
-      }
-    }
-    if (text[c + e] == '\n') return;
-    open = ~uint64_t{0} << (e + 1);
-    ends &= ends - 1;
-  }
-}
-
-void Keep(std::string_view word, int words_in_sense, std::vector<std::string_view>& keywords) {
-  if (word.size() >= 2 && (words_in_sense == 1 || MayIndex(word))) keywords.push_back(word);
-}
-
 }  // namespace
 
 // The stop words packed into numbers (two to four letters, first letter
@@ -113,51 +44,79 @@ constexpr StopTable kStopTable = [] {
   }
 }();
 
-bool MayIndex(std::string_view keyword) {
-  if (keyword.size() < 2 || keyword.size() > 4) return true;
-  uint32_t word = 0;
-  for (char c : keyword) word = word << 8 | static_cast<unsigned char>(c);
-  return kStopTable.slots[(word * kStopTable.multiplier) >> StopTable::kShift] != word;
+namespace {
+
+// Whether the word of `size` bytes at `w` is a stop word.
+bool IsStopWord(const unsigned char* w, size_t size) {
+  if (size < 2 || size > 4) return false;
+  uint32_t packed = 0;
+  for (size_t i = 0; i < size; ++i) packed = packed << 8 | w[i];
+  return kStopTable.slots[(packed * kStopTable.multiplier) >> StopTable::kShift] == packed;
 }
 
+}  // namespace
+
+bool MayIndex(std::string_view keyword) {
+  return !IsStopWord(reinterpret_cast<const unsigned char*>(keyword.data()), keyword.size());
+}
+
+namespace {
+
 #if defined(__SSE2__)
-// The sum of a word of at most 16 bytes from '0' to 'z', 16 bytes at a time;
-// -1 when some byte lies outside. REQUIRES: 16 readable bytes at `w`.
-int32_t Sse2PlainSum(const unsigned char* w, size_t length) {
-  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w));
-  const __m128i lanes = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  const __m128i in_word = _mm_cmplt_epi8(lanes, _mm_set1_epi8(static_cast<char>(length)));
+// A 16-byte mask: kFirstLanes + 16 - n holds n bytes 0xFF, then zeros.
+constexpr unsigned char kFirstLanes[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                           0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+__m128i FirstLanes(size_t n) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFirstLanes + 16 - n));
+}
+
+// What the lanes after a word of n bytes add to the sum below: a lane
+// holding 0 at position i adds (i XOR 0) * (i OR 0) = i * i. The sum runs to
+// position 8 for a word of up to 8 bytes, to 16 for a longer one.
+constexpr std::array<int32_t, 17> kEmptyLanes = [] {
+  std::array<int32_t, 17> squares{};
+  for (int n = 0; n <= 16; ++n) {
+    for (int i = n + 1; i <= (n <= 8 ? 8 : 16); ++i) squares[static_cast<size_t>(n)] += i * i;
+  }
+  return squares;
+}();
+
+// The hash's sum over the first `length` (1 to 16) bytes of `x`.
+int32_t Sse2Sum(__m128i x, size_t length) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i bytes = _mm_and_si128(x, FirstLanes(length));
+  const __m128i low = _mm_unpacklo_epi8(bytes, zero);
+  const __m128i i_low = _mm_setr_epi16(1, 2, 3, 4, 5, 6, 7, 8);
+  __m128i sum = _mm_madd_epi16(_mm_xor_si128(low, i_low), _mm_or_si128(low, i_low));
+  if (length > 8) {
+    const __m128i high = _mm_unpackhi_epi8(bytes, zero);
+    const __m128i i_high = _mm_setr_epi16(9, 10, 11, 12, 13, 14, 15, 16);
+    sum =
+        _mm_add_epi32(sum, _mm_madd_epi16(_mm_xor_si128(high, i_high), _mm_or_si128(high, i_high)));
+  }
+  sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0x4E));
+  sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0xB1));
+  return _mm_cvtsi128_si32(sum) - kEmptyLanes[length];
+}
+
+// Sse2Sum of a word whose bytes all lie from '0' to 'z'; -1 otherwise.
+int32_t Sse2PlainSum(__m128i x, size_t length) {
   // '0' .. 'z' moved to the bottom of the signed range, as in the bitmaps.
   const __m128i plain =
       _mm_cmplt_epi8(_mm_add_epi8(x, _mm_set1_epi8(static_cast<char>(0x80 - '0'))),
                      _mm_set1_epi8(static_cast<char>(-128 + ('z' - '0' + 1))));
-  if (_mm_movemask_epi8(_mm_andnot_si128(plain, in_word)) != 0) return -1;
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i bytes = _mm_and_si128(x, in_word);
-  __m128i sum = zero;
-  for (int half = 0; half < 2; ++half) {
-    const __m128i c = half == 0 ? _mm_unpacklo_epi8(bytes, zero) : _mm_unpackhi_epi8(bytes, zero);
-    const __m128i keep =
-        half == 0 ? _mm_unpacklo_epi8(in_word, in_word) : _mm_unpackhi_epi8(in_word, in_word);
-    const __m128i i = half == 0 ? _mm_setr_epi16(1, 2, 3, 4, 5, 6, 7, 8)
-                                : _mm_setr_epi16(9, 10, 11, 12, 13, 14, 15, 16);
-    // Outside the word c is 0 and (i XOR c) is cleared, so its product is 0.
-    const __m128i x_or = _mm_and_si128(_mm_xor_si128(c, i), keep);
-    sum = _mm_add_epi32(sum, _mm_madd_epi16(x_or, _mm_or_si128(c, i)));
-  }
-  sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0x4E));
-  sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0xB1));
-  return _mm_cvtsi128_si32(sum);
+  if (_mm_movemask_epi8(_mm_andnot_si128(plain, FirstLanes(length))) != 0) return -1;
+  return Sse2Sum(x, length);
 }
 #endif
 
-int16_t WordHash(std::string_view word, int modulus, size_t readable) {
-  const auto* w = reinterpret_cast<const unsigned char*>(word.data());
-  const size_t length = word.size();
+// The word hash before its modulus; `readable` as for WordHash.
+uint32_t HashSum(const unsigned char* w, size_t length, size_t readable) {
 #if defined(__SSE2__)
   if (length > 0 && length <= 16 && readable >= 16) {
-    const int32_t sum = Sse2PlainSum(w, length);
-    if (sum >= 0) return static_cast<int16_t>(sum % modulus);
+    const int32_t sum = Sse2PlainSum(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w)), length);
+    if (sum >= 0) return static_cast<uint32_t>(sum);
   }
 #else
   (void)readable;
@@ -173,17 +132,193 @@ int16_t WordHash(std::string_view word, int modulus, size_t readable) {
     plain &= c - '0' <= unsigned{'z' - '0'};
     sum += static_cast<uint32_t>((i ^ c) * (i | c));
   }
-  if (!plain) {
-    sum = 0;
-    if (length == 0 || w[0] < '0') return 0;
-    for (size_t i = 1; i <= length; ++i) {
-      const unsigned c = w[i - 1];
-      if (c > 'z') break;
-      sum += static_cast<uint32_t>((i ^ c) * (i | c));
-      if (i == length || w[i] < '0') break;
-    }
+  if (plain) return sum;
+  sum = 0;
+  if (length == 0 || w[0] < '0') return 0;
+  for (size_t i = 1; i <= length; ++i) {
+    const unsigned c = w[i - 1];
+    if (c > 'z') break;
+    sum += static_cast<uint32_t>((i ^ c) * (i | c));
+    if (i == length || w[i] < '0') break;
   }
+  return sum;
+}
+
+int16_t KeyOf(uint32_t sum, int modulus) {
   return static_cast<int16_t>(static_cast<int32_t>(sum) % modulus);
+}
+
+// The set bits of `x`, counted no further than most + 1.
+int CountUpTo(uint64_t x, int most) {
+  int n = 0;
+  for (; x != 0 && n <= most; x &= x - 1) ++n;
+  return n;
+}
+
+// On a letters bitmap whose bit 0 stands for byte `base`: the first letter
+// at or after `from` and before `to`, `to` when none.
+int NextLetter(const uint64_t* letters, int base, int from, int to) {
+  for (int p = from; p < to;) {
+    const int bit = p - base;
+    const uint64_t x = letters[bit / 64] >> bit % 64;
+    if (x != 0) return std::min(to, p + std::countr_zero(x));
+    p += 64 - bit % 64;
+  }
+  return to;
+}
+
+// The first byte at or after `from` that is no letter. REQUIRES: there is one.
+int NextNonLetter(const uint64_t* letters, int base, int from) {
+  for (int p = from;;) {
+    const int bit = p - base;
+    const uint64_t x = ~letters[bit / 64] >> bit % 64;
+    if (x != 0) return p + std::countr_zero(x);
+    p += 64 - bit % 64;
+  }
+}
+
+// The words of the bitmaps a line of `length` bytes can need.
+size_t BitmapWords(int length) {
+  return static_cast<size_t>(length / 64 + 1);
+}
+
+// The senses of `text`, walked on its bitmaps as they are made, one word
+// of 64 bytes after the other: `emit(at, size, alone)` gets every word of
+// each closed sense of at most `word_limit` words, in line order, and
+// whether it is the sense's only word. A sense closes at "/" or a line
+// feed; the walk stops after a line feed, and at a NUL or at `length`,
+// which leave their sense unclosed. `letters_seen` gets the letters bitmap
+// (BitmapWords(length) words), for the senses that span bitmap words.
+template <MaskLanes kLanes, bool kFold, bool kWide, class Emit>
+void WalkSenses(const unsigned char* text, int length, int readable, int word_limit,
+                uint64_t* letters_seen, Emit& emit) {
+  const int from = SensesStart<kLanes, kWide>(text, length, readable);
+  if (from < 0 || from >= length) return;
+  uint64_t before = 0;  // the letters of the bitmap word before, for bit 63
+  int open = from;      // where the sense under way starts
+  int open_words = 0;   // its words in the bitmap words before, up to word_limit + 1
+  for (int base = from, w = 0;; base += 64, ++w) {
+    uint64_t letters;
+    uint64_t ends;
+    MaskWord<kLanes, kFold, kWide>(text, base, length, readable, letters, ends);
+    if (length - base < 64) ends |= uint64_t{1} << (length - base);  // the end itself
+    letters_seen[w] = letters;
+    uint64_t starts = letters & ~(letters << 1 | before >> 63);
+    before = letters;
+    for (; ends != 0; ends &= ends - 1) {
+      const int e = base + std::countr_zero(ends);
+      const unsigned char end = text[e];
+      if (end != '/') {
+        if (e >= length || end == 0) return;  // not closed
+        if (end != '\n') continue;            // a control byte, no end
+      }
+      const uint64_t through = ends ^ (ends - 1);  // the bits up to the end
+      const uint64_t words = starts & through;
+      starts &= ~through;
+      if (open_words == 0) {
+        // The whole sense lies in this bitmap word: each of its words ends
+        // at the first clear bit of `letters` after its start.
+        if (words != 0) {
+          uint64_t more = words & (words - 1);
+          const bool alone = more == 0;
+          for (int k = word_limit; more != 0 && --k > 0;) more &= more - 1;
+          if (more == 0) {
+            for (uint64_t x = words; x != 0; x &= x - 1) {
+              const int h = std::countr_zero(x);
+              emit(base + h, std::countr_zero(~(letters >> h)), alone);
+            }
+          }
+        }
+      } else {
+        const int n = open_words + CountUpTo(words, word_limit - open_words);
+        if (n <= word_limit) {
+          for (int h = NextLetter(letters_seen, from, open, e); h < e;
+               h = NextLetter(letters_seen, from, h, e)) {
+            const int m = NextNonLetter(letters_seen, from, h);
+            emit(h, m - h, n == 1);
+            h = m;
+          }
+        }
+        open_words = 0;
+      }
+      if (end == '\n') return;
+      open = e + 1;
+    }
+    if (starts != 0) open_words += CountUpTo(starts, word_limit - open_words);
+  }
+}
+
+template <MaskLanes kLanes>
+void ExtractInto(const char* text, int length, int word_limit,
+                 std::vector<std::string_view>& keywords, int readable) {
+  keywords.clear();
+  const auto* t = reinterpret_cast<const unsigned char*>(text);
+  // Enough for a forward builder's read; longer texts take heap memory.
+  uint64_t inline_bitmap[17];
+  std::vector<uint64_t> heap_bitmap;
+  uint64_t* bitmap = inline_bitmap;
+  if (BitmapWords(length) > std::size(inline_bitmap)) {
+    heap_bitmap.resize(BitmapWords(length));
+    bitmap = heap_bitmap.data();
+  }
+  auto emit = [&](int at, int size, bool alone) {
+    if (size >= 2 && (alone || !IsStopWord(t + at, static_cast<size_t>(size)))) {
+      keywords.push_back(std::string_view(text + at, static_cast<size_t>(size)));
+    }
+  };
+  WalkSenses<kLanes, false, false>(t, length, readable, word_limit, bitmap, emit);
+}
+
+// The keywords of `text` into `out`, with lower-cased copies of them in
+// `copy`; returns the end of `out`.
+template <MaskLanes kLanes, bool kWide>
+Keyword* KeywordsOf(const char* text, int length, int word_limit, int readable, uint64_t* bitmap,
+                    char* copy, Keyword* out) {
+  // First the words of the senses that qualify, with `key` telling whether
+  // the word is alone in its sense; then, word by word, the stop words
+  // dropped and the others copied and hashed -- two short loops, each with
+  // few values to hold.
+  Keyword* words = out;
+  auto emit = [&](int at, int size, bool alone) {
+    if (size >= 2) *words++ = {std::string_view(text + at, static_cast<size_t>(size)), alone};
+  };
+  WalkSenses<kLanes, true, kWide>(reinterpret_cast<const unsigned char*>(text), length, readable,
+                                  word_limit, bitmap, emit);
+  for (const Keyword* word = out; word != words; ++word) {
+    const auto* t = reinterpret_cast<const unsigned char*>(word->word.data());
+    const size_t n = word->word.size();
+    auto* c = reinterpret_cast<unsigned char*>(copy);
+    // Letters alone: ORing 0x20 lower-cases them.
+    bool summed = false;
+    int32_t sum = 0;
+#if defined(__SSE2__)
+    if constexpr (kLanes == MaskLanes::kSse2) {
+      if (n <= 16 && (kWide || readable - (word->word.data() - text) >= 16)) {
+        const __m128i x =
+            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t)), _mm_set1_epi8(0x20));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(c), x);
+        if (!word->key && IsStopWord(c, n)) continue;
+        sum = Sse2Sum(x, n);
+        summed = true;
+      }
+    }
+#endif
+    if (!summed) {
+      for (size_t i = 0; i < n; ++i) c[i] = t[i] | 0x20;
+      if (!word->key && IsStopWord(c, n)) continue;
+      sum = static_cast<int32_t>(HashSum(c, n, 0));
+    }
+    *out++ = {std::string_view(copy, n), KeyOf(static_cast<uint32_t>(sum), kWordKeys)};
+    copy += n;
+  }
+  return out;
+}
+
+}  // namespace
+
+int16_t WordHash(std::string_view word, int modulus, size_t readable) {
+  return KeyOf(HashSum(reinterpret_cast<const unsigned char*>(word.data()), word.size(), readable),
+               modulus);
 }
 
 void ExtractKeywords(const char* text, int length, int word_limit,
@@ -193,38 +328,39 @@ void ExtractKeywords(const char* text, int length, int word_limit,
 
 void ExtractKeywordsWith(MaskLanes lanes, const char* text, int length, int word_limit,
                          std::vector<std::string_view>& keywords, int readable) {
-  keywords.clear();
-  const auto* t = reinterpret_cast<const unsigned char*>(text);
-  const int L = length;
+  if (readable <= length) readable = length + 1;
+  lanes == MaskLanes::kSse2
+      ? ExtractInto<MaskLanes::kSse2>(text, length, word_limit, keywords, readable)
+      : ExtractInto<MaskLanes::kScalar>(text, length, word_limit, keywords, readable);
+}
 
-  // The senses start after the first "]" (not counting the first byte).
-  const void* bracket = L > 1 ? std::memchr(t + 1, ']', static_cast<size_t>(L - 1)) : nullptr;
-  if (bracket == nullptr) return;
-  const int c = static_cast<int>(static_cast<const unsigned char*>(bracket) - t) + 1;
-  if (c >= L) return;
-
-  // Sense by sense, from one end to the next: its words are counted on the
-  // bitmaps, and only a sense within the limit is looked at word by word.
-  SenseMasks masks;
-  MakeSenseMasks(t, c, L, readable > L ? readable : L + 1, lanes, masks);
-  if (masks.words == 1) return SensesInOneWord(text, c, L, masks, word_limit, keywords);
-  const int base = masks.base;
-  for (int s = c;;) {
-    const int e = NextSet(masks.ends, base, s);
-    // A sense must be closed by "/" or a line feed to count.
-    if (e >= L || t[e] == 0) return;
-    const int n = CountUpTo(masks.starts, base, s, e, word_limit);
-    if (n <= word_limit) {
-      for (int k = 0, h = s; k < n; ++k) {
-        h = NextSet(masks.starts, base, h);
-        const int m = NextClear(masks.letters, base, h);
-        Keep(std::string_view(text + h, static_cast<size_t>(m - h)), n, keywords);
-        h = m;
-      }
-    }
-    if (t[e] == '\n') return;
-    s = e + 1;
+void KeywordList::ExtractWith(MaskLanes lanes, const char* text, int length, int word_limit,
+                              int readable) {
+  if (length > room_) MakeRoom(length);
+  if (readable <= length) readable = length + 1;
+  uint64_t* bitmap = bitmap_.data();
+  char* copy = letters_.data();
+  Keyword* out = keywords_.data();
+  if (lanes == MaskLanes::kScalar) {
+    end_ = KeywordsOf<MaskLanes::kScalar, false>(text, length, word_limit, readable, bitmap, copy,
+                                                 out);
+  } else if (IsWide(length, readable)) {
+    end_ =
+        KeywordsOf<MaskLanes::kSse2, true>(text, length, word_limit, readable, bitmap, copy, out);
+  } else {
+    end_ =
+        KeywordsOf<MaskLanes::kSse2, false>(text, length, word_limit, readable, bitmap, copy, out);
   }
+}
+
+void KeywordList::MakeRoom(int length) {
+  // Two letters and a byte between words: no line has more keywords, nor
+  // more letters in them than bytes. The words are copied 16 bytes at a
+  // time.
+  keywords_.resize(static_cast<size_t>(length / 3 + 1));
+  letters_.resize(static_cast<size_t>(length) + 16);
+  bitmap_.resize(BitmapWords(length));
+  room_ = length;
 }
 
 }  // namespace dix

@@ -41,4 +41,41 @@ void ExtractKeywords(const char* text, int length, int word_limit,
 void ExtractKeywordsWith(MaskLanes lanes, const char* text, int length, int word_limit,
                          std::vector<std::string_view>& keywords, int readable = 0);
 
+/// A keyword and its key, WordHash(word, kWordKeys).
+struct Keyword {
+  std::string_view word;
+  int key;
+};
+
+/// The keywords of one entry line after another, for a builder's scan: the
+/// keywords of each line are found, lower-cased and hashed in one pass, into
+/// room kept from line to line.
+class KeywordList {
+ public:
+  /// Holds the keywords of the entry line `text` -- `length` bytes and a NUL
+  /// after them; a NUL among them ends the line there -- as ExtractKeywords
+  /// gives them for the line lower-cased, with their keys. The text itself
+  /// is only read; the words lie in the list's own room, until the next
+  /// Extract. `readable` as for ExtractKeywords (with 64 bytes readable
+  /// after the NUL, the line is read in whole blocks).
+  void Extract(const char* text, int length, int word_limit, int readable = 0) {
+    ExtractWith(BestLanes(), text, length, word_limit, readable);
+  }
+  /// Extract with the bitmaps made by `lanes`. REQUIRES: LanesAvailable(lanes).
+  void ExtractWith(MaskLanes lanes, const char* text, int length, int word_limit, int readable = 0);
+
+  const Keyword* begin() const { return keywords_.data(); }
+  const Keyword* end() const { return end_; }
+  size_t size() const { return static_cast<size_t>(end_ - keywords_.data()); }
+
+ private:
+  void MakeRoom(int length);
+
+  int room_ = -1;                  // the longest line there is room for
+  std::vector<Keyword> keywords_;  // room for as many as a line can have
+  Keyword* end_ = nullptr;
+  std::vector<char> letters_;  // the words lower-cased, one after the other
+  std::vector<uint64_t> bitmap_;
+};
+
 }  // namespace dix

@@ -1,8 +1,11 @@
 // Keyword extraction on bitmaps, against the extraction steps done a byte at
 // a time, on generated lines: every byte value, every length around the
-// widths the bitmaps are made in, senses that run into the end of the text,
-// and bytes after the end that must not count. Every lane kind runs on every
-// machine that has it; the byte-at-a-time lanes run everywhere.
+// widths the bitmaps are made in, NULs inside lines, senses that run into
+// the end of the text, and bytes after the end that must not count. Both
+// ways in -- the list of views into a lower-cased line, and the builder's
+// KeywordList, which lower-cases and hashes as it goes -- and every lane
+// kind on every machine that has it; the byte-at-a-time lanes run
+// everywhere.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include "index_format/keywords.h"
+#include "index_format/lower_case.h"
 #include "index_format/sense_masks.h"
 
 namespace dix {
@@ -75,9 +79,51 @@ std::vector<std::string> Extracted(MaskLanes lanes, const std::string& buffer, i
   return {views.begin(), views.end()};
 }
 
+// The key of a keyword (letters alone), summed as the hash is defined.
+int KeyOfLetters(const std::string& word) {
+  int32_t sum = 0;
+  for (size_t i = 1; i <= word.size(); ++i) {
+    const int c = static_cast<unsigned char>(word[i - 1]);
+    sum += static_cast<int32_t>((i ^ c) * (i | c));
+  }
+  return sum % kWordKeys;
+}
+
+struct Found {
+  std::vector<std::string> words;
+  std::vector<int> keys;
+  bool operator==(const Found&) const = default;
+};
+
+// What a KeywordList must hold for `line`: the reference's keywords of the
+// lower-cased line, with their keys.
+Found ExpectedList(const std::string& line, int word_limit) {
+  std::string lowered = line;
+  LowerCase(lowered.data(), static_cast<int>(lowered.size()));
+  Found found{Reference(lowered, word_limit), {}};
+  for (const std::string& word : found.words) found.keys.push_back(KeyOfLetters(word));
+  return found;
+}
+
+// A KeywordList's keywords of the `length` bytes at `text`, checking that
+// the text is left as it was.
+Found Listed(MaskLanes lanes, KeywordList& list, const char* text, int length, int word_limit,
+             int readable) {
+  const std::string before(text, static_cast<size_t>(readable > length ? readable : length + 1));
+  list.ExtractWith(lanes, text, length, word_limit, readable);
+  EXPECT_EQ(std::string(text, before.size()), before) << "the text was written to";
+  Found found;
+  for (const Keyword& k : list) {
+    found.words.emplace_back(k.word);
+    found.keys.push_back(k.key);
+  }
+  EXPECT_EQ(found.words.size(), list.size());
+  return found;
+}
+
 // Bytes that make senses and words, and now and then any byte at all.
 unsigned char RandomByte(std::mt19937& random) {
-  static const char kShapes[] = "abcxyzabcdeto/ / //\n  ]-.'0(";
+  static const char kShapes[] = "abcxyzabcdeto/ / //\n  ]-.'0(ABCZTO\t";
   if (random() % 5 == 0) return static_cast<unsigned char>(random() % 255 + 1);
   return static_cast<unsigned char>(kShapes[random() % (sizeof kShapes - 1)]);
 }
@@ -91,24 +137,45 @@ std::vector<MaskLanes> AllLanes() {
 }
 
 // Compares every lane kind with the reference on `line`, read exactly and
-// from a buffer that goes on after the line with bytes of its own.
-void ExpectSame(const std::string& line, int word_limit, std::mt19937& random) {
+// from a buffer that goes on after the line with bytes of its own; the
+// views of the lower-cased line as `line` is, and a KeywordList as well on
+// `line` itself (NUL-terminated at `length` bytes, NULs inside it too) --
+// read exactly from a buffer of its size, which the sanitizers guard, and
+// with every room after it from a byte to past a bitmap word.
+void ExpectSame(const std::string& line, int word_limit, std::mt19937& random, KeywordList& list) {
   const std::vector<std::string> expected = Reference(line, word_limit);
-  const int length = static_cast<int>(std::strlen(line.c_str()));
-  std::string padded = line.substr(0, static_cast<size_t>(length)) + '\0';
+  const Found expected_list = ExpectedList(line, word_limit);
+  const int length = static_cast<int>(line.size());
+  const int text_length = static_cast<int>(std::strlen(line.c_str()));
+  std::string padded = line.substr(0, static_cast<size_t>(text_length)) + '\0';
   for (int i = 0; i < 80; ++i) padded += static_cast<char>(RandomByte(random));
   for (MaskLanes lanes : AllLanes()) {
     const char* name = lanes == MaskLanes::kSse2 ? "sse2" : "scalar";
-    ASSERT_EQ(Extracted(lanes, line, length, word_limit, 0), expected)
+    ASSERT_EQ(Extracted(lanes, line, text_length, word_limit, 0), expected)
         << name << " limit " << word_limit << " line [" << line << "]";
-    ASSERT_EQ(Extracted(lanes, padded, length, word_limit, static_cast<int>(padded.size())),
+    ASSERT_EQ(Extracted(lanes, padded, text_length, word_limit, static_cast<int>(padded.size())),
               expected)
         << name << " with bytes after the end, limit " << word_limit << " line [" << line << "]";
+
+    const std::vector<char> exact(line.c_str(), line.c_str() + length + 1);
+    ASSERT_EQ(Listed(lanes, list, exact.data(), length, word_limit, 0), expected_list)
+        << name << " list, limit " << word_limit << " line [" << line << "]";
+    for (int room : {1, 2, 15, 16, 17, 31, 32, 33, 63, 64, 65, 80}) {
+      std::string buffer = line + '\0';
+      while (static_cast<int>(buffer.size()) < length + room) {
+        buffer += static_cast<char>(RandomByte(random));
+      }
+      const std::vector<char> roomy(buffer.begin(), buffer.end());
+      ASSERT_EQ(Listed(lanes, list, roomy.data(), length, word_limit, length + room), expected_list)
+          << name << " list with " << room << " bytes readable from the NUL on, limit "
+          << word_limit << " line [" << line << "]";
+    }
   }
 }
 
 TEST(KeywordsDifferentialTest, GeneratedLinesOfEveryLength) {
   std::mt19937 random(1998);
+  KeywordList list;
   std::vector<int> lengths;
   for (int n = 0; n <= 200; ++n) lengths.push_back(n);
   for (int n : {255, 256, 257, 511, 512, 1022, 1023, 1024, 1500}) lengths.push_back(n);
@@ -122,13 +189,32 @@ TEST(KeywordsDifferentialTest, GeneratedLinesOfEveryLength) {
       line.resize(static_cast<size_t>(n));
       if (round % 3 == 1 && n > 0) line.back() = '\n';
       if (round % 3 == 2 && n > 0) line.back() = '/';
-      ExpectSame(line, 1 + round % 4, random);
+      ExpectSame(line, round % 10 == 9 ? 32767 : 1 + round % 4, random, list);
+    }
+  }
+}
+
+TEST(KeywordsDifferentialTest, NulsInsideLines) {
+  std::mt19937 random(2004);
+  KeywordList list;
+  for (int n : {2, 3, 10, 16, 17, 33, 63, 64, 65, 100, 129, 300, 1023}) {
+    for (int round = 0; round < 60; ++round) {
+      std::string line = "\xd6\xd0 [r] /";
+      while (static_cast<int>(line.size()) < n) line += static_cast<char>(RandomByte(random));
+      line.resize(static_cast<size_t>(n));
+      // One NUL or a few, anywhere: before the "]", in a word, at a sense's
+      // end, at the line's last byte.
+      for (int k = 0; k <= round % 3; ++k) line[random() % line.size()] = '\0';
+      if (round % 5 == 0) line.back() = '\0';
+      if (round % 4 == 1 && n > 1) line[line.size() - 2] = '\n';
+      ExpectSame(line, 1 + round % 3, random, list);
     }
   }
 }
 
 TEST(KeywordsDifferentialTest, EveryByteValueInEveryPlaceOfAWord) {
   std::mt19937 random(7);
+  KeywordList list;
   for (int b = 1; b < 256; ++b) {
     for (int at = 0; at < 70; ++at) {
       // A long word sense, so that the byte falls on both sides of every
@@ -137,7 +223,28 @@ TEST(KeywordsDifferentialTest, EveryByteValueInEveryPlaceOfAWord) {
       line += std::string(static_cast<size_t>(at), 'q');
       line += static_cast<char>(b);
       line += "ab/cd ef/\n";
-      ExpectSame(line, 2, random);
+      ExpectSame(line, 2, random, list);
+    }
+  }
+}
+
+TEST(KeywordsDifferentialTest, EveryByteValueAroundASensesEnd) {
+  // Each byte value just before, on and just after the byte that ends a
+  // sense, with capitals in the words, near every 16-byte boundary.
+  std::mt19937 random(11);
+  KeywordList list;
+  for (int b = 0; b < 256; ++b) {
+    for (int at = 0; at < 40; ++at) {
+      for (int place = 0; place < 3; ++place) {
+        std::string line = "\xb0\xa1 [x] /";
+        line += std::string(static_cast<size_t>(at), 'Q');
+        line += place == 0 ? "Ab" : "ab";
+        if (place == 1) line.back() = static_cast<char>(b);
+        line += place == 0 ? static_cast<char>(b) : '/';
+        line += place == 2 ? std::string(1, static_cast<char>(b)) + "Cd/" : "cd Ef/";
+        line += "gh\n";
+        ExpectSame(line, 2, random, list);
+      }
     }
   }
 }

@@ -98,6 +98,39 @@ TEST(ExtractKeywordsTest, ReplacesWhatAnEarlierLineLeft) {
   EXPECT_EQ(keywords[0], "cat");
 }
 
+// The builder's list: the same keywords from the line in capitals, in its
+// own lower-cased copies, with the keys WordHash gives them.
+TEST(KeywordListTest, HoldsTheKeywordsOfTheLineLowerCasedWithTheirKeys) {
+  KeywordList list;
+  for (const LineCase& c : kLineCases) {
+    std::string line = c.line;
+    for (char& b : line) b = b >= 'a' && b <= 'z' ? static_cast<char>(b - 0x20) : b;
+    const std::string before = line;
+    list.Extract(line.c_str(), static_cast<int>(line.size()), c.word_limit);
+    std::vector<std::string> words;
+    for (const Keyword& k : list) {
+      words.emplace_back(k.word);
+      EXPECT_EQ(k.key, WordHash(k.word, kWordKeys)) << c.name << ": " << k.word;
+    }
+    EXPECT_EQ(words, c.expected) << c.name;
+    EXPECT_EQ(line, before) << c.name;
+  }
+}
+
+TEST(KeywordListTest, ReplacesWhatAnEarlierLineLeft) {
+  KeywordList list;
+  const std::string first = HW " [r] /big/dog/cat/\n";
+  list.Extract(first.c_str(), static_cast<int>(first.size()), 2);
+  ASSERT_EQ(list.size(), 3u);
+  const std::string second = HW " [r] /(abbr)/\n";
+  list.Extract(second.c_str(), static_cast<int>(second.size()), 2);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list.begin()->word, "abbr");
+  const std::string third = HW " (r) /cat/\n";
+  list.Extract(third.c_str(), static_cast<int>(third.size()), 2);
+  EXPECT_EQ(list.size(), 0u);
+}
+
 TEST(MayIndexTest, RefusesExactlyTheStopWords) {
   const char* stop[] = {"in",   "on",   "of",   "at",  "by",  "it",  "be",  "is",  "am",
                         "up",   "go",   "off",  "not", "out", "all", "old", "to",  "make",

@@ -2,11 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "common/arguments.h"
 #include "common/atomic_output.h"
@@ -20,7 +17,6 @@
 #include "common/program.h"
 #include "index_format/entry_lines.h"
 #include "index_format/keywords.h"
-#include "index_format/lower_case.h"
 
 namespace dix {
 int RunWordix(int argc, const char* const* argv, FileSystem& fs, BlockAllocator& allocator,
@@ -50,16 +46,12 @@ void BuildForwardIndex(const ForwardSettings& settings, FileSystem& fs, BlockAll
 
     BuilderRun run(values, fs, allocator, console, false);
     run.store().set_report_above(settings.report_above);
-    std::vector<std::string_view> keywords;
+    KeywordList keywords;
     dictionary.Scan(console, run.counters(), [&](char* text, int length, int32_t offset) {
-      LowerCase(text, length);
       if (!IsForwardEntry(static_cast<uint8_t>(text[0]))) return;
-      ExtractKeywords(text, static_cast<int>(std::strlen(text)), word_limit, keywords,
-                      values.line_buffer + kLineSlack);
-      for (std::string_view keyword : keywords) {
-        const auto readable =
-            static_cast<size_t>(text + values.line_buffer + kLineSlack - keyword.data());
-        run.store().Offer(keyword, offset, WordHash(keyword, kWordKeys, readable));
+      keywords.Extract(text, length, word_limit, values.line_buffer + kLineSlack);
+      for (const Keyword& keyword : keywords) {
+        run.store().Offer(keyword.word, offset, keyword.key);
         ++run.counters().entries;
       }
     });
