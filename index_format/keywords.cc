@@ -46,12 +46,26 @@ constexpr StopTable kStopTable = [] {
 
 namespace {
 
+// Whether `packed` is a stop word packed as in the table.
+bool IsPackedStopWord(uint32_t packed) {
+  return kStopTable.slots[(packed * kStopTable.multiplier) >> StopTable::kShift] == packed;
+}
+
 // Whether the word of `size` bytes at `w` is a stop word.
 bool IsStopWord(const unsigned char* w, size_t size) {
   if (size < 2 || size > 4) return false;
   uint32_t packed = 0;
   for (size_t i = 0; i < size; ++i) packed = packed << 8 | w[i];
-  return kStopTable.slots[(packed * kStopTable.multiplier) >> StopTable::kShift] == packed;
+  return IsPackedStopWord(packed);
+}
+
+// IsStopWord of a word with 4 bytes readable, packed from one load.
+bool IsStopWordIn4(const unsigned char* w, size_t size) {
+  if (size < 2 || size > 4) return false;
+  uint32_t four;
+  std::memcpy(&four, w, 4);
+  if constexpr (std::endian::native == std::endian::little) four = __builtin_bswap32(four);
+  return IsPackedStopWord(four >> (32 - 8 * size));
 }
 
 }  // namespace
@@ -182,6 +196,19 @@ size_t BitmapWords(int length) {
   return static_cast<size_t>(length / 64 + 1);
 }
 
+// The words from `open` to `e` on a letters bitmap whose bit 0 stands for
+// byte `base`, each to `emit(at, size, alone)`: a sense that spans bitmap
+// words. Out of line, so that the walk keeps its values in registers.
+template <class Emit>
+[[gnu::noinline]] void EmitSpanning(const uint64_t* letters, int base, int open, int e, bool alone,
+                                    Emit& emit) {
+  for (int h = NextLetter(letters, base, open, e); h < e; h = NextLetter(letters, base, h, e)) {
+    const int m = NextNonLetter(letters, base, h);
+    emit(h, m - h, alone);
+    h = m;
+  }
+}
+
 // The senses of `text`, walked on its bitmaps as they are made, one word
 // of 64 bytes after the other: `emit(at, size, alone)` gets every word of
 // each closed sense of at most `word_limit` words, in line order, and
@@ -212,9 +239,8 @@ void WalkSenses(const unsigned char* text, int length, int readable, int word_li
         if (e >= length || end == 0) return;  // not closed
         if (end != '\n') continue;            // a control byte, no end
       }
-      const uint64_t through = ends ^ (ends - 1);  // the bits up to the end
-      const uint64_t words = starts & through;
-      starts &= ~through;
+      const uint64_t words = starts & (ends ^ (ends - 1));  // up to the end
+      starts ^= words;
       if (open_words == 0) {
         // The whole sense lies in this bitmap word: each of its words ends
         // at the first clear bit of `letters` after its start.
@@ -231,14 +257,7 @@ void WalkSenses(const unsigned char* text, int length, int readable, int word_li
         }
       } else {
         const int n = open_words + CountUpTo(words, word_limit - open_words);
-        if (n <= word_limit) {
-          for (int h = NextLetter(letters_seen, from, open, e); h < e;
-               h = NextLetter(letters_seen, from, h, e)) {
-            const int m = NextNonLetter(letters_seen, from, h);
-            emit(h, m - h, n == 1);
-            h = m;
-          }
-        }
+        if (n <= word_limit) EmitSpanning(letters_seen, from, open, e, n == 1, emit);
         open_words = 0;
       }
       if (end == '\n') return;
@@ -297,7 +316,7 @@ Keyword* KeywordsOf(const char* text, int length, int word_limit, int readable, 
         const __m128i x =
             _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t)), _mm_set1_epi8(0x20));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(c), x);
-        if (!word->key && IsStopWord(c, n)) continue;
+        if (!word->key && IsStopWordIn4(c, n)) continue;
         sum = Sse2Sum(x, n);
         summed = true;
       }
