@@ -8,7 +8,8 @@ Dictionary::Dictionary(FileSystem& fs, const std::string& path, const BuilderVal
   info_ = file_->Info();
   if (info_.kind != FileKind::kRegular) Fail(Format(msg::kNotRegularFile, values.name, path));
   if (info_.size > kLargestDictionary) Fail(Format(msg::kTooLarge, values.name, path));
-  reader_ = std::make_unique<LineReader>(*file_);
+  reader_ = std::make_unique<LineReader>(*file_, size_t{1} << 16,
+                                         static_cast<size_t>(values.line_buffer + kLineSlack));
 }
 
 }  // namespace dix

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "common/builder_values.h"
 #include "common/console.h"
@@ -33,23 +32,30 @@ class Dictionary {
 
   /// Reads line after line until a read sets the end-of-file indicator; for
   /// every other read prints the progress line, counts it and calls
-  /// `on_line(text, length, offset)`, where `text` is NUL-terminated, `length`
-  /// the count of bytes read and `offset` the line's entry offset; the
-  /// buffer at `text` holds values.line_buffer + kLineSlack readable bytes.
-  /// Ends the run on a read error.
+  /// `on_line(text, length, offset)`, where `length` is the count of bytes
+  /// read, `text[length]` is a NUL and `offset` is the line's entry offset.
+  /// The bytes from `text` up to the NUL and the NUL itself may be changed;
+  /// values.line_buffer + kLineSlack bytes from `text` can be read (those
+  /// past the NUL unspecified). Ends the run on a read error.
   template <class OnLine>
   void Scan(Console& console, RunCounters& counters, OnLine on_line) {
-    std::vector<char> line(static_cast<size_t>(values_.line_buffer + kLineSlack));
     CountingFormat progress(msg::kProgress);
+    const auto limit = static_cast<size_t>(values_.line_buffer - 1);
     for (;;) {
-      uint64_t offset = reader_->position();
-      int length = reader_->ReadLine(line.data(), values_.line_buffer);
+      const uint64_t offset = reader_->position();
+      const LineReader::Line line = reader_->Next(limit);
       if (reader_->error()) Fail(Format(msg::kReadError, values_.name, path_));
       if (reader_->eof()) break;
       if (offset > kLargestDictionary) Fail(Format(msg::kTooLarge, values_.name, path_));
       console.Print(progress, counters.entries, counters.lines);
       ++counters.lines;
-      on_line(line.data(), length, static_cast<int32_t>(offset));
+      // The line stays where the reader holds it; the byte after it, the
+      // next line's first, gives way to the NUL while the builder looks.
+      char* const end = line.text + line.length;
+      const char next = *end;
+      *end = '\0';
+      on_line(line.text, static_cast<int>(line.length), static_cast<int32_t>(offset));
+      *end = next;
     }
   }
 

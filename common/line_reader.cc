@@ -1,46 +1,73 @@
 #include "common/line_reader.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace dix {
 
-LineReader::LineReader(ReadableFile& file, size_t buffer_bytes)
-    : file_(file), buffer_(buffer_bytes > 0 ? buffer_bytes : 1) {}
+LineReader::LineReader(ReadableFile& file, size_t read_bytes, size_t readable)
+    : file_(file),
+      read_bytes_(read_bytes > 0 ? read_bytes : 1),
+      pad_(std::max(readable, kLineFeedOverread)) {
+  // The buffer is had at once, as a plain reader's is, with as much room
+  // before the read area as after it: what the caller reads of a line is
+  // as long as the lines it asks for, as a rule. (Longer ones grow it.)
+  MakeRoom(pad_);
+}
 
-bool LineReader::Refill() {
-  long got = file_.Read(buffer_.data(), buffer_.size());
-  if (got < 0) {
-    error_ = true;
-    return false;
+void LineReader::MakeRoom(size_t limit) {
+  if (buffer_ && limit <= front_) return;
+  // Longer lines than the front has held: a larger one.
+  const size_t front = std::max(limit, front_ * 2);
+  std::unique_ptr<char[]> grown(new char[front + read_bytes_ + pad_]);
+  const size_t have = end_ - start_;
+  if (have > 0) std::memcpy(grown.get() + front - have, buffer_.get() + start_, have);
+  buffer_ = std::move(grown);
+  front_ = front;
+  start_ = front - have;
+  end_ = front;
+}
+
+LineReader::Line LineReader::Take(size_t n) {
+  Line line{buffer_.get() + start_, n};
+  start_ += n;
+  position_ += n;
+  return line;
+}
+
+LineReader::Line LineReader::Straddle(size_t limit) {
+  for (;;) {
+    // The `have` bytes left hold no feed and are fewer than `limit`: they go
+    // just before the read area, and the next read follows them.
+    const size_t have = end_ - start_;
+    MakeRoom(limit);
+    char* const data = buffer_.get();
+    if (start_ != front_ - have) {
+      std::memmove(data + front_ - have, data + start_, have);
+      start_ = front_ - have;
+    }
+    end_ = front_;
+    const long got = file_.Read(data + front_, read_bytes_);
+    if (got <= 0) {
+      (got < 0 ? error_ : eof_) = true;
+      std::memset(data + end_, 0, pad_);
+      return Take(have);
+    }
+    end_ += static_cast<size_t>(got);
+    // What follows the data reads as zeros, not as what an earlier read left.
+    std::memset(data + end_, 0, pad_);
+    const size_t take = std::min(limit, end_ - start_);
+    const size_t n = have + FindLineFeed(data + start_ + have, take - have);
+    if (n < take) return Take(n + 1);
+    if (take == limit) return Take(limit);
   }
-  if (got == 0) {
-    eof_ = true;
-    return false;
-  }
-  start_ = 0;
-  end_ = static_cast<size_t>(got);
-  return true;
 }
 
 int LineReader::ReadLine(char* line, int size) {
-  size_t limit = static_cast<size_t>(size - 1);
-  size_t stored = 0;
-  while (stored < limit) {
-    if (start_ == end_ && !Refill()) break;
-    size_t want = limit - stored;
-    size_t have = end_ - start_;
-    size_t take = want < have ? want : have;
-    const char* from = buffer_.data() + start_;
-    const void* feed = std::memchr(from, '\n', take);
-    if (feed != nullptr) take = static_cast<size_t>(static_cast<const char*>(feed) - from) + 1;
-    std::memcpy(line + stored, from, take);
-    stored += take;
-    start_ += take;
-    if (feed != nullptr) break;
-  }
-  position_ += stored;
-  line[stored] = '\0';
-  return static_cast<int>(stored);
+  const Line read = Next(static_cast<size_t>(size - 1));
+  std::memcpy(line, read.text, read.length);
+  line[read.length] = '\0';
+  return static_cast<int>(read.length);
 }
 
 }  // namespace dix
