@@ -16,11 +16,20 @@ CountingFormat::CountingFormat(std::string_view format) : format_(format) {}
 void CountingFormat::Render(std::initializer_list<long long> numbers) {
   char* ends[kMaxNumbers] = {};
   size_ = static_cast<size_t>(format_.Write(line_, numbers, ends) - line_);
+  copy_ = size_;
+  for (size_t block : {kShortLine, 2 * kShortLine}) {
+    if (size_ <= block && bound() >= block) {
+      copy_ = block;
+      break;
+    }
+  }
   const long long* v = numbers.begin();
-  for (int i = 0; i < format_.count() && v != numbers.end(); ++i, ++v) {
+  for (int i = 0; i < kMaxNumbers && v != numbers.end(); ++i, ++v) {
     last_[i] = *v;
-    digits_end_[i] = static_cast<size_t>(ends[i] - line_);
-    digits_[i] = *v >= 0 && format_.decimal(i) ? DigitCount(*v) : 0;
+    const bool shown = i < format_.count();
+    digits_end_[i] = shown ? static_cast<size_t>(ends[i] - line_) : 1;
+    digits_[i] = shown && *v >= 0 && format_.decimal(i) ? DigitCount(*v) : 0;
+    digit_bias_[i] = digits_[i] != 0 ? '0' : 1ULL << 63;
   }
   rendered_ = numbers.size() >= static_cast<size_t>(format_.count());
 }
@@ -28,6 +37,10 @@ void CountingFormat::Render(std::initializer_list<long long> numbers) {
 // Adds to the digits of number `i` in place; false when the number is not
 // a plain decimal that grows, or would need another digit.
 bool CountingFormat::Advance(int i, long long to) {
+  if (i >= format_.count()) {  // a number the format does not show
+    last_[i] = to;
+    return true;
+  }
   const long long from = last_[i];
   if (digits_[i] == 0 || to < from) return false;
   unsigned long long carry = static_cast<unsigned long long>(to - from);

@@ -39,7 +39,18 @@ TEST(CountingFormatTest, EveryLineMatchesTheGeneralFormatter) {
                                                    {123, 2147483647},
                                                    {124, 1000},
                                                    {1099, 1009},
-                                                   {1100, 10099}};
+                                                   {1100, 10099},
+                                                   // back within the last digit, and past it
+                                                   {1097, 10095},
+                                                   {1090, 10089},
+                                                   // carries into a 9 and past two digits
+                                                   {1099, 10191},
+                                                   {1105, 10200},
+                                                   {1200, 10219},
+                                                   // a sign changes the digits' place
+                                                   {-5, 4},
+                                                   {-4, 5},
+                                                   {3, -6}};
   steps.insert(steps.end(), std::begin(jumps), std::end(jumps));
   const char* formats[] = {
       msg::kProgress, msg::kJoinProgress, msg::kSpillProgress, "%03d|%X|%%|%5ld",
