@@ -71,6 +71,8 @@ class PosixWritable : public WritableFile {
   ~PosixWritable() override {
     if (fd_ >= 0) ::close(fd_);
   }
+  /// Writes to `fd` from now on. REQUIRES: no descriptor yet.
+  void Adopt(int fd) { fd_ = fd; }
 
   bool Write(const void* data, size_t n) override {
     const char* p = static_cast<const char*>(data);
@@ -146,18 +148,20 @@ class PosixFileSystem : public FileSystem {
   std::unique_ptr<WritableFile> CreateUnique(const std::string& prefix,
                                              std::optional<unsigned> mode,
                                              std::string* path) override {
-    std::vector<char> name(prefix.begin(), prefix.end());
-    for (char c : std::string("XXXXXX")) name.push_back(c);
-    name.push_back('\0');
+    // Whatever memory it takes is had before the file exists: a failed
+    // allocation after it would leave a file that nobody knows of.
+    std::string name = prefix + "XXXXXX";
+    auto file = std::make_unique<PosixWritable>(-1);
     int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) return nullptr;
-    *path = name.data();
     if (::fchmod(fd, mode ? *mode : PlainCreateMode()) != 0) {
       ::close(fd);
-      ::unlink(path->c_str());
+      ::unlink(name.c_str());
       return nullptr;
     }
-    return std::make_unique<PosixWritable>(fd);
+    file->Adopt(fd);
+    path->swap(name);
+    return file;
   }
 
   FileInfo Stat(const std::string& path) override {
