@@ -192,52 +192,67 @@ int NextNonLetter(const uint64_t* letters, int base, int from) {
 }
 
 // The words of the bitmaps a line of `length` bytes can need.
-size_t BitmapWords(int length) {
+constexpr size_t BitmapWords(int length) {
   return static_cast<size_t>(length / 64 + 1);
 }
 
-// The words from `open` to `e` on a letters bitmap whose bit 0 stands for
-// byte `base`, each to `emit(at, size, alone)`: a sense that spans bitmap
-// words. Out of line, so that the walk keeps its values in registers.
-template <class Emit>
-[[gnu::noinline]] void EmitSpanning(const uint64_t* letters, int base, int open, int e, bool alone,
-                                    Emit& emit) {
+// Holds in `out` the word of `size` bytes at `at` of a qualifying sense,
+// unless it has a single letter.
+HeldWord* Hold(HeldWord* out, const char* text, int at, int size, bool alone) {
+  if (size >= 2) *out++ = {text + at, static_cast<size_t>(size), alone};
+  return out;
+}
+
+// Holds the words from `open` to `e` on a letters bitmap whose bit 0 stands
+// for byte `base`: a sense that spans bitmap words. Out of line, so that
+// the walk keeps its values in registers.
+[[gnu::noinline]] HeldWord* HoldSpanning(const uint64_t* letters, int base, int open, int e,
+                                         bool alone, const char* text, HeldWord* out) {
   for (int h = NextLetter(letters, base, open, e); h < e; h = NextLetter(letters, base, h, e)) {
     const int m = NextNonLetter(letters, base, h);
-    emit(h, m - h, alone);
+    out = Hold(out, text, h, m - h, alone);
     h = m;
   }
+  return out;
+}
+
+// The most words of a text of `length` bytes that the walk below holds: two
+// letters and a byte between words.
+constexpr size_t MostWords(int length) {
+  return static_cast<size_t>(length / 3 + 1);
 }
 
 // The senses of `text`, walked on its bitmaps as they are made, one word
-// of 64 bytes after the other: `emit(at, size, alone)` gets every word of
-// each closed sense of at most `word_limit` words, in line order, and
-// whether it is the sense's only word. A sense closes at "/" or a line
-// feed; the walk stops after a line feed, and at a NUL or at `length`,
-// which leave their sense unclosed. `letters_seen` gets the letters bitmap
-// (BitmapWords(length) words), for the senses that span bitmap words.
-template <MaskLanes kLanes, bool kFold, bool kWide, class Emit>
-void WalkSenses(const unsigned char* text, int length, int readable, int word_limit,
-                uint64_t* letters_seen, Emit& emit) {
-  const int from = SensesStart<kLanes, kWide>(text, length, readable);
-  if (from < 0 || from >= length) return;
+// of 64 bytes after the other: holds in `out` every word of two letters and
+// more of each closed sense of at most `word_limit` words, in line order
+// (MostWords(length) at most; see Hold), and returns the end of `out`. A
+// sense closes at "/" or a line feed; the walk stops after a line feed,
+// and at a NUL or at `length`, which leave their sense unclosed.
+// `letters_seen` gets the letters bitmap (BitmapWords(length) words), for
+// the senses that span bitmap words.
+template <MaskLanes kLanes, bool kFold, bool kWide>
+HeldWord* WalkSenses(const char* text, int length, int readable, int word_limit,
+                     uint64_t* letters_seen, HeldWord* out) {
+  const auto* t = reinterpret_cast<const unsigned char*>(text);
+  const int from = SensesStart<kLanes, kWide>(t, length, readable);
+  if (from < 0 || from >= length) return out;
   uint64_t before = 0;  // the letters of the bitmap word before, for bit 63
   int open = from;      // where the sense under way starts
   int open_words = 0;   // its words in the bitmap words before, up to word_limit + 1
   for (int base = from, w = 0;; base += 64, ++w) {
     uint64_t letters;
     uint64_t ends;
-    MaskWord<kLanes, kFold, kWide>(text, base, length, readable, letters, ends);
+    MaskWord<kLanes, kFold, kWide>(t, base, length, readable, letters, ends);
     if (length - base < 64) ends |= uint64_t{1} << (length - base);  // the end itself
     letters_seen[w] = letters;
     uint64_t starts = letters & ~(letters << 1 | before >> 63);
     before = letters;
     for (; ends != 0; ends &= ends - 1) {
       const int e = base + std::countr_zero(ends);
-      const unsigned char end = text[e];
+      const unsigned char end = t[e];
       if (end != '/') {
-        if (e >= length || end == 0) return;  // not closed
-        if (end != '\n') continue;            // a control byte, no end
+        if (e >= length || end == 0) return out;  // not closed
+        if (end != '\n') continue;                // a control byte, no end
       }
       const uint64_t words = starts & (ends ^ (ends - 1));  // up to the end
       starts ^= words;
@@ -251,16 +266,16 @@ void WalkSenses(const unsigned char* text, int length, int readable, int word_li
           if (more == 0) {
             for (uint64_t x = words; x != 0; x &= x - 1) {
               const int h = std::countr_zero(x);
-              emit(base + h, std::countr_zero(~(letters >> h)), alone);
+              out = Hold(out, text, base + h, std::countr_zero(~(letters >> h)), alone);
             }
           }
         }
       } else {
         const int n = open_words + CountUpTo(words, word_limit - open_words);
-        if (n <= word_limit) EmitSpanning(letters_seen, from, open, e, n == 1, emit);
+        if (n <= word_limit) out = HoldSpanning(letters_seen, from, open, e, n == 1, text, out);
         open_words = 0;
       }
-      if (end == '\n') return;
+      if (end == '\n') return out;
       open = e + 1;
     }
     if (starts != 0) open_words += CountUpTo(starts, word_limit - open_words);
@@ -271,52 +286,55 @@ template <MaskLanes kLanes>
 void ExtractInto(const char* text, int length, int word_limit,
                  std::vector<std::string_view>& keywords, int readable) {
   keywords.clear();
-  const auto* t = reinterpret_cast<const unsigned char*>(text);
   // Enough for a forward builder's read; longer texts take heap memory.
-  uint64_t inline_bitmap[17];
+  uint64_t inline_bitmap[BitmapWords(kForwardLayout.read_bytes())];
+  HeldWord inline_words[MostWords(kForwardLayout.read_bytes())];
   std::vector<uint64_t> heap_bitmap;
+  std::vector<HeldWord> heap_words;
   uint64_t* bitmap = inline_bitmap;
+  HeldWord* words = inline_words;
   if (BitmapWords(length) > std::size(inline_bitmap)) {
     heap_bitmap.resize(BitmapWords(length));
     bitmap = heap_bitmap.data();
   }
-  auto emit = [&](int at, int size, bool alone) {
-    if (size >= 2 && (alone || !IsStopWord(t + at, static_cast<size_t>(size)))) {
-      keywords.push_back(std::string_view(text + at, static_cast<size_t>(size)));
+  if (MostWords(length) > std::size(inline_words)) {
+    heap_words.resize(MostWords(length));
+    words = heap_words.data();
+  }
+  const HeldWord* end =
+      WalkSenses<kLanes, false, false>(text, length, readable, word_limit, bitmap, words);
+  for (const HeldWord* word = words; word != end; ++word) {
+    const size_t size = word->size;
+    if (word->alone || !IsStopWord(reinterpret_cast<const unsigned char*>(word->at), size)) {
+      keywords.push_back(std::string_view(word->at, size));
     }
-  };
-  WalkSenses<kLanes, false, false>(t, length, readable, word_limit, bitmap, emit);
+  }
 }
 
 // The keywords of `text` into `out`, with lower-cased copies of them in
 // `copy`; returns the end of `out`.
 template <MaskLanes kLanes, bool kWide>
 Keyword* KeywordsOf(const char* text, int length, int word_limit, int readable, uint64_t* bitmap,
-                    char* copy, Keyword* out) {
-  // First the words of the senses that qualify, with `key` telling whether
-  // the word is alone in its sense; then, word by word, the stop words
-  // dropped and the others copied and hashed -- two short loops, each with
-  // few values to hold.
-  Keyword* words = out;
-  auto emit = [&](int at, int size, bool alone) {
-    if (size >= 2) *words++ = {std::string_view(text + at, static_cast<size_t>(size)), alone};
-  };
-  WalkSenses<kLanes, true, kWide>(reinterpret_cast<const unsigned char*>(text), length, readable,
-                                  word_limit, bitmap, emit);
-  for (const Keyword* word = out; word != words; ++word) {
-    const auto* t = reinterpret_cast<const unsigned char*>(word->word.data());
-    const size_t n = word->word.size();
+                    HeldWord* held, char* copy, Keyword* out) {
+  // First the words of the senses that qualify; then, word by word, the
+  // stop words dropped and the others copied and hashed -- two short loops,
+  // each with few values to hold.
+  const HeldWord* end =
+      WalkSenses<kLanes, true, kWide>(text, length, readable, word_limit, bitmap, held);
+  for (const HeldWord* word = held; word != end; ++word) {
+    const auto* t = reinterpret_cast<const unsigned char*>(word->at);
+    const size_t n = word->size;
     auto* c = reinterpret_cast<unsigned char*>(copy);
     // Letters alone: ORing 0x20 lower-cases them.
     bool summed = false;
     int32_t sum = 0;
 #if defined(__SSE2__)
     if constexpr (kLanes == MaskLanes::kSse2) {
-      if (n <= 16 && (kWide || readable - (word->word.data() - text) >= 16)) {
+      if (n <= 16 && (kWide || readable - (word->at - text) >= 16)) {
         const __m128i x =
             _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t)), _mm_set1_epi8(0x20));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(c), x);
-        if (!word->key && IsStopWordIn4(c, n)) continue;
+        if (!word->alone && IsStopWordIn4(c, n)) continue;
         sum = Sse2Sum(x, n);
         summed = true;
       }
@@ -324,7 +342,7 @@ Keyword* KeywordsOf(const char* text, int length, int word_limit, int readable, 
 #endif
     if (!summed) {
       for (size_t i = 0; i < n; ++i) c[i] = t[i] | 0x20;
-      if (!word->key && IsStopWord(c, n)) continue;
+      if (!word->alone && IsStopWord(c, n)) continue;
       sum = static_cast<int32_t>(HashSum(c, n, 0));
     }
     *out++ = {std::string_view(copy, n), KeyOf(static_cast<uint32_t>(sum), kWordKeys)};
@@ -359,24 +377,25 @@ void KeywordList::ExtractWith(MaskLanes lanes, const char* text, int length, int
   if (readable <= length) readable = length + 1;
   uint64_t* bitmap = bitmap_.data();
   char* copy = letters_.data();
+  HeldWord* held = held_.data();
   Keyword* out = keywords_.data();
   if (lanes == MaskLanes::kScalar) {
-    end_ = KeywordsOf<MaskLanes::kScalar, false>(text, length, word_limit, readable, bitmap, copy,
-                                                 out);
+    end_ = KeywordsOf<MaskLanes::kScalar, false>(text, length, word_limit, readable, bitmap, held,
+                                                 copy, out);
   } else if (IsWide(length, readable)) {
-    end_ =
-        KeywordsOf<MaskLanes::kSse2, true>(text, length, word_limit, readable, bitmap, copy, out);
+    end_ = KeywordsOf<MaskLanes::kSse2, true>(text, length, word_limit, readable, bitmap, held,
+                                              copy, out);
   } else {
-    end_ =
-        KeywordsOf<MaskLanes::kSse2, false>(text, length, word_limit, readable, bitmap, copy, out);
+    end_ = KeywordsOf<MaskLanes::kSse2, false>(text, length, word_limit, readable, bitmap, held,
+                                               copy, out);
   }
 }
 
 void KeywordList::MakeRoom(int length) {
-  // Two letters and a byte between words: no line has more keywords, nor
-  // more letters in them than bytes. The words are copied 16 bytes at a
-  // time.
-  keywords_.resize(static_cast<size_t>(length / 3 + 1));
+  // No line has more letters in its keywords than bytes; the words are
+  // copied 16 bytes at a time.
+  held_.resize(MostWords(length));
+  keywords_.resize(MostWords(length));
   letters_.resize(static_cast<size_t>(length) + 16);
   bitmap_.resize(BitmapWords(length));
   room_ = length;

@@ -47,6 +47,14 @@ struct Keyword {
   int key;
 };
 
+/// A word of a sense within the word limit, as extraction finds it before
+/// it drops the stop words.
+struct HeldWord {
+  const char* at;
+  size_t size;
+  bool alone;  ///< the only word of its sense
+};
+
 /// The keywords of one entry line after another, for a builder's scan: the
 /// keywords of each line are found, lower-cased and hashed in one pass, into
 /// room kept from line to line.
@@ -72,7 +80,8 @@ class KeywordList {
   void MakeRoom(int length);
 
   int room_ = -1;                  // the longest line there is room for
-  std::vector<Keyword> keywords_;  // room for as many as a line can have
+  std::vector<HeldWord> held_;     // room for as many as a line can have
+  std::vector<Keyword> keywords_;  // and as many keywords
   Keyword* end_ = nullptr;
   std::vector<char> letters_;  // the words lower-cased, one after the other
   std::vector<uint64_t> bitmap_;
