@@ -98,7 +98,7 @@ std::vector<Pair> ReversePairs(const std::vector<Line>& lines) {
   for (size_t i = dix::kHeaderReads; i < lines.size(); ++i) {
     const std::string& text = lines[i].text;
     if (!dix::IsReverseEntry(static_cast<uint8_t>(text[0]))) continue;
-    dix::ForEachLaterHanzi(text.c_str(), static_cast<int>(text.size()), [&](int q, int slot) {
+    dix::ForEachLaterHanzi(text.c_str(), [&](int q, int slot) {
       pairs.push_back({text.substr(static_cast<size_t>(q), 2), lines[i].offset, slot});
     });
   }

@@ -19,6 +19,10 @@ class BlockAllocator {
   /// `block` as it was, when none can be had. Counts as taking a new block
   /// while the old one is still held, then giving the old one back.
   virtual uint8_t* Grow(uint8_t* block, size_t n, size_t new_n);
+  /// The size up to which a block of `n` bytes may grow in place with no
+  /// call at all: Grow to any size from `n` to it would return the block and
+  /// change nothing else. 0 when every growth must be asked for.
+  virtual size_t GrowsInPlaceTo(size_t /*n*/) const { return 0; }
 };
 
 /// Blocks from the process heap, one allocation each.
@@ -43,6 +47,7 @@ class PoolAllocator : public BlockAllocator {
   uint8_t* Allocate(size_t n) override;
   void Release(uint8_t* block, size_t n) override;
   uint8_t* Grow(uint8_t* block, size_t n, size_t new_n) override;
+  size_t GrowsInPlaceTo(size_t n) const override;
 
   /// Bytes of chunks held.
   size_t chunk_bytes() const { return chunk_bytes_; }

@@ -113,8 +113,12 @@ void PoolAllocator::Release(uint8_t* block, size_t n) {
 }
 
 uint8_t* PoolAllocator::Grow(uint8_t* block, size_t n, size_t new_n) {
-  if (new_n <= kLargestPooled && ClassOf(n) == ClassOf(new_n)) return block;
+  if (new_n <= GrowsInPlaceTo(n)) return block;
   return BlockAllocator::Grow(block, n, new_n);
+}
+
+size_t PoolAllocator::GrowsInPlaceTo(size_t n) const {
+  return n <= kLargestPooled ? kClassBytes[static_cast<size_t>(ClassOf(n))] : 0;
 }
 
 }  // namespace dix

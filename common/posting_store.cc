@@ -2,7 +2,6 @@
 
 #include "common/failure.h"
 #include "common/messages.h"
-#include "index_format/little_endian.h"
 
 namespace dix {
 
@@ -21,6 +20,7 @@ void PostingStore::Release(int key) {
   if (r.length > 0) allocator_.Release(r.block, static_cast<size_t>(r.length));
   r.block = nullptr;
   r.length = 0;
+  r.room = 0;
   r.ascending = true;
 }
 
@@ -43,7 +43,9 @@ int PostingStore::SpillAndFail() {
   return -1;
 }
 
-int PostingStore::Add(std::string_view text, int32_t offset, int key) {
+// Add when the list is empty, full, out of order, reported, or may hold the
+// offset already.
+int PostingStore::AddAnyway(std::string_view text, int32_t offset, int key) {
   Record& r = records_[static_cast<size_t>(key)];
   const int32_t old_length = r.length;
   if (report_above_ && old_length > *report_above_) {
@@ -76,6 +78,9 @@ int PostingStore::Add(std::string_view text, int32_t offset, int key) {
   }
   r.block = block;
   r.length = length;
+  const size_t room = allocator_.GrowsInPlaceTo(static_cast<size_t>(length));
+  constexpr auto kLimit = static_cast<size_t>(kScratchListBytes);
+  r.room = static_cast<uint16_t>(room < kLimit ? room : kLimit);
   return 0;
 }
 

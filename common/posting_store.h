@@ -11,6 +11,7 @@
 #include "common/block_allocator.h"
 #include "common/builder_values.h"
 #include "common/console.h"
+#include "index_format/little_endian.h"
 
 namespace dix {
 
@@ -44,7 +45,19 @@ class PostingStore {
   /// (no block, or the list would pass kScratchListBytes) and nothing was
   /// added.
   /// REQUIRES: 0 <= key < keys().
-  int Add(std::string_view text, int32_t offset, int key);
+  int Add(std::string_view text, int32_t offset, int key) {
+    Record& r = records_[static_cast<size_t>(key)];
+    // The usual add, made here: an offset beyond the last of an ascending
+    // list (so no repeat), with room for it in the block as it stands.
+    const auto v = static_cast<uint32_t>(offset);
+    if (r.length + kItemBytes <= r.room && r.ascending && v <= 0xFFFFFF &&
+        v > Get24(r.block + r.length - kItemBytes) && !report_above_) {
+      Put24(r.block + r.length, v);
+      r.length += kItemBytes;
+      return 0;
+    }
+    return AddAnyway(text, offset, key);
+  }
 
   /// Add, made once more when it spilled. When the repeat fails too (not
   /// even the emptied store can take one offset) the run ends with
@@ -65,6 +78,10 @@ class PostingStore {
  private:
   struct Record {
     int32_t length = 0;  // bytes
+    // Up to this length the list grows in its block without asking the
+    // allocator (BlockAllocator::GrowsInPlaceTo), and within the scratch
+    // limit; 0 when every add goes through the allocator.
+    uint16_t room = 0;
     // Every item is greater than the one before: true of every list the
     // scan builds, since it offers the lines in file order. Lets the
     // duplicate test look at the last item alone.
@@ -73,6 +90,7 @@ class PostingStore {
   };
 
   bool Contains(const Record& record, int32_t offset) const;
+  int AddAnyway(std::string_view text, int32_t offset, int key);
   int SpillAndFail();
   [[noreturn]] static void OutOfMemory();
 

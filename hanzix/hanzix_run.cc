@@ -1,6 +1,5 @@
 #include "hanzix/hanzix_run.h"
 
-#include <cstring>
 #include <memory>
 #include <string>
 
@@ -51,7 +50,7 @@ void BuildReverseIndex(const ReverseSettings& settings, FileSystem& fs, BlockAll
       if (run.counters().lines <= kHeaderReads) return;
       if (verbose) console.Print("%s", text);
       if (!IsReverseEntry(static_cast<uint8_t>(text[0]))) return;
-      indexer->EntryLine(text, static_cast<int>(std::strlen(text)), offset);
+      indexer->EntryLine(text, offset);
     });
 
     if (verbose) console.Print(msg::kAboutToOpen);

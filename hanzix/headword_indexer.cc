@@ -10,7 +10,7 @@ namespace dix {
 HeadwordIndexer::HeadwordIndexer(PostingStore& store, RunCounters& counters)
     : store_(store), counters_(counters) {}
 
-void HeadwordIndexer::EntryLine(const char* text, int length, int32_t offset) {
+void HeadwordIndexer::EntryLine(const char* text, int32_t offset) {
   const auto* t = reinterpret_cast<const uint8_t*>(text);
   const int leading = SlotNumber(t[0], t[1]);
   if (IsSlot(leading) && first_[static_cast<size_t>(leading)] == 0) {
@@ -18,7 +18,7 @@ void HeadwordIndexer::EntryLine(const char* text, int length, int32_t offset) {
   }
   ++counters_.entries;
 
-  ForEachLaterHanzi(text, length, [&](int q, int slot) {
+  ForEachLaterHanzi(text, [&](int q, int slot) {
     store_.Offer(std::string_view(text + q, 2), offset, slot);
     ++counters_.entries;
   });

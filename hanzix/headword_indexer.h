@@ -18,12 +18,11 @@ class HeadwordIndexer {
   /// Starts with every first-entry value 0.
   HeadwordIndexer(PostingStore& store, RunCounters& counters);
 
-  /// Takes an entry line (its first byte 0xB0 or more): `text` is
-  /// NUL-terminated, `length` bytes before the NUL. Notes the line as the
-  /// first entry of its leading character, offers it to the posting list of
-  /// every other hanzi of the headword (up to "[", "/" or the line feed),
-  /// and counts the line and each offer.
-  void EntryLine(const char* text, int length, int32_t offset);
+  /// Takes an entry line (its first byte 0xB0 or more), NUL-terminated.
+  /// Notes the line as the first entry of its leading character, offers it
+  /// to the posting list of every other hanzi of the headword (up to "[",
+  /// "/", the line feed or the NUL), and counts the line and each offer.
+  void EntryLine(const char* text, int32_t offset);
 
   /// Stores the dictionary length after the last slot.
   void set_dictionary_length(int32_t length) { first_[kSlots] = length; }

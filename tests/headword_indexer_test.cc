@@ -33,7 +33,7 @@ struct Harness {
   void Entry(const std::string& line, int32_t offset) {
     std::vector<char> text(line.begin(), line.end());
     text.push_back('\0');
-    indexer->EntryLine(text.data(), static_cast<int>(line.size()), offset);
+    indexer->EntryLine(text.data(), offset);
   }
 
   Firsts NonZeroFirsts() const {
