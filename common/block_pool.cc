@@ -113,8 +113,25 @@ void PoolAllocator::Release(uint8_t* block, size_t n) {
 }
 
 uint8_t* PoolAllocator::Grow(uint8_t* block, size_t n, size_t new_n) {
-  if (new_n <= GrowsInPlaceTo(n)) return block;
-  return BlockAllocator::Grow(block, n, new_n);
+  if (n == 0 || new_n > kLargestPooled) return BlockAllocator::Grow(block, n, new_n);
+  const int c = ClassOf(n);
+  if (new_n <= kClassBytes[static_cast<size_t>(c)]) return block;
+  // A move to a larger class: Allocate and Release without their checks,
+  // the count of live blocks staying as it is.
+  const int grown_class = ClassOf(new_n);
+  uint8_t* grown = free_[grown_class];
+  if (grown != nullptr) {
+    free_[grown_class] = NextFree(grown);
+  } else {
+    const size_t bytes = kClassBytes[static_cast<size_t>(grown_class)];
+    if (static_cast<size_t>(end_ - next_) < bytes && !NewChunk(bytes)) return nullptr;
+    grown = next_;
+    next_ += bytes;
+  }
+  std::memcpy(grown, block, n);
+  SetNextFree(block, free_[c]);
+  free_[c] = block;
+  return grown;
 }
 
 size_t PoolAllocator::GrowsInPlaceTo(size_t n) const {

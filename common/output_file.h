@@ -27,6 +27,8 @@ class OutputFile {
   void Put(const void* data, size_t n);
   /// Appends the low three bytes of `offset`, least significant first.
   void PutOffset(uint32_t offset);
+  /// Whether Put(n) would hand bytes to the file (and so might fail).
+  bool WouldWrite(size_t n) const { return buffer_.size() + n >= capacity_; }
   /// Writes what is buffered.
   void Flush() { Drain(); }
   /// Moves the write position to `offset` (after writing what is buffered).

@@ -9,7 +9,8 @@ PostingStore::PostingStore(const BuilderValues& values, BlockAllocator& allocato
     : values_(values),
       allocator_(allocator),
       console_(console),
-      records_(static_cast<size_t>(values.keys)) {}
+      records_(static_cast<size_t>(values.keys)),
+      listed_((static_cast<size_t>(values.keys) + 63) / 64) {}
 
 PostingStore::~PostingStore() {
   for (int key = 0; key < keys(); ++key) Release(key);
@@ -21,6 +22,7 @@ void PostingStore::Release(int key) {
   r.block = nullptr;
   r.length = 0;
   r.room = 0;
+  listed_[static_cast<size_t>(key) / 64] &= ~(uint64_t{1} << (key % 64));
   r.ascending = true;
 }
 
@@ -76,6 +78,7 @@ int PostingStore::AddAnyway(std::string_view text, int32_t offset, int key) {
     }
     Put24(block + old_length, v);
   }
+  if (old_length == 0) listed_[static_cast<size_t>(key) / 64] |= uint64_t{1} << (key % 64);
   r.block = block;
   r.length = length;
   const size_t room = allocator_.GrowsInPlaceTo(static_cast<size_t>(length));

@@ -2,6 +2,7 @@
 // far, each list in a block of exactly its own size (3 bytes per offset).
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -72,6 +73,18 @@ class PostingStore {
     const Record& r = records_[static_cast<size_t>(key)];
     return {r.block, static_cast<size_t>(r.length)};
   }
+  /// The first key from `from` on whose list is not empty; keys() when
+  /// there is none.
+  int NextList(int from) const {
+    auto word = static_cast<size_t>(from) / 64;
+    if (word >= listed_.size()) return keys();
+    uint64_t bits = listed_[word] & (~uint64_t{0} << (static_cast<unsigned>(from) % 64));
+    while (bits == 0) {
+      if (++word == listed_.size()) return keys();
+      bits = listed_[word];
+    }
+    return static_cast<int>(word * 64 + static_cast<size_t>(std::countr_zero(bits)));
+  }
   /// Empties the list of `key` and gives its block back.
   void Release(int key);
 
@@ -100,6 +113,9 @@ class PostingStore {
   SpillTarget* spill_ = nullptr;
   std::optional<int> report_above_;
   std::vector<Record> records_;
+  // A bit per key, set while its list is not empty: a spill of a nearly
+  // empty store visits its few lists, not every key.
+  std::vector<uint64_t> listed_;
 };
 
 }  // namespace dix

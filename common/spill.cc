@@ -45,18 +45,36 @@ void TemporaryFiles::Spill(PostingStore& store) {
   // error, the verbose line): the lines due so far go out in one piece just
   // before that, and the rest after the last key.
   int printed = 0;
-  for (int key = 0; key < values_.keys; ++key) {
-    std::span<const uint8_t> list = store.List(key);
-    if (!list.empty() || verbose_) {
+  if (verbose_) {
+    for (int key = 0; key < values_.keys; ++key) {
+      std::span<const uint8_t> list = store.List(key);
       progress_.Print(console_, printed, key + 1);
       printed = key + 1;
+      if (!list.empty()) out.Put(list.data(), list.size());
+      table_[key + 1] = table_[key] + static_cast<uint32_t>(list.size());
+      console_.Print(msg::kSpillVerbose, key, static_cast<int>(list.size()));
+      if (!list.empty()) store.Release(key);
     }
-    if (!list.empty()) out.Put(list.data(), list.size());
-    table_[key + 1] = table_[key] + static_cast<uint32_t>(list.size());
-    if (verbose_) console_.Print(msg::kSpillVerbose, key, static_cast<int>(list.size()));
-    if (!list.empty()) store.Release(key);
+  } else {
+    // Only the keys with a list; a write can fail only once the buffer is
+    // full, so the lines wait until a list would fill it.
+    int filled = 0;  // table entries 0 .. filled hold their values
+    for (int key = store.NextList(0); key < values_.keys; key = store.NextList(key + 1)) {
+      std::span<const uint8_t> list = store.List(key);
+      for (; filled < key; ++filled) table_[filled + 1] = table_[filled];
+      if (out.WouldWrite(list.size())) {
+        progress_.Print(console_, printed, key + 1);
+        printed = key + 1;
+      }
+      out.Put(list.data(), list.size());
+      table_[key + 1] = table_[key] + static_cast<uint32_t>(list.size());
+      filled = key + 1;
+      store.Release(key);
+    }
+    for (; filled < values_.keys; ++filled) table_[filled + 1] = table_[filled];
   }
   progress_.Print(console_, printed, values_.keys);
+  const uint64_t size = out.position();
   out.SeekTo(0);
   table_.WriteTo(out);
   out.Close(false);
@@ -64,7 +82,7 @@ void TemporaryFiles::Spill(PostingStore& store) {
 
   std::unique_ptr<ReadableFile> stream = fs_.OpenForReading(name);
   if (!stream) Fail(Format(msg::kCantReopenTemporary, name));
-  files_.push_back({std::move(name), std::move(stream)});
+  files_.push_back({std::move(name), std::move(stream), size});
   if (count() == kMaxTemporaryFiles) Fail(values_.too_many_message);
 }
 

@@ -2,6 +2,7 @@
 // written away when memory runs out, kept open for reading until the join.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ class TemporaryFiles : public SpillTarget {
   struct File {
     std::string name;
     std::unique_ptr<ReadableFile> stream;
+    uint64_t size = 0;  ///< bytes written: the table and the lists
   };
 
   /// `verbose` adds a line per key to every spill.

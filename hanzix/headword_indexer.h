@@ -5,11 +5,13 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "common/console.h"
 #include "common/dictionary.h"
 #include "common/posting_store.h"
 #include "index_format/hanzi_slot.h"
+#include "index_format/headword_scan.h"
 
 namespace dix {
 
@@ -22,7 +24,19 @@ class HeadwordIndexer {
   /// Notes the line as the first entry of its leading character, offers it
   /// to the posting list of every other hanzi of the headword (up to "[",
   /// "/", the line feed or the NUL), and counts the line and each offer.
-  void EntryLine(const char* text, int32_t offset);
+  /// Inline: it is the reverse builder's work on every line.
+  void EntryLine(const char* text, int32_t offset) {
+    const auto* t = reinterpret_cast<const uint8_t*>(text);
+    const int leading = SlotNumber(t[0], t[1]);
+    if (IsSlot(leading) && first_[static_cast<size_t>(leading)] == 0) {
+      first_[static_cast<size_t>(leading)] = offset;
+    }
+    ++counters_.entries;
+    ForEachLaterHanzi(text, [&](int q, int slot) {
+      store_.Offer(std::string_view(text + q, 2), offset, slot);
+      ++counters_.entries;
+    });
+  }
 
   /// Stores the dictionary length after the last slot.
   void set_dictionary_length(int32_t length) { first_[kSlots] = length; }

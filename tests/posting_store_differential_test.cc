@@ -2,12 +2,14 @@
 // size class, so that most adds never reach the allocator) against a plain
 // model of the store's rules, on generated offers: rising offsets with
 // repeats, falling ones, offsets beyond three bytes, lists that reach the
-// scratch limit. Both builders' rules, with and without report lines.
+// scratch limit. Both builders' rules, with and without report lines. And
+// the walk over the non-empty lists against a look at every key.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <map>
 #include <random>
+#include <set>
 #include <vector>
 
 #include "common/block_allocator.h"
@@ -30,6 +32,21 @@ Lists ListsOf(const PostingStore& store) {
     }
   }
   return lists;
+}
+
+// The keys NextList walks through.
+std::set<int> ListedKeys(const PostingStore& store) {
+  std::set<int> keys;
+  for (int key = store.NextList(0); key < store.keys(); key = store.NextList(key + 1)) {
+    keys.insert(key);
+  }
+  return keys;
+}
+
+std::set<int> KeysOf(const Lists& lists) {
+  std::set<int> keys;
+  for (const auto& [key, items] : lists) keys.insert(key);
+  return keys;
 }
 
 class RecordingSpill : public SpillTarget {
@@ -125,6 +142,30 @@ TEST_P(PostingStoreDifferentialTest, PoolStoreAddsAsTheModel) {
     }
     EXPECT_EQ(ListsOf(store), model.Kept()) << "round " << round;
     EXPECT_EQ(spill.spills, model.spills) << "round " << round;
+    EXPECT_EQ(ListedKeys(store), KeysOf(model.Kept())) << "round " << round;
+  }
+}
+
+TEST(PostingStoreListsTest, NextListVisitsExactlyTheNonEmptyLists) {
+  // Keys at the edges of the 64-key words the store keeps its bits in.
+  const std::vector<int> keys = {0, 1, 62, 63, 64, 65, 127, 128, 4095, 6767, 6768};
+  std::mt19937 random(64);
+  for (int round = 0; round < 200; ++round) {
+    HeapAllocator heap;
+    Console console(-1);
+    PostingStore store(kReverseBuilder, heap, console);
+    std::set<int> held;
+    for (int step = 0; step < 30; ++step) {
+      const int key = keys[random() % keys.size()];
+      if (random() % 3 == 0) {
+        store.Release(key);
+        held.erase(key);
+      } else {
+        ASSERT_EQ(store.Add("w", step, key), 0);
+        held.insert(key);
+      }
+      ASSERT_EQ(ListedKeys(store), held) << "round " << round << " step " << step;
+    }
   }
 }
 
