@@ -1,10 +1,25 @@
 #include "common/dictionary_guard.h"
 
+#include <bitset>
+#include <string_view>
+
 #include "common/failure.h"
 #include "common/format.h"
 #include "common/messages.h"
 
 namespace dix {
+namespace {
+
+bool SameLetters(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 void RefuseToOverwrite(FileSystem& fs, const Dictionary& dictionary, const std::string& index_path,
                        const BuilderValues& values) {
@@ -20,9 +35,25 @@ void RefuseToOverwrite(FileSystem& fs, const Dictionary& dictionary, const std::
   const bool in_working_directory =
       slash == std::string::npos || SameFile(fs.Stat(target.substr(0, slash + 1)), fs.Stat("."));
 
+  // A name the working directory does not hold names nothing: listing it
+  // once costs far less than asking about each name (a system call each,
+  // the most of what a run on an empty dictionary does besides its sync).
+  // Letters are matched without case, as a file system may fold them.
+  std::string names[kMaxTemporaryFiles];
   for (int number = 0; number < kMaxTemporaryFiles; ++number) {
-    const std::string name = values.temporary_name(number);
-    const FileInfo temporary = fs.Stat(name);
+    names[number] = values.temporary_name(number);
+  }
+  std::bitset<kMaxTemporaryFiles> held;
+  const bool listed = fs.ListDirectory(".", [&](std::string_view entry) {
+    for (int number = 0; number < kMaxTemporaryFiles; ++number) {
+      if (SameLetters(entry, names[number])) held.set(static_cast<size_t>(number));
+    }
+  });
+  if (!listed) held.set();
+
+  for (int number = 0; number < kMaxTemporaryFiles; ++number) {
+    const std::string& name = names[number];
+    const FileInfo temporary = held[static_cast<size_t>(number)] ? fs.Stat(name) : FileInfo{};
     // Any of them may be written, and the spill truncates what it opens.
     if (SameFile(dictionary.info(), temporary))
       Fail(Format(msg::kIsTheDictionary, values.name, name));

@@ -4,9 +4,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace dix {
 
@@ -80,6 +82,15 @@ class FileSystem {
                                                      std::string* path) = 0;
   /// What `path` names, following symbolic links.
   virtual FileInfo Stat(const std::string& path) = 0;
+  /// Calls `each` with the name of every entry of the directory `path` and
+  /// returns true, when the names can be had at once; false when not (then
+  /// `each` may have seen some of them), and a file system need not list.
+  virtual bool ListDirectory(const std::string& path,
+                             const std::function<void(std::string_view)>& each) {
+    (void)path;
+    (void)each;
+    return false;
+  }
   /// The path that `path` leads to once every symbolic link on its last
   /// component is followed (the path itself when it is no link).
   virtual std::string FollowLinks(const std::string& path) = 0;

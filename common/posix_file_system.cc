@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -170,6 +171,36 @@ class PosixFileSystem : public FileSystem {
     return InfoOf(st);
   }
 
+  bool ListDirectory(const std::string& path,
+                     const std::function<void(std::string_view)>& each) override {
+#if defined(__linux__)
+    // Read straight into a buffer on the stack: no heap for a directory
+    // stream. A large directory is left to the caller to ask about by name.
+    constexpr long kMostListed = 1024;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct Closer {
+      int fd;
+      ~Closer() { ::close(fd); }
+    } closer{fd};
+    alignas(struct dirent64) char buffer[8192];
+    long listed = 0;
+    for (;;) {
+      const ssize_t got = ::getdents64(fd, buffer, sizeof buffer);
+      if (got == 0) return true;
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0 || listed > kMostListed) return false;
+      for (ssize_t at = 0; at < got; ++listed) {
+        const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
+        each(entry->d_name);
+        at += entry->d_reclen;
+      }
+    }
+#else
+    return FileSystem::ListDirectory(path, each);
+#endif
+  }
+
   std::string FollowLinks(const std::string& path) override {
     std::string current = path;
     for (int depth = 0; depth < 40; ++depth) {
@@ -202,7 +233,9 @@ class PosixFileSystem : public FileSystem {
     return synced;
   }
 
-  bool Remove(const std::string& path) override { return ::unlink(path.c_str()) == 0; }
+  bool Remove(const std::string& path) override {
+    return ::unlink(path.c_str()) == 0;
+  }
 
   LockResult Lock(const std::string& path, bool wait, std::unique_ptr<FileLock>* lock) override {
     // Nothing is written through this descriptor; without O_NONBLOCK a FIFO

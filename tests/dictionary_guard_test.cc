@@ -1,6 +1,8 @@
 // The dictionary named as the index, or as one of the temporary files, under
 // any name: the built programs refuse before they write anything, and leave
 // the directory as it was.
+#include "common/dictionary_guard.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "common/builder_values.h"
+#include "common/dictionary.h"
+#include "common/failure.h"
+#include "common/file_system.h"
 #include "tests/spill_test_support.h"
 #include "tests/test_support.h"
 
@@ -125,6 +131,73 @@ TEST_P(DictionaryGuardTest, RefusesATemporaryFileOfThisDirectoryAsTheIndex) {
     ProgramResult run = RunProgram(b.path, {"dict.dic", output}, dir.path());
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(Exists(dir / output));
+  }
+}
+
+/// What RefuseToOverwrite says, run in `dir`: its message, or nothing.
+std::string Refusal(FileSystem& fs, const ScratchDir& dir, const std::string& index,
+                    const BuilderValues& values) {
+  char here[4096];
+  EXPECT_NE(::getcwd(here, sizeof here), nullptr);
+  EXPECT_EQ(::chdir(dir.path().c_str()), 0);
+  std::string said;
+  try {
+    Dictionary dictionary(fs, "dict.dic", values);
+    RefuseToOverwrite(fs, dictionary, index, values);
+  } catch (const Failure& failure) {
+    said = failure.message();
+  }
+  EXPECT_EQ(::chdir(here), 0);
+  return said;
+}
+
+TEST(DictionaryGuardListingTest, TheDirectoryListedOrEveryNameAskedAboutSayTheSame) {
+  // The real disk lists the working directory once; a file system that does
+  // not list is asked about every temporary name. Both must refuse alike,
+  // whatever lies in the directory -- among many files too, which the real
+  // disk does not list.
+  enum Refused { kNo, kYes, kEither };  // either: as the file system folds letters
+  struct Setup {
+    const char* what;
+    std::string index;
+    std::function<void(const ScratchDir&)> make;
+    Refused refused;
+  };
+  auto link = [](const char* to, const std::string& at) {
+    EXPECT_EQ(::symlink(to, at.c_str()), 0) << at;
+  };
+  const Setup setups[] = {
+      {"nothing else", "out.idx", [](const ScratchDir&) {}, kNo},
+      {"a temporary name linked to the dictionary", "out.idx",
+       [&](const ScratchDir& dir) { link("dict.dic", dir / "WORDIX.007"); }, kYes},
+      {"the same name in other letters", "out.idx",
+       [&](const ScratchDir& dir) { link("dict.dic", dir / "wordix.007"); }, kEither},
+      {"a link that leads nowhere", "out.idx",
+       [&](const ScratchDir& dir) { link("gone", dir / "WORDIX.001"); }, kNo},
+      {"the index under a temporary name", "WORDIX.012", [](const ScratchDir&) {}, kYes},
+      {"a temporary name linked to the index", "out.idx",
+       [&](const ScratchDir& dir) {
+         WriteFile(dir / "out.idx", "previous");
+         link("out.idx", dir / "WORDIX.003");
+       },
+       kYes},
+      {"many files, and a temporary name linked to the dictionary", "out.idx",
+       [&](const ScratchDir& dir) {
+         for (int i = 0; i < 1500; ++i) WriteFile(dir / std::to_string(i), "");
+         link("dict.dic", dir / "WORDIX.050");
+       },
+       kYes},
+  };
+  for (const Setup& setup : setups) {
+    ScratchDir dir;
+    WriteFile(dir / "dict.dic", "\xb0\xa1 [r] /cat/\n");
+    setup.make(dir);
+    PassThroughFileSystem unlisted;
+    const std::string asked = Refusal(unlisted, dir, setup.index, kForwardBuilder);
+    EXPECT_EQ(Refusal(RealFileSystem(), dir, setup.index, kForwardBuilder), asked) << setup.what;
+    if (setup.refused != kEither) {
+      EXPECT_EQ(!asked.empty(), setup.refused == kYes) << setup.what;
+    }
   }
 }
 
