@@ -1,5 +1,9 @@
 #include "common/join.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <array>
 #include <bit>
 #include <cstring>
@@ -223,8 +227,8 @@ class ListEnd {
   /// min(appended, kItemBytes).
   void Append(const uint8_t* last, size_t appended) {
     size_t n = appended < kItemBytes ? appended : kItemBytes;
-    std::memmove(bytes_, bytes_ + n, kItemBytes - n);
-    std::memcpy(bytes_ + kItemBytes - n, last, n);
+    for (size_t i = 0; i + n < kItemBytes; ++i) bytes_[i] = bytes_[i + n];
+    for (size_t i = 0; i < n; ++i) bytes_[kItemBytes - n + i] = last[i];
     length_ += appended;
   }
 
@@ -247,20 +251,45 @@ class Holders {
     std::memset(bits_, 0, sizeof bits_);
     const int n = to - from;
     for (size_t s = 0; s < sources.size(); ++s) {
-      const size_t word = s / 64;
-      const unsigned shift = s % 64;
+      // Bit i: the file has a slice of key from + i.
+      uint64_t held[kRunKeys / 64] = {};
       if (const uint8_t* p = sources[s].Entries(from, to - 1, keys)) {
-        for (int i = 0; i < n; ++i) {
-          const uint64_t held = Get32(p + 4 * i) < Get32(p + 4 * i + 4);
-          bits_[i][word] |= held << shift;
-        }
+        Held(p, n, held);
       } else {
         for (int i = 0; i < n; ++i) {
           uint32_t start, end;
-          const uint64_t held = sources[s].Bounds(from + i, keys, &start, &end);
-          bits_[i][word] |= held << shift;
+          const uint64_t one = sources[s].Bounds(from + i, keys, &start, &end);
+          held[i / 64] |= one << (i % 64);
         }
       }
+      const uint64_t bit = uint64_t{1} << (s % 64);
+      for (size_t w = 0; w < kRunKeys / 64; ++w) {
+        for (uint64_t b = held[w]; b != 0; b &= b - 1) {
+          bits_[w * 64 + static_cast<size_t>(std::countr_zero(b))][s / 64] |= bit;
+        }
+      }
+    }
+  }
+
+  /// Sets bit i of `held` where table entry i + 1 of `p` (little-endian, as
+  /// the machine's own on the SSE2 path) is above entry i, for i below `n`.
+  static void Held(const uint8_t* p, int n, uint64_t* held) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i sign = _mm_set1_epi32(static_cast<int>(0x80000000u));
+    for (; i + 4 <= n; i += 4) {
+      const __m128i a =
+          _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4 * i)), sign);
+      const __m128i b =
+          _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4 * i + 4)), sign);
+      const auto four =
+          static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(b, a))));
+      held[i / 64] |= uint64_t{four} << (i % 64);
+    }
+#endif
+    for (; i < n; ++i) {
+      const uint64_t one = Get32(p + 4 * i) < Get32(p + 4 * i + 4);
+      held[i / 64] |= one << (i % 64);
     }
   }
 

@@ -1,3 +1,4 @@
+#include <cstring>
 #include <new>
 
 #include "common/failure.h"
@@ -14,6 +15,10 @@ namespace {
 // serves requests of any smaller size.
 constexpr size_t kCushionBytes = 1280;
 
+// Lists gathered for one Put: room for the longest.
+constexpr size_t kStageBytes = 8192;
+static_assert(kStageBytes >= kScratchListBytes);
+
 }  // namespace
 
 TemporaryFiles::TemporaryFiles(const BuilderValues& values, FileSystem& fs, Console& console,
@@ -28,6 +33,13 @@ TemporaryFiles::TemporaryFiles(const BuilderValues& values, FileSystem& fs, Cons
   files_.reserve(kMaxTemporaryFiles);
   cushion_ = TryAllocate<char>(kCushionBytes);
   if (!cushion_) MemoryReserve::OutOfMemory();
+}
+
+// Table entries from + 1 .. to, of keys with empty lists: all the entry
+// before them.
+void TemporaryFiles::FillEmpty(int from, int to) {
+  const uint32_t at = table_[from];
+  for (int i = from + 1; i <= to; ++i) table_[i] = at;
 }
 
 void TemporaryFiles::Spill(PostingStore& store) {
@@ -57,21 +69,35 @@ void TemporaryFiles::Spill(PostingStore& store) {
     }
   } else {
     // Only the keys with a list; a write can fail only once the buffer is
-    // full, so the lines wait until a list would fill it.
+    // full, so the lines wait until a list would fill it. Lists that do not
+    // are gathered here and handed over together: the file gets its writes
+    // at the same bytes as with one Put per list.
+    uint8_t stage[kStageBytes];
+    size_t staged = 0;
     int filled = 0;  // table entries 0 .. filled hold their values
     for (int key = store.NextList(0); key < values_.keys; key = store.NextList(key + 1)) {
       std::span<const uint8_t> list = store.List(key);
-      for (; filled < key; ++filled) table_[filled + 1] = table_[filled];
-      if (out.WouldWrite(list.size())) {
+      FillEmpty(filled, key);
+      if (out.WouldWrite(staged + list.size())) {
+        out.Put(stage, staged);  // fills nothing: it did not with this list
+        staged = 0;
         progress_.Print(console_, printed, key + 1);
         printed = key + 1;
+        out.Put(list.data(), list.size());
+      } else {
+        if (staged + list.size() > sizeof stage) {
+          out.Put(stage, staged);
+          staged = 0;
+        }
+        std::memcpy(stage + staged, list.data(), list.size());
+        staged += list.size();
       }
-      out.Put(list.data(), list.size());
       table_[key + 1] = table_[key] + static_cast<uint32_t>(list.size());
       filled = key + 1;
       store.Release(key);
     }
-    for (; filled < values_.keys; ++filled) table_[filled + 1] = table_[filled];
+    out.Put(stage, staged);
+    FillEmpty(filled, values_.keys);
   }
   progress_.Print(console_, printed, values_.keys);
   const uint64_t size = out.position();

@@ -43,6 +43,8 @@ class TemporaryFiles : public SpillTarget {
   void RemoveAll();
 
  private:
+  void FillEmpty(int from, int to);
+
   const BuilderValues& values_;
   FileSystem& fs_;
   Console& console_;

@@ -3,6 +3,7 @@
 // them back together, and the limits that end such a run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <map>
@@ -620,6 +621,58 @@ INSTANTIATE_TEST_SUITE_P(Builders, SpillLimitsTest, ::testing::Values(kWordix, k
                          [](const auto& info) { return std::string(info.param.name); });
 
 // --- Temporary file layout ---------------------------------------------------
+
+TEST_F(SpillJoinTest, WriteFailingMidSpillComesAfterTheProgressOfTheKeyThatFilledTheBuffer) {
+  // 3000 keys of 4 lines each (12 bytes a list), then the lines of one more
+  // key up to the one that passes its 4000-byte limit: the whole store goes
+  // to WORDIX.000, 40000 table bytes and 39999 of lists, so the 64 KiB
+  // output buffer fills while the lists are written. That first write fails;
+  // the progress lines shown are those up to the key whose list filled it.
+  std::vector<std::string> words;
+  std::vector<bool> taken(9999, false);
+  for (int n = 0; static_cast<int>(words.size()) < 3001; ++n) {
+    std::string w = GeneratedWord(n);
+    int key = ForwardKey(w);
+    if (taken[static_cast<size_t>(key)]) continue;
+    taken[static_cast<size_t>(key)] = true;
+    words.push_back(w);
+  }
+  const std::string trigger = words.back();
+  words.pop_back();
+  ForwardDictionary dict;
+  for (int round = 0; round < 4; ++round) {
+    for (size_t at = 0; at < words.size(); at += 40) {
+      dict.Add({words.begin() + static_cast<long>(at),
+                words.begin() + static_cast<long>(std::min(at + 40, words.size()))});
+    }
+  }
+  for (int i = 0; i < 1333; ++i) dict.Add({trigger});
+  const Lists spilled = dict.lists;  // what the store holds when the next line comes
+  dict.Add({trigger});
+  WriteFile(kDictionary, dict.text);
+
+  size_t written = 40000;
+  int filled_at = -1;
+  for (const auto& [key, items] : spilled) {
+    written += 3 * items.size();
+    if (written >= 65536) {
+      filled_at = key;
+      break;
+    }
+  }
+  ASSERT_GE(filled_at, 0);
+  std::string expected = "\nWriting to temporary file: WORDIX.000\n";
+  for (int k = 0; k <= filled_at; ++k) expected += std::to_string(k) + "\r";
+  expected += "Writing Error or Disk Full!\n";
+
+  FaultyFileSystem fs;
+  fs.FailAt(FaultyFileSystem::kWrite, 1);
+  HeapAllocator heap;
+  ProgramResult run = RunBuilder(kWordix, heap, fs);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(EndsWith(run.output, expected))
+      << run.output.substr(run.output.size() > 100 ? run.output.size() - 100 : 0);
+}
 
 TEST_F(SpillJoinTest, ForwardTemporaryFileHoldsTheStoreBehindAnUnbiasedTable) {
   ForwardDictionary dict;
