@@ -345,7 +345,8 @@ Keyword* KeywordsOf(const char* text, int length, int word_limit, int readable, 
       if (!word->alone && IsStopWord(c, n)) continue;
       sum = static_cast<int32_t>(HashSum(c, n, 0));
     }
-    *out++ = {std::string_view(copy, n), KeyOf(static_cast<uint32_t>(sum), kWordKeys)};
+    // A keyword's sum stays far below 2^31: the key is the unsigned remainder.
+    *out++ = {std::string_view(copy, n), static_cast<int>(static_cast<uint32_t>(sum) % kWordKeys)};
     copy += n;
   }
   return out;
