@@ -29,9 +29,28 @@ void CountingFormat::Render(std::initializer_list<long long> numbers) {
     const bool shown = i < format_.count();
     digits_end_[i] = shown ? static_cast<size_t>(ends[i] - line_) : 1;
     digits_[i] = shown && *v >= 0 && format_.decimal(i) ? DigitCount(*v) : 0;
-    digit_bias_[i] = digits_[i] != 0 ? '0' : 1ULL << 63;
   }
   rendered_ = numbers.size() >= static_cast<size_t>(format_.count());
+}
+
+void CountingFormat::Follow(std::initializer_list<long long> numbers) {
+  const int count = format_.count();
+  if (stepping_ != 0) {
+    for (int i = 0; i < count; ++i) {
+      last_[i] = tens_[i] + (line_[digits_end_[i] - 1] - '0');
+    }
+  }
+  bool kept = rendered_ && numbers.size() >= static_cast<size_t>(count);
+  int i = 0;
+  for (const long long* v = numbers.begin(); kept && v != numbers.end(); ++v, ++i) {
+    if (*v != last_[i]) kept = Advance(i, *v);
+  }
+  if (!kept) Render(numbers);
+  stepping_ = numbers.size() == static_cast<size_t>(count) ? count + 1 : 0;
+  for (i = 0; i < count; ++i) {
+    if (digits_[i] == 0) stepping_ = 0;
+    tens_[i] = last_[i] - last_[i] % 10;
+  }
 }
 
 // Adds to the digits of number `i` in place; false when the number is not

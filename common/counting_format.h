@@ -25,9 +25,9 @@ class CountingFormat {
   char* Write(char* out, Numbers... numbers) {
     static_assert(sizeof...(Numbers) <= kMaxNumbers);
     int i = 0;
-    bool kept = rendered_;
-    ((kept = kept && Follow(i++, static_cast<long long>(numbers))), ...);
-    if (!kept) Render({static_cast<long long>(numbers)...});
+    bool stepped = stepping_ == static_cast<int>(sizeof...(Numbers)) + 1;
+    ((stepped = stepped && Step(i++, static_cast<long long>(numbers))), ...);
+    if (!stepped) Follow({static_cast<long long>(numbers)...});
     // A short line is moved as one fixed-size block, when the output has room.
     if (copy_ == kShortLine) {
       std::memcpy(out, line_, kShortLine);
@@ -43,31 +43,29 @@ class CountingFormat {
   static constexpr int kMaxNumbers = PreparedFormat::kMaxNumbers;
   static constexpr size_t kShortLine = 32;
 
-  // Number `i` of the line now shown becomes `to`. The common steps, where
-  // the last digit alone changes or carries into the one before it, are
-  // done here; else Advance.
-  bool Follow(int i, long long to) {
-    if (to == last_[i]) return true;
+  // While stepping, number `i` shows tens_[i] and a last digit: it becomes
+  // `to` in place when `to` lies within ten of that, or a carry goes into a
+  // tens digit below 9. No compare with the number shown is needed: a digit
+  // written again is the same digit.
+  bool Step(int i, long long to) {
+    const unsigned long long digit =
+        static_cast<unsigned long long>(to) - static_cast<unsigned long long>(tens_[i]);
     char* const last = line_ + digits_end_[i] - 1;
-    // The new last digit, when the step keeps it a digit (and the number
-    // is one that can step: else the bias puts it far out of range).
-    const unsigned long long digit = static_cast<unsigned char>(*last) +
-                                     static_cast<unsigned long long>(to) -
-                                     static_cast<unsigned long long>(last_[i]) - digit_bias_[i];
     if (digit <= 9) {
       *last = static_cast<char>('0' + digit);
-      last_[i] = to;
       return true;
     }
-    // A carry into a digit before that takes it.
     if (digit <= 19 && digits_[i] >= 2 && last[-1] != '9') {
       *last = static_cast<char>('0' + digit - 10);
       ++last[-1];
-      last_[i] = to;
+      tens_[i] += 10;
       return true;
     }
-    return Advance(i, to);
+    return false;
   }
+  // Every other change: the digits advanced in place where they can be,
+  // else the line made anew.
+  void Follow(std::initializer_list<long long> numbers);
   bool Advance(int i, long long to);
   void Render(std::initializer_list<long long> numbers);
 
@@ -76,12 +74,13 @@ class CountingFormat {
   size_t size_ = 0;
   size_t copy_ = 0;  // bytes Write moves: a fixed block or size_
   bool rendered_ = false;
-  long long last_[kMaxNumbers] = {};
+  // One more than the count of numbers when each is shown and a plain
+  // decimal, so that Step can move them; else 0.
+  int stepping_ = 0;
+  long long last_[kMaxNumbers] = {};     // the numbers shown (while stepping: when it began)
+  long long tens_[kMaxNumbers] = {};     // while stepping: the number shown less its last digit
   size_t digits_end_[kMaxNumbers] = {};  // in line_
   int digits_[kMaxNumbers] = {};
-  // '0' where the number is a plain decimal whose last digit may step in
-  // place; for any other, half the range, so that no step passes as one.
-  unsigned long long digit_bias_[kMaxNumbers] = {};
 };
 
 }  // namespace dix
