@@ -8,7 +8,7 @@ namespace dix {
 LineReader::LineReader(ReadableFile& file, size_t read_bytes, size_t readable)
     : file_(file),
       read_bytes_(read_bytes > 0 ? read_bytes : 1),
-      pad_(std::max(readable, kLineFeedOverread)) {
+      pad_(std::max(readable, kFeedBlock)) {
   // The buffer is had at once, as a plain reader's is, with as much room
   // before the read area as after it: what the caller reads of a line is
   // as long as the lines it asks for, as a rule. (Longer ones grow it.)
@@ -26,13 +26,8 @@ void LineReader::MakeRoom(size_t limit) {
   front_ = front;
   start_ = front - have;
   end_ = front;
-}
-
-LineReader::Line LineReader::Take(size_t n) {
-  Line line{buffer_.get() + start_, n};
-  start_ += n;
-  position_ += n;
-  return line;
+  scanned_ = start_;
+  feeds_ = 0;
 }
 
 LineReader::Line LineReader::Straddle(size_t limit) {
@@ -47,6 +42,9 @@ LineReader::Line LineReader::Straddle(size_t limit) {
       start_ = front_ - have;
     }
     end_ = front_;
+    // The masks made so far are of bytes that are moved or read over.
+    scanned_ = start_;
+    feeds_ = 0;
     const long got = file_.Read(data + front_, read_bytes_);
     if (got <= 0) {
       (got < 0 ? error_ : eof_) = true;
@@ -54,11 +52,15 @@ LineReader::Line LineReader::Straddle(size_t limit) {
       return Take(have);
     }
     end_ += static_cast<size_t>(got);
-    // What follows the data reads as zeros, not as what an earlier read left.
+    // What follows the data reads as zeros, not as what an earlier read left
+    // (and holds no feed).
     std::memset(data + end_, 0, pad_);
     const size_t take = std::min(limit, end_ - start_);
-    const size_t n = have + FindLineFeed(data + start_ + have, take - have);
-    if (n < take) return Take(n + 1);
+    const size_t n = FeedWithin(take);
+    if (n < take) {
+      feeds_ &= feeds_ - 1;
+      return Take(n + 1);
+    }
     if (take == limit) return Take(limit);
   }
 }

@@ -10,6 +10,7 @@
 // byte past what was read.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -41,16 +42,14 @@ class LineReader {
   Line Next(size_t limit) {
     const size_t have = end_ - start_;
     const size_t take = have < limit ? have : limit;
-    char* const from = buffer_.get() + start_;
-    size_t n = FindLineFeed(from, take);
+    size_t n = FeedWithin(take);
     if (n < take) {
       ++n;  // the feed ends the line
+      feeds_ &= feeds_ - 1;
     } else if (take < limit) {
       return Straddle(limit);
     }
-    start_ += n;
-    position_ += n;
-    return {from, n};
+    return Take(n);
   }
 
   /// Stores up to `size`-1 bytes into `line`, stopping after a line feed,
@@ -71,7 +70,27 @@ class LineReader {
   // Makes room before the read area for what a line of `limit` bytes may
   // leave there (a line cut short of that by the end of the bytes read).
   void MakeRoom(size_t limit);
-  Line Take(size_t n);
+  Line Take(size_t n) {
+    Line line{buffer_.get() + start_, n};
+    start_ += n;
+    position_ += n;
+    return line;
+  }
+  // Where the first feed of the next `take` bytes is (from start_), or
+  // `take` when they hold none. The feeds of the bytes up to scanned_ are
+  // known from the masks made so far: those not yet passed are feeds_, bit
+  // i for the byte at scanned_ - kFeedBlock + i.
+  size_t FeedWithin(size_t take) {
+    for (;;) {
+      if (feeds_ != 0) {
+        const size_t at = scanned_ - kFeedBlock + static_cast<size_t>(std::countr_zero(feeds_));
+        return at - start_ < take ? at - start_ : take;
+      }
+      if (scanned_ - start_ >= take) return take;
+      feeds_ = FeedMask(buffer_.get() + scanned_);
+      scanned_ += kFeedBlock;
+    }
+  }
 
   ReadableFile& file_;
   size_t read_bytes_;
@@ -80,6 +99,8 @@ class LineReader {
   std::unique_ptr<char[]> buffer_;
   size_t start_ = 0;  // the bytes not handed out yet: [start_, end_)
   size_t end_ = 0;
+  size_t scanned_ = 0;  // the feeds are known up to here (start_ <= scanned_)
+  uint64_t feeds_ = 0;
   uint64_t position_ = 0;
   bool eof_ = false;
   bool error_ = false;

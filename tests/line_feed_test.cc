@@ -1,66 +1,71 @@
-// The search for a line's feed, each way it is made, against a plain search:
-// every length across the block sizes, the feed at every place or nowhere,
-// and bytes that differ from a feed in one bit, which a lane trick could
-// take for one.
+// The line feed masks, each way they are made, against a plain look at every
+// byte: a feed at every place, none, all, and bytes that differ from a feed
+// in one bit, which a lane trick could take for one.
 #include "common/line_feed.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
 namespace dix {
 namespace {
 
-using Search = size_t (*)(const char*, size_t);
+using Mask = uint64_t (*)(const char*);
 
 struct Way {
   const char* name;
-  Search search;
+  Mask mask;
 };
 
 const Way kWays[] = {
-    {"portable", FindLineFeedPortable},
+    {"portable", FeedMaskPortable},
 #if defined(__SSE2__)
-    {"sse2", FindLineFeedSse2},
+    {"sse2", FeedMaskSse2},
 #endif
-    {"chosen", FindLineFeed},
+    {"chosen", FeedMask},
 };
 
-size_t Plain(const std::string& bytes, size_t n) {
-  return static_cast<size_t>(std::find(bytes.begin(), bytes.begin() + static_cast<long>(n), '\n') -
-                             bytes.begin());
+uint64_t Plain(const std::vector<char>& block) {
+  uint64_t mask = 0;
+  for (size_t i = 0; i < kFeedBlock; ++i) {
+    if (block[i] == '\n') mask |= uint64_t{1} << i;
+  }
+  return mask;
 }
 
-/// Searches the first `n` bytes of `bytes` in a buffer that ends where the
-/// search may stop reading, so that AddressSanitizer sees a read past it.
-size_t InTightBuffer(Search search, const std::string& bytes, size_t n) {
-  std::vector<char> buffer(n + kLineFeedOverread);
-  std::copy(bytes.begin(), bytes.begin() + static_cast<long>(std::min(bytes.size(), buffer.size())),
-            buffer.begin());
-  return search(buffer.data(), n);
-}
-
-TEST(LineFeedTest, FindsTheFirstFeedAsAPlainSearchDoes) {
-  // Fillers: plain text, bytes one bit from a feed, and high bytes.
-  const std::string fillers[] = {"a", "\x0b", "\x08", "\x8a", "\x1a", {"\0", 1}, "\xff\x0b\x8a"};
-  for (const std::string& filler : fillers) {
-    for (size_t n = 0; n <= 80; ++n) {
-      // No feed in the bytes searched; one just past them must not count.
-      for (size_t feed = 0; feed <= n + kLineFeedOverread; ++feed) {
-        std::string bytes;
-        while (bytes.size() < n + kLineFeedOverread) bytes += filler;
-        bytes.resize(n + kLineFeedOverread);
-        if (feed < bytes.size()) bytes[feed] = '\n';
-        // A second feed after the first must not hide it.
-        if (feed + 3 < bytes.size()) bytes[feed + 3] = '\n';
-        for (const Way& way : kWays) {
-          ASSERT_EQ(InTightBuffer(way.search, bytes, n), Plain(bytes, n))
-              << way.name << ", " << n << " bytes, feed at " << feed << ", filler "
-              << static_cast<int>(static_cast<unsigned char>(filler[0]));
-        }
-      }
+TEST(LineFeedTest, MasksAsAPlainLookAtEveryByte) {
+  // Fillers: plain text, bytes one bit from a feed, NUL and high bytes.
+  const char fillers[] = {'a', '\x0b', '\x08', '\x8a', '\x1a', '\0', '\xff', '\x0e'};
+  std::vector<std::vector<char>> blocks;
+  for (char filler : fillers) {
+    std::vector<char> none(kFeedBlock, filler);
+    blocks.push_back(none);
+    for (size_t at = 0; at < kFeedBlock; ++at) {
+      std::vector<char> one = none;
+      one[at] = '\n';
+      blocks.push_back(one);
+      // Feeds side by side and a lane apart.
+      if (at + 1 < kFeedBlock) one[at + 1] = '\n';
+      if (at + 9 < kFeedBlock) one[at + 9] = '\n';
+      blocks.push_back(one);
+    }
+  }
+  blocks.emplace_back(kFeedBlock, '\n');
+  unsigned state = 1;
+  for (int n = 0; n < 200; ++n) {  // feeds among random bytes
+    std::vector<char> block(kFeedBlock);
+    for (char& c : block) {
+      state = state * 1103515245u + 12345u;
+      c = (state >> 16) % 5 == 0 ? '\n' : static_cast<char>(state >> 8);
+    }
+    blocks.push_back(block);
+  }
+  for (const std::vector<char>& block : blocks) {
+    for (const Way& way : kWays) {
+      // The block alone in its buffer: AddressSanitizer sees a read past it.
+      ASSERT_EQ(way.mask(block.data()), Plain(block))
+          << way.name << ": " << std::string(block.begin(), block.end());
     }
   }
 }
