@@ -24,7 +24,6 @@ Cursor::Cursor(const Reader& reader) : reader_(reader), window_(kWindowBytes) {
   scratch_.reserve(kMostItems);
   merged_.reserve(2 * kMostItems);
   results_.reserve(kMostItems);
-  keywords_.reserve(512);
   arena_.reserve(kArenaBytes);
   runs_.reserve(512);
   lowered_.reserve(static_cast<size_t>(kForwardLayout.line_buffer));

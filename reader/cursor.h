@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "index_format/keywords.h"
 #include "reader/dixread.h"
 #include "reader/reader.h"
 
@@ -125,7 +126,7 @@ class Cursor {
   std::vector<Result> results_;
   std::vector<char> arena_;
   size_t next_ = 0;
-  std::vector<std::string_view> keywords_;
+  KeywordList keywords_;
   std::vector<std::string_view> runs_;
   std::string lowered_;
 

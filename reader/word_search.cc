@@ -105,14 +105,19 @@ int Cursor::FindWords(std::string_view query, int word_limit, int flags) {
     if (!IsHandledRead(read, kForwardLayout) || !IsForwardEntry(static_cast<uint8_t>(read[0]))) {
       continue;
     }
-    // As the forward builder sees the line: lower-cased, up to a NUL.
-    lowered_.assign(read.substr(0, std::min(read.size(), read.find('\0'))));
-    LowerCase(lowered_.data(), static_cast<int>(lowered_.size()));
-    ExtractKeywords(lowered_.c_str(), static_cast<int>(lowered_.size()), word_limit, keywords_);
+    // The keywords the forward builder finds in the read, from a copy with
+    // the NUL the list wants after it.
+    lowered_.assign(read);
+    keywords_.Extract(lowered_.c_str(), static_cast<int>(lowered_.size()), word_limit);
     const bool all = std::all_of(words, words + count, [&](std::string_view word) {
-      return std::find(keywords_.begin(), keywords_.end(), word) != keywords_.end();
+      return std::any_of(keywords_.begin(), keywords_.end(),
+                         [&](const Keyword& keyword) { return keyword.word == word; });
     });
     if (!all) continue;
+    // The line as the builder reads it for its senses: up to a NUL,
+    // lower-cased.
+    lowered_.resize(std::min(lowered_.size(), lowered_.find('\0')));
+    LowerCase(lowered_.data(), static_cast<int>(lowered_.size()));
     const int whole = HasSense(lowered_, runs) ? 1 : 0;
     uint32_t headword = HeadwordLength(read);
     if (line != offset) {
