@@ -1,5 +1,6 @@
 #include "common/dictionary_guard.h"
 
+#include <algorithm>
 #include <bitset>
 #include <string_view>
 
@@ -40,11 +41,16 @@ void RefuseToOverwrite(FileSystem& fs, const Dictionary& dictionary, const std::
   // the most of what a run on an empty dictionary does besides its sync).
   // Letters are matched without case, as a file system may fold them.
   std::string names[kMaxTemporaryFiles];
+  size_t shortest = std::string::npos;
+  size_t longest = 0;
   for (int number = 0; number < kMaxTemporaryFiles; ++number) {
     names[number] = values.temporary_name(number);
+    shortest = std::min(shortest, names[number].size());
+    longest = std::max(longest, names[number].size());
   }
   std::bitset<kMaxTemporaryFiles> held;
   const bool listed = fs.ListDirectory(".", [&](std::string_view entry) {
+    if (entry.size() < shortest || entry.size() > longest) return;
     for (int number = 0; number < kMaxTemporaryFiles; ++number) {
       if (SameLetters(entry, names[number])) held.set(static_cast<size_t>(number));
     }

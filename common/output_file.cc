@@ -4,7 +4,6 @@
 
 #include "common/failure.h"
 #include "common/messages.h"
-#include "index_format/little_endian.h"
 
 namespace dix {
 
@@ -13,7 +12,7 @@ OutputFile::OutputFile(std::unique_ptr<WritableFile> file, std::string& buffer)
   buffer_.clear();
 }
 
-void OutputFile::Put(const void* data, size_t n) {
+void OutputFile::PutAndDrain(const void* data, size_t n) {
   const char* p = static_cast<const char*>(data);
   position_ += n;
   while (n > 0) {
@@ -24,12 +23,6 @@ void OutputFile::Put(const void* data, size_t n) {
     n -= take;
     if (buffer_.size() == capacity_) Drain();
   }
-}
-
-void OutputFile::PutOffset(uint32_t offset) {
-  uint8_t bytes[3];
-  Put24(bytes, offset);
-  Put(bytes, sizeof bytes);
 }
 
 void OutputFile::Drain() {

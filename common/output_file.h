@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/file_system.h"
+#include "index_format/little_endian.h"
 
 namespace dix {
 
@@ -24,9 +25,20 @@ class OutputFile {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  void Put(const void* data, size_t n);
+  void Put(const void* data, size_t n) {
+    if (n < capacity_ - buffer_.size()) {
+      buffer_.append(static_cast<const char*>(data), n);
+      position_ += n;
+      return;
+    }
+    PutAndDrain(data, n);
+  }
   /// Appends the low three bytes of `offset`, least significant first.
-  void PutOffset(uint32_t offset);
+  void PutOffset(uint32_t offset) {
+    uint8_t bytes[3];
+    Put24(bytes, offset);
+    Put(bytes, sizeof bytes);
+  }
   /// Whether Put(n) would hand bytes to the file (and so might fail).
   bool WouldWrite(size_t n) const { return buffer_.size() + n >= capacity_; }
   /// Writes what is buffered.
@@ -39,6 +51,8 @@ class OutputFile {
   void Close(bool sync);
 
  private:
+  // Put for what fills the buffer: written out as the buffer fills.
+  void PutAndDrain(const void* data, size_t n);
   void Drain();
 
   std::unique_ptr<WritableFile> file_;
