@@ -60,6 +60,7 @@ class PoolAllocator : public BlockAllocator {
   struct Chunk;
   static constexpr int kClasses = 25;
 
+  uint8_t* Take(int size_class);
   bool NewChunk(size_t at_least);
   void ReturnChunks();
 

@@ -85,19 +85,25 @@ void PoolAllocator::ReturnChunks() {
   for (uint8_t*& head : free_) head = nullptr;
 }
 
-uint8_t* PoolAllocator::Allocate(size_t n) {
-  if (n > kLargestPooled) return chunks_.Allocate(n);
-  const int c = ClassOf(n);
+// A block of class `c`: a given-back one, or one carved from the current
+// chunk (a new chunk when it has no room left); null when none can be had.
+inline uint8_t* PoolAllocator::Take(int c) {
   uint8_t* block = free_[c];
   if (block != nullptr) {
     free_[c] = NextFree(block);
-  } else {
-    const size_t bytes = kClassBytes[static_cast<size_t>(c)];
-    if (static_cast<size_t>(end_ - next_) < bytes && !NewChunk(bytes)) return nullptr;
-    block = next_;
-    next_ += bytes;
+    return block;
   }
-  ++live_;
+  const size_t bytes = kClassBytes[static_cast<size_t>(c)];
+  if (static_cast<size_t>(end_ - next_) < bytes && !NewChunk(bytes)) return nullptr;
+  block = next_;
+  next_ += bytes;
+  return block;
+}
+
+uint8_t* PoolAllocator::Allocate(size_t n) {
+  if (n > kLargestPooled) return chunks_.Allocate(n);
+  uint8_t* block = Take(ClassOf(n));
+  if (block != nullptr) ++live_;
   return block;
 }
 
@@ -118,16 +124,8 @@ uint8_t* PoolAllocator::Grow(uint8_t* block, size_t n, size_t new_n) {
   if (new_n <= kClassBytes[static_cast<size_t>(c)]) return block;
   // A move to a larger class: Allocate and Release without their checks,
   // the count of live blocks staying as it is.
-  const int grown_class = ClassOf(new_n);
-  uint8_t* grown = free_[grown_class];
-  if (grown != nullptr) {
-    free_[grown_class] = NextFree(grown);
-  } else {
-    const size_t bytes = kClassBytes[static_cast<size_t>(grown_class)];
-    if (static_cast<size_t>(end_ - next_) < bytes && !NewChunk(bytes)) return nullptr;
-    grown = next_;
-    next_ += bytes;
-  }
+  uint8_t* grown = Take(ClassOf(new_n));
+  if (grown == nullptr) return nullptr;
   std::memcpy(grown, block, n);
   SetNextFree(block, free_[c]);
   free_[c] = block;

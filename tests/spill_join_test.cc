@@ -185,6 +185,34 @@ struct ForwardDictionary {
   }
 };
 
+/// `count` generated words whose forward keys all differ, the last of them
+/// apart (`trigger`), and a dictionary of the others: each word in `rounds`
+/// lines, forty one-word senses to a line.
+struct DistinctKeyWords {
+  std::vector<std::string> words;
+  std::string trigger;
+  ForwardDictionary dict;
+
+  DistinctKeyWords(int count, int rounds) {
+    std::vector<bool> taken(9999, false);
+    for (int n = 0; static_cast<int>(words.size()) < count; ++n) {
+      std::string w = GeneratedWord(n);
+      int key = ForwardKey(w);
+      if (taken[static_cast<size_t>(key)]) continue;
+      taken[static_cast<size_t>(key)] = true;
+      words.push_back(w);
+    }
+    trigger = words.back();
+    words.pop_back();
+    for (int round = 0; round < rounds; ++round) {
+      for (size_t at = 0; at < words.size(); at += 40) {
+        dict.Add({words.begin() + static_cast<long>(at),
+                  words.begin() + static_cast<long>(std::min(at + 40, words.size()))});
+      }
+    }
+  }
+};
+
 /// HANZIX entry line whose headword is `hanzi` (first character first).
 std::string ReverseLine(const std::vector<int>& slots) {
   std::string line;
@@ -628,24 +656,9 @@ TEST_F(SpillJoinTest, WriteFailingMidSpillComesAfterTheProgressOfTheKeyThatFille
   // to WORDIX.000, 40000 table bytes and 39999 of lists, so the 64 KiB
   // output buffer fills while the lists are written. That first write fails;
   // the progress lines shown are those up to the key whose list filled it.
-  std::vector<std::string> words;
-  std::vector<bool> taken(9999, false);
-  for (int n = 0; static_cast<int>(words.size()) < 3001; ++n) {
-    std::string w = GeneratedWord(n);
-    int key = ForwardKey(w);
-    if (taken[static_cast<size_t>(key)]) continue;
-    taken[static_cast<size_t>(key)] = true;
-    words.push_back(w);
-  }
-  const std::string trigger = words.back();
-  words.pop_back();
-  ForwardDictionary dict;
-  for (int round = 0; round < 4; ++round) {
-    for (size_t at = 0; at < words.size(); at += 40) {
-      dict.Add({words.begin() + static_cast<long>(at),
-                words.begin() + static_cast<long>(std::min(at + 40, words.size()))});
-    }
-  }
+  DistinctKeyWords made(3001, 4);
+  const std::string& trigger = made.trigger;
+  ForwardDictionary& dict = made.dict;
   for (int i = 0; i < 1333; ++i) dict.Add({trigger});
   const Lists spilled = dict.lists;  // what the store holds when the next line comes
   dict.Add({trigger});
@@ -757,24 +770,9 @@ TEST_P(JoinWindowTest, ListsAcrossReadWindowsJoinExactly) {
   // edge, one past it included (8192 = 3 * 2730 + 2).
   const WindowCase& c = GetParam();
   ASSERT_GT(3 * c.keys * c.items, 8192);
-  std::vector<std::string> words;
-  std::vector<bool> taken(9999, false);
-  for (int n = 0; static_cast<int>(words.size()) < c.keys + 1; ++n) {
-    std::string w = GeneratedWord(n);
-    int key = ForwardKey(w);
-    if (taken[static_cast<size_t>(key)]) continue;
-    taken[static_cast<size_t>(key)] = true;
-    words.push_back(w);
-  }
-  const std::string trigger = words.back();
-  words.pop_back();
-  ForwardDictionary dict;
-  for (int round = 0; round < c.items; ++round) {
-    for (size_t at = 0; at < words.size(); at += 40) {
-      dict.Add({words.begin() + static_cast<long>(at),
-                words.begin() + static_cast<long>(std::min(at + 40, words.size()))});
-    }
-  }
+  DistinctKeyWords made(c.keys + 1, c.items);
+  const std::string& trigger = made.trigger;
+  ForwardDictionary& dict = made.dict;
   dict.Add({trigger});
   WriteFile(kDictionary, dict.text);
 
