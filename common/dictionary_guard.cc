@@ -4,6 +4,7 @@
 #include <bitset>
 #include <string_view>
 
+#include "common/console_placement.h"
 #include "common/failure.h"
 #include "common/format.h"
 #include "common/messages.h"
@@ -66,6 +67,15 @@ void RefuseToOverwrite(FileSystem& fs, const Dictionary& dictionary, const std::
     if (SameFile(index, temporary) || (in_working_directory && base == name))
       Fail(Format(msg::kIsATemporaryFile, values.name, index_path));
   }
+}
+
+Dictionary OpenGuardedDictionary(FileSystem& fs, const std::string& dictionary_path,
+                                 const std::string& index_path, const BuilderValues& values,
+                                 Console& console) {
+  KeepConsoleOffOutput(fs, index_path, console);
+  Dictionary dictionary(fs, dictionary_path, values);
+  RefuseToOverwrite(fs, dictionary, index_path, values);
+  return dictionary;
 }
 
 }  // namespace dix

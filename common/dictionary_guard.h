@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/builder_values.h"
+#include "common/console.h"
 #include "common/dictionary.h"
 #include "common/file_system.h"
 
@@ -17,5 +18,12 @@ namespace dix {
 /// `index_path` names one of those temporary files.
 void RefuseToOverwrite(FileSystem& fs, const Dictionary& dictionary, const std::string& index_path,
                        const BuilderValues& values);
+
+/// How both builders begin: the console moved off the index when the index
+/// goes where the console writes, the dictionary opened, and the run ended
+/// when the index or a temporary file would write over it.
+Dictionary OpenGuardedDictionary(FileSystem& fs, const std::string& dictionary_path,
+                                 const std::string& index_path, const BuilderValues& values,
+                                 Console& console);
 
 }  // namespace dix

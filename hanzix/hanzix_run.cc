@@ -6,7 +6,6 @@
 #include "common/atomic_output.h"
 #include "common/builder_run.h"
 #include "common/builder_values.h"
-#include "common/console_placement.h"
 #include "common/dictionary.h"
 #include "common/dictionary_guard.h"
 #include "common/help_request.h"
@@ -32,35 +31,30 @@ int RunHanzix(int argc, const char* const* argv, FileSystem& fs, BlockAllocator&
 void BuildReverseIndex(const ReverseSettings& settings, FileSystem& fs, BlockAllocator& allocator,
                        Console& console) {
   const BuilderValues& values = kReverseBuilder;
-  const std::string& dictionary_path = settings.dictionary;
-  const std::string& index_path = settings.index;
   const bool verbose = settings.verbose;
-  {
-    KeepConsoleOffOutput(fs, index_path, console);
-    Dictionary dictionary(fs, dictionary_path, values);
-    RefuseToOverwrite(fs, dictionary, index_path, values);
-    console.Print(msg::kReverseBanner, values.name, index_path, dictionary_path);
+  Dictionary dictionary =
+      OpenGuardedDictionary(fs, settings.dictionary, settings.index, values, console);
+  console.Print(msg::kReverseBanner, values.name, settings.index, settings.dictionary);
 
-    BuilderRun run(values, fs, allocator, console, verbose);
-    if (verbose) run.store().set_report_above(-1);
-    // The table is large; keep it off the stack.
-    auto indexer = std::make_unique<HeadwordIndexer>(run.store(), run.counters());
-    dictionary.Scan(console, run.counters(), [&](char* text, int /*length*/, int32_t offset) {
-      // The first two reads are the dictionary's header, whatever they hold.
-      if (run.counters().lines <= kHeaderReads) return;
-      if (verbose) console.Print("%s", text);
-      if (!IsReverseEntry(static_cast<uint8_t>(text[0]))) return;
-      indexer->EntryLine(text, offset);
-    });
+  BuilderRun run(values, fs, allocator, console, verbose);
+  if (verbose) run.store().set_report_above(-1);
+  // The table is large; keep it off the stack.
+  auto indexer = std::make_unique<HeadwordIndexer>(run.store(), run.counters());
+  dictionary.Scan(console, run.counters(), [&](char* text, int /*length*/, int32_t offset) {
+    // The first two reads are the dictionary's header, whatever they hold.
+    if (run.counters().lines <= kHeaderReads) return;
+    if (verbose) console.Print("%s", text);
+    if (!IsReverseEntry(static_cast<uint8_t>(text[0]))) return;
+    indexer->EntryLine(text, offset);
+  });
 
-    if (verbose) console.Print(msg::kAboutToOpen);
-    AtomicOutput index(fs, index_path, values.name);
-    indexer->set_dictionary_length(static_cast<int32_t>(dictionary.position()));
-    if (verbose) console.Print(msg::kFileOpened, index_path);
-    indexer->Fixup(console, verbose);
-    if (verbose) console.Print(msg::kAboutToWrite);
-    run.WriteIndex(index, indexer->first_entries());
-  }
+  if (verbose) console.Print(msg::kAboutToOpen);
+  AtomicOutput index(fs, settings.index, values.name);
+  indexer->set_dictionary_length(static_cast<int32_t>(dictionary.position()));
+  if (verbose) console.Print(msg::kFileOpened, settings.index);
+  indexer->Fixup(console, verbose);
+  if (verbose) console.Print(msg::kAboutToWrite);
+  run.WriteIndex(index, indexer->first_entries());
 }
 
 }  // namespace dix

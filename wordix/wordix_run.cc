@@ -9,7 +9,6 @@
 #include "common/atomic_output.h"
 #include "common/builder_run.h"
 #include "common/builder_values.h"
-#include "common/console_placement.h"
 #include "common/dictionary.h"
 #include "common/dictionary_guard.h"
 #include "common/help_request.h"
@@ -35,30 +34,25 @@ int RunWordix(int argc, const char* const* argv, FileSystem& fs, BlockAllocator&
 void BuildForwardIndex(const ForwardSettings& settings, FileSystem& fs, BlockAllocator& allocator,
                        Console& console) {
   const BuilderValues& values = kForwardBuilder;
-  const std::string& dictionary_path = settings.dictionary;
-  const std::string& index_path = settings.index;
   const int word_limit = settings.word_limit;
-  {
-    KeepConsoleOffOutput(fs, index_path, console);
-    Dictionary dictionary(fs, dictionary_path, values);
-    RefuseToOverwrite(fs, dictionary, index_path, values);
-    console.Print(msg::kForwardBanner, values.name, index_path, dictionary_path, word_limit);
+  Dictionary dictionary =
+      OpenGuardedDictionary(fs, settings.dictionary, settings.index, values, console);
+  console.Print(msg::kForwardBanner, values.name, settings.index, settings.dictionary, word_limit);
 
-    BuilderRun run(values, fs, allocator, console, false);
-    run.store().set_report_above(settings.report_above);
-    KeywordList keywords;
-    dictionary.Scan(console, run.counters(), [&](char* text, int length, int32_t offset) {
-      if (!IsForwardEntry(static_cast<uint8_t>(text[0]))) return;
-      keywords.Extract(text, length, word_limit, values.line_buffer + kLineSlack);
-      for (const Keyword& keyword : keywords) {
-        run.store().Offer(keyword.word, offset, keyword.key);
-        ++run.counters().entries;
-      }
-    });
+  BuilderRun run(values, fs, allocator, console, false);
+  run.store().set_report_above(settings.report_above);
+  KeywordList keywords;
+  dictionary.Scan(console, run.counters(), [&](char* text, int length, int32_t offset) {
+    if (!IsForwardEntry(static_cast<uint8_t>(text[0]))) return;
+    keywords.Extract(text, length, word_limit, values.line_buffer + kLineSlack);
+    for (const Keyword& keyword : keywords) {
+      run.store().Offer(keyword.word, offset, keyword.key);
+      ++run.counters().entries;
+    }
+  });
 
-    AtomicOutput index(fs, index_path, values.name);
-    run.WriteIndex(index, nullptr);
-  }
+  AtomicOutput index(fs, settings.index, values.name);
+  run.WriteIndex(index, nullptr);
 }
 
 }  // namespace dix
