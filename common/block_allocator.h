@@ -61,6 +61,7 @@ class PoolAllocator : public BlockAllocator {
   static constexpr int kClasses = 25;
 
   uint8_t* Take(int size_class);
+  void GiveBack(uint8_t* block, int size_class);
   bool NewChunk(size_t at_least);
   void ReturnChunks();
 

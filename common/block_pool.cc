@@ -100,6 +100,12 @@ inline uint8_t* PoolAllocator::Take(int c) {
   return block;
 }
 
+// Puts a block of class `c` on its free list.
+inline void PoolAllocator::GiveBack(uint8_t* block, int c) {
+  SetNextFree(block, free_[c]);
+  free_[c] = block;
+}
+
 uint8_t* PoolAllocator::Allocate(size_t n) {
   if (n > kLargestPooled) return chunks_.Allocate(n);
   uint8_t* block = Take(ClassOf(n));
@@ -112,23 +118,19 @@ void PoolAllocator::Release(uint8_t* block, size_t n) {
     chunks_.Release(block, n);
     return;
   }
-  const int c = ClassOf(n);
-  SetNextFree(block, free_[c]);
-  free_[c] = block;
+  GiveBack(block, ClassOf(n));
   if (--live_ == 0) ReturnChunks();
 }
 
 uint8_t* PoolAllocator::Grow(uint8_t* block, size_t n, size_t new_n) {
   if (n == 0 || new_n > kLargestPooled) return BlockAllocator::Grow(block, n, new_n);
-  const int c = ClassOf(n);
-  if (new_n <= kClassBytes[static_cast<size_t>(c)]) return block;
+  if (new_n <= kClassBytes[static_cast<size_t>(ClassOf(n))]) return block;
   // A move to a larger class: Allocate and Release without their checks,
   // the count of live blocks staying as it is.
   uint8_t* grown = Take(ClassOf(new_n));
   if (grown == nullptr) return nullptr;
   std::memcpy(grown, block, n);
-  SetNextFree(block, free_[c]);
-  free_[c] = block;
+  GiveBack(block, ClassOf(n));
   return grown;
 }
 
