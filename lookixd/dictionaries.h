@@ -3,6 +3,8 @@
 // version of the files. Every call may run on many threads at once.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -17,6 +19,27 @@ inline constexpr int kStrategyCount = 3;
 struct Database {
   std::string name;
   std::string description;
+};
+
+/// A dictionary line found, its parts in UTF-8.
+struct Entry {
+  uint32_t offset = 0;  ///< where the line starts in the dictionary
+  /// How it matched: "equal", "prefix" or "contains" (its headword, for
+  /// zh-en); "sense" (a sense is the query) or "keyword" (for en-zh).
+  std::string_view match;
+  std::string headword;
+  std::string reading;  ///< as the dictionary writes it
+  std::vector<std::string> senses;
+};
+
+/// What is known of a set as a whole.
+struct SetFacts {
+  std::vector<std::string> header;  ///< the dictionary's header lines, in UTF-8
+  long entries = 0;                 ///< its entry lines
+  std::chrono::system_clock::time_point loaded;
+  /// Differs between sets of different files (their sizes and times of
+  /// change); the same for the same files opened twice.
+  std::string identity;
 };
 
 /// A dictionary file that could not be read in the middle of a query.
@@ -43,6 +66,20 @@ class Dictionaries {
                      std::vector<std::string>& out) const = 0;
   /// The lines SHOW INFO gives for database `db`.
   virtual std::vector<std::string> Info(size_t db) const = 0;
+  /// Appends to `out` the first `limit` lines of database `db` that match
+  /// `word` by `strategy` (ranked as Define gives them, and for zh-en the
+  /// headwords equal, then prefixed, then holding the word); `more` tells
+  /// whether there are others. Throws QueryError.
+  virtual void Lookup(size_t db, Strategy strategy, std::string_view word, size_t limit,
+                      std::vector<Entry>& out, bool& more) const {
+    (void)db, (void)strategy, (void)word, (void)limit, (void)out;
+    more = false;
+  }
+  /// The set's facts; none by default.
+  virtual const SetFacts& facts() const {
+    static const SetFacts none;
+    return none;
+  }
 };
 
 /// Where a session takes the files each command is answered from: the

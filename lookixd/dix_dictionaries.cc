@@ -1,6 +1,7 @@
 #include "lookixd/dix_dictionaries.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <mutex>
@@ -10,8 +11,10 @@
 #include "common/failure.h"
 #include "common/format.h"
 #include "common/messages.h"
+#include "index_format/entry_lines.h"
 #include "lookixd/lookixd_messages.h"
 #include "reader/dixread.h"
+#include "reader/entry_fields.h"
 
 namespace dix::lookixd {
 namespace {
@@ -83,6 +86,58 @@ class DixDictionaries : public Dictionaries {
     for (const char* line : {first, second}) {
       if (line[0] != '\0') header_.push_back(ToUtf8(WithoutLineEnd(line)));
     }
+    facts_.header = header_;
+  }
+
+  /// Counts the entry lines (as the forward builder tells them) and notes
+  /// the time and the files' `identity`.
+  void TakeFacts(std::string identity) {
+    Cursor cursor(*this);
+    std::string block(64 * 1024, '\0');
+    const uint32_t size = dix_dictionary_size(reader_);
+    bool line_start = true;
+    for (uint32_t at = 0; at < size;) {
+      size_t got = 0;
+      if (dix_read(cursor.get(), at, block.data(), block.size(), &got) != DIX_OK || got == 0) {
+        Fail(Format(msg::kFilesRefused, dix_cursor_errmsg(cursor.get())));
+      }
+      for (size_t i = 0; i < got; ++i) {
+        if (line_start && IsForwardEntry(static_cast<uint8_t>(block[i]))) ++facts_.entries;
+        line_start = block[i] == '\n';
+      }
+      at += static_cast<uint32_t>(got);
+    }
+    facts_.loaded = std::chrono::system_clock::now();
+    facts_.identity = std::move(identity);
+  }
+
+  const SetFacts& facts() const override { return facts_; }
+
+  void Lookup(size_t db, Strategy strategy, std::string_view word, size_t limit,
+              std::vector<Entry>& out, bool& more) const override {
+    more = false;
+    Cursor cursor(*this);
+    if (!Find(cursor.get(), db, strategy, word)) return;
+    const bool forward = kinds_[db] == DIX_FORWARD;
+    size_t taken = 0;
+    ForEachRow(cursor.get(), [&](const dix_line& row, std::string_view line) {
+      if (taken == limit) {
+        more = true;
+        return false;
+      }
+      ++taken;
+      const reader::EntryFields fields = reader::SplitEntry(line);
+      Entry& entry = out.emplace_back();
+      entry.offset = row.offset;
+      entry.match = forward                   ? (row.group == 1 ? "sense" : "keyword")
+                    : row.group == DIX_EQUAL  ? "equal"
+                    : row.group == DIX_PREFIX ? "prefix"
+                                              : "contains";
+      entry.headword = ToUtf8(fields.headword);
+      entry.reading = ToUtf8(fields.reading);
+      for (std::string_view sense : fields.senses) entry.senses.push_back(ToUtf8(sense));
+      return true;
+    });
   }
 
   const std::vector<Database>& databases() const override { return databases_; }
@@ -173,12 +228,22 @@ class DixDictionaries : public Dictionaries {
   /// Calls `take` with each line found (without its line end), read whole.
   template <class Take>
   void ForEachLine(dix_cursor* cursor, Take take) const {
+    ForEachRow(cursor, [&](const dix_line&, std::string_view line) {
+      take(line);
+      return true;
+    });
+  }
+
+  /// Calls `take(row, line)` with each row found and its line (without its
+  /// line end), read whole, while it returns true.
+  template <class Take>
+  void ForEachRow(dix_cursor* cursor, Take take) const {
     dix_line line;
     std::string whole;
     int code;
     while ((code = dix_next(cursor, &line)) == DIX_ROW) {
       if (line.available == line.length) {
-        take(WithoutLineEnd(std::string_view(line.bytes, line.length)));
+        if (!take(line, WithoutLineEnd(std::string_view(line.bytes, line.length)))) return;
         continue;
       }
       whole.assign(line.length, '\0');
@@ -187,18 +252,33 @@ class DixDictionaries : public Dictionaries {
         throw QueryError(dix_cursor_errmsg(cursor));
       }
       whole.resize(got);
-      take(WithoutLineEnd(whole));
+      if (!take(line, WithoutLineEnd(whole))) return;
     }
     if (code != DIX_DONE) throw QueryError(dix_cursor_errmsg(cursor));
   }
 
   dix_reader* reader_;
+  SetFacts facts_;
   std::vector<Database> databases_;
   std::vector<int> kinds_;
   std::vector<std::string> header_;
   mutable std::mutex mutex_;
   mutable std::vector<dix_cursor*> cursors_;
 };
+
+/// The sizes and times of change of the files at `paths` (empty names
+/// left out).
+std::string FilesIdentity(std::initializer_list<const std::string*> paths) {
+  std::string identity;
+  for (const std::string* path : paths) {
+    struct stat st {};
+    if (path->empty() || stat(path->c_str(), &st) != 0) continue;
+    AppendFormat(identity, "%ld.%ld.%ld.",
+                 {static_cast<long>(st.st_size), static_cast<long>(st.st_mtim.tv_sec),
+                  static_cast<long>(st.st_mtim.tv_nsec)});
+  }
+  return identity;
+}
 
 /// A server with no index: no database, but the dictionary must be there.
 class NoDictionaries : public Dictionaries {
@@ -224,6 +304,7 @@ std::shared_ptr<const Dictionaries> OpenDictionaries(const std::string& dictiona
     close(fd);
     return std::make_shared<NoDictionaries>();
   }
+  const std::string before = FilesIdentity({&dictionary, &forward_index, &reverse_index});
   dix_reader* reader = nullptr;
   const int code =
       dix_open(dictionary.c_str(), forward_index.empty() ? nullptr : forward_index.c_str(),
@@ -233,9 +314,17 @@ std::shared_ptr<const Dictionaries> OpenDictionaries(const std::string& dictiona
     dix_close(reader);
     Fail(Format(msg::kFilesRefused, reason));
   }
+  std::string identity = FilesIdentity({&dictionary, &forward_index, &reverse_index});
+  // Files replaced while they were opened: which of them the reader holds
+  // is not known, so this set is told from every other.
+  if (identity != before) {
+    AppendFormat(identity, "%ld",
+                 {static_cast<long>(std::chrono::system_clock::now().time_since_epoch().count())});
+  }
   auto dictionaries =
       std::make_shared<DixDictionaries>(reader, !forward_index.empty(), !reverse_index.empty());
   dictionaries->ReadHeader();
+  dictionaries->TakeFacts(std::move(identity));
   return dictionaries;
 }
 

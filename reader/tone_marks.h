@@ -1,0 +1,16 @@
+// Readings as learners read them: "dian4 nao3" as "diàn nǎo".
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace dix::reader {
+
+/// `reading` (ASCII pinyin with tone numbers, as the dictionary writes it)
+/// in UTF-8 with tone marks: the mark on "a" or "e" when the syllable has
+/// one, on the "o" of "ou", else on its last vowel; "u:" becomes "ü"; the
+/// neutral tone (5) loses its number. A syllable without a vowel ("m2")
+/// and anything that is no syllable stay as they are.
+std::string ToneMarks(std::string_view reading);
+
+}  // namespace dix::reader
