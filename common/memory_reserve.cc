@@ -9,7 +9,7 @@ namespace {
 // per-size caches, so that once freed it serves requests of any smaller size.
 constexpr size_t kReserveBytes = 4096;
 
-MemoryReserve* innermost = nullptr;
+std::atomic<MemoryReserve*> innermost{nullptr};
 
 }  // namespace
 
@@ -22,15 +22,16 @@ MemoryReserve::MemoryReserve()
 }
 
 MemoryReserve::~MemoryReserve() {
-  std::free(block_);
+  std::free(block_.exchange(nullptr));
   innermost = outer_;
   std::set_new_handler(outer_handler_);
 }
 
 void MemoryReserve::Release() {
-  if (innermost == nullptr) return;
-  std::free(innermost->block_);
-  innermost->block_ = nullptr;
+  MemoryReserve* reserve = innermost.load();
+  if (reserve == nullptr) return;
+  // Taken out before it is freed: a second caller finds nothing.
+  std::free(reserve->block_.exchange(nullptr));
 }
 
 void MemoryReserve::OutOfMemory() {

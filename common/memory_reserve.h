@@ -6,6 +6,7 @@
 // the throw that ends it: when operator new finds no memory, and in Fail.
 #pragma once
 
+#include <atomic>
 #include <new>
 
 namespace dix {
@@ -23,9 +24,11 @@ class MemoryReserve {
 
   /// Whether the reserve could be taken (a run without one cannot end
   /// cleanly on a memory failure, so it must not start).
-  bool held() const { return block_ != nullptr; }
+  bool held() const { return block_.load() != nullptr; }
 
   /// Gives the innermost reserve back to the heap; nothing when none is held.
+  /// Threads may call it at once (the new handler is process-wide): the
+  /// block is freed by one of them only.
   static void Release();
 
   /// Ends the run for lack of memory: releases the reserve and throws
@@ -33,7 +36,7 @@ class MemoryReserve {
   [[noreturn]] static void OutOfMemory();
 
  private:
-  void* block_;
+  std::atomic<void*> block_;
   MemoryReserve* outer_;
   std::new_handler outer_handler_;
 };
