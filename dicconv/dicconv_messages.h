@@ -24,6 +24,7 @@ inline constexpr const char* kUnknownOption =
     "DICCONV: Unknown option %s (a file of that name is given as ./%s)\n";
 
 inline constexpr const char* kBanner = "DICCONV: Converting %s to %s ...\n";
+inline constexpr const char* kIsTheInput = "DICCONV: File %s is the input; it is not overwritten\n";
 inline constexpr const char* kNoConverter =
     "DICCONV: The C library cannot convert UTF-8 to GB2312\n";
 inline constexpr const char* kNotUtf8 =

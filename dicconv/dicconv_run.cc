@@ -31,6 +31,11 @@ void ReadInput(FileSystem& fs, const std::string& path, const std::string& outpu
   if (file->Info().kind == FileKind::kDirectory) {
     Fail(Format(dix::msg::kNotRegularFile, msg::kProgramName, path));
   }
+  // Under any of its names (itself, ./name, a link): the output replaces
+  // its file, and the UTF-8 source would be lost.
+  if (SameFile(file->Info(), fs.Stat(output_path))) {
+    Fail(Format(msg::kIsTheInput, output_path));
+  }
   LineReader reader(*file);
   std::vector<char> line(kLongestInputLine + 2);  // the line, its feed, a NUL
   long number = 0;

@@ -17,6 +17,7 @@
 namespace dix::dicconv {
 namespace {
 
+using dix::test::EndsWith;
 using dix::test::Exists;
 using dix::test::FaultyFileSystem;
 using dix::test::HaveFullDevice;
@@ -414,6 +415,29 @@ TEST(DicconvTest, FailsWithStatusOneAndLeavesTheOutputAlone) {
         << result.output;
     ASSERT_EQ(::stat("/dev/full", &st), 0);
     EXPECT_TRUE(S_ISCHR(st.st_mode)) << "the device is written, never replaced";
+  }
+}
+
+TEST(DicconvTest, RefusesAnOutputThatIsItsInput) {
+  // Written over, the UTF-8 source would be gone for its GB2312 conversion.
+  ScratchDir dir;
+  const std::string input = "人 人 [ren2] /person/\n";
+  WriteFile(dir / "in.u8", input);
+  ASSERT_EQ(::symlink("in.u8", (dir / "link.u8").c_str()), 0);
+  ASSERT_EQ(::link((dir / "in.u8").c_str(), (dir / "hard.u8").c_str()), 0);
+  const std::vector<std::string> cases[] = {
+      {"in.u8", "in.u8"},   {"in.u8", "./in.u8"},   {"./in.u8", "in.u8"},
+      {"in.u8", "link.u8"}, {"link.u8", "hard.u8"}, {"in.u8", dir / "in.u8"},
+  };
+  for (const std::vector<std::string>& args : cases) {
+    SCOPED_TRACE(args[0] + " " + args[1]);
+    auto result = RunProgram(Program(), args, dir.path());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(EndsWith(result.output,
+                         "DICCONV: File " + args[1] + " is the input; it is not overwritten\n"))
+        << result.output;
+    EXPECT_EQ(ReadFile(dir / "in.u8"), input);
+    EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{"hard.u8", "in.u8", "link.u8"}));
   }
 }
 
