@@ -1,13 +1,9 @@
 // HANZIX run end to end: the built program on real files, and a few runs
 // in-process where the memory seam or the file system seam is needed.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <map>
 #include <ostream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "common/block_allocator.h"
@@ -15,77 +11,27 @@
 #include "common/console.h"
 #include "common/file_system.h"
 #include "hanzix/hanzix_run.h"
+#include "tests/expected_runs.h"
 #include "tests/test_support.h"
 
 namespace dix {
 namespace {
 
+using test::FirstEntries;
 using test::HanzixPath;
 using test::Le24;
 using test::Le32;
 using test::ListDir;
+using test::Lists;
+using test::MaxLen;
+using test::Padded;
 using test::ProgramResult;
+using test::Progress;
 using test::ReadFile;
+using test::ReverseIndex;
+using test::Runs;
 using test::ScratchDir;
 using test::WriteFile;
-
-using Lists = std::map<int, std::vector<uint32_t>>;
-// (last slot, value) runs in rising order; the slots after the last run hold
-// the dictionary length, as the fix-up leaves them.
-using Runs = std::vector<std::pair<int, uint32_t>>;
-
-constexpr int kKeys = 6769;
-constexpr uint32_t kTableBytes = 6770 * 4;
-
-std::vector<uint32_t> FirstEntries(const Runs& runs, uint32_t length) {
-  std::vector<uint32_t> first;
-  for (const auto& [last, value] : runs) first.resize(static_cast<size_t>(last) + 1, value);
-  first.resize(kKeys, length);
-  return first;
-}
-
-void Put32(std::string& out, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out[at + static_cast<size_t>(i)] = static_cast<char>(v >> (8 * i));
-}
-void Append24(std::string& out, uint32_t v) {
-  for (int i = 0; i < 3; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
-}
-
-// The reverse index for the given first entries and lists: 6770 table
-// entries (slot start plus the bias; the last one 0), then per slot the
-// 3-byte first entry and its list, then the trailer notice.
-std::string ReverseIndex(const std::vector<uint32_t>& first, const Lists& lists) {
-  std::string table(kTableBytes, '\0');
-  std::string slots;
-  for (int s = 0; s < kKeys; ++s) {
-    Put32(table, 4 * static_cast<size_t>(s),
-          kTableBytes + static_cast<uint32_t>(slots.size()) + kOffsetBias);
-    Append24(slots, first[static_cast<size_t>(s)]);
-    auto it = lists.find(s);
-    if (it != lists.end()) {
-      for (uint32_t offset : it->second) Append24(slots, offset);
-    }
-  }
-  return table + slots + kReverseBuilder.trailer_notice();
-}
-
-std::string Banner(const std::string& index, const std::string& dictionary) {
-  return "HANZIX: Generating Chinese->English Index File " + index + " for " + dictionary +
-         " ...\n";
-}
-
-std::string Progress(int entries, int line) {
-  return "entry=" + std::to_string(entries) + " line=" + std::to_string(line) + " \r";
-}
-
-std::string Padded(long value, size_t width) {
-  std::string n = std::to_string(value);
-  return std::string(n.size() < width ? width - n.size() : 0, ' ') + n;
-}
-
-std::string MaxLen(long bytes) {
-  return "\nMAXLEN=" + Padded(bytes, 5) + "\n";
-}
 
 // --- Runs of the built program, table-driven -------------------------------
 
@@ -197,7 +143,7 @@ TEST_P(HanzixRunTest, WritesTheIndexWorkedOutByHand) {
   WriteFile(dir / "d.dic", c.dictionary);
   ProgramResult r = test::RunProgram(HanzixPath(), {"d.dic", "i.dic"}, dir.path());
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.output, Banner("i.dic", "d.dic") + c.progress + MaxLen(c.maxlen));
+  EXPECT_EQ(r.output, test::ReverseBanner("i.dic", "d.dic") + c.progress + MaxLen(c.maxlen));
   auto length = static_cast<uint32_t>(c.dictionary.size());
   std::string index = ReadFile(dir / "i.dic");
   EXPECT_TRUE(index == ReverseIndex(FirstEntries(c.runs, length), c.lists))
@@ -244,52 +190,13 @@ TEST(HanzixLayoutTest, TableSlotsAndTrailer) {
 
 // --- The verbose trace, on the fixture --------------------------------------
 
-// tests/fixtures/hanzix/small.dic, line by line, with the offset of each.
-struct FixtureLine {
-  uint32_t offset;
-  std::string text;
-};
-const FixtureLine kSmall[] = {
-    {0, "HANZIX test dictionary\n"},
-    {23, "\xB0\xA1\xB0\xA2 [a1 a2] /ah/\n"},  // second read: no entry
-    {41, "# comment\n"},
-    {51, "\n"},
-    {52, "\xA1\xA1 symbol\n"},
-    {62, "\xB0\xA1\xB0\xA3\xB0\xA2 [x] /one/\n"},
-    {79, "\xB0\xA2\xB0\xA1\xB0\xA1[y]/two/\r\n"},
-    {95, "\xB1\xA1 tail"},  // no line feed: never processed
-};
 constexpr uint32_t kSmallLength = 102;
-
-std::string CopySmall(const ScratchDir& dir) {
-  std::string bytes = ReadFile(std::string(DIX_FIXTURES) + "/hanzix/small.dic");
-  std::string joined;
-  for (const FixtureLine& line : kSmall) {
-    EXPECT_EQ(line.offset, joined.size());
-    joined += line.text;
-  }
-  EXPECT_EQ(bytes, joined);
-  EXPECT_EQ(bytes.size(), kSmallLength);
-  WriteFile(dir / "small.dic", bytes);
-  return bytes;
-}
 
 // Slot 0 starts the entry at 62, slot 1 the one at 79; 62 posts slots 2 and
 // 1, 79 posts slot 0 (offered twice).
 std::string SmallIndex() {
   return ReverseIndex(FirstEntries({{0, 62}, {1, 79}}, kSmallLength),
                       {{0, {79}}, {1, {62}}, {2, {62}}});
-}
-
-// The scan part of the verbose trace, up to the last line read.
-std::string SmallVerboseScan() {
-  return Progress(0, 0) + Progress(0, 1) + Progress(0, 2) + kSmall[2].text + Progress(0, 3) +
-         kSmall[3].text + Progress(0, 4) + kSmall[4].text + Progress(0, 5) + kSmall[5].text +
-         "Adding: B0 A3 os=62 Hash=2 Len=0\n"
-         "Adding: B0 A2 os=62 Hash=1 Len=0\n" +
-         Progress(3, 6) + kSmall[6].text +
-         "Adding: B0 A1 os=79 Hash=0 Len=0\n"
-         "Adding: B0 A1 os=79 Hash=0 Len=3\n";
 }
 
 /// Runs HANZIX on a copy of the fixture with `args`; expects it to print
@@ -299,7 +206,7 @@ void ExpectSmallRun(const std::vector<std::string>& args, const std::string& exp
                     test::CallSite where = {}) {
   ::testing::ScopedTrace trace(where.file, where.line, "HANZIX on the fixture");
   ScratchDir dir;
-  CopySmall(dir);
+  test::CopyHanzixFixture(dir);
   ProgramResult r = test::RunProgram(HanzixPath(), args, dir.path());
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.output, expected);
@@ -308,7 +215,8 @@ void ExpectSmallRun(const std::vector<std::string>& args, const std::string& exp
 }
 
 TEST(HanzixVerboseTest, TracesEveryStep) {
-  std::string expected = Banner("out.dic", "small.dic") + SmallVerboseScan() +
+  std::string expected = test::ReverseBanner("out.dic", "small.dic") +
+                         test::HanzixFixtureVerboseScan() +
                          "About to Open Output file\n"
                          "File out.dic Opened\n";
   for (int s = 6769; s >= 0; --s) expected += "Fixup Index: " + Padded(s, 4) + "\n";
@@ -318,18 +226,18 @@ TEST(HanzixVerboseTest, TracesEveryStep) {
 
 TEST(HanzixVerboseTest, AnyThirdArgumentTurnsItOnAndExtraArgumentsAreIgnored) {
   ScratchDir dir;
-  CopySmall(dir);
+  test::CopyHanzixFixture(dir);
   ProgramResult r =
       test::RunProgram(HanzixPath(), {"small.dic", "out.dic", "0", "more"}, dir.path());
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.output.find(Banner("out.dic", "small.dic") + SmallVerboseScan() +
-                          "About to Open Output file\n"),
+  EXPECT_EQ(r.output.find(test::ReverseBanner("out.dic", "small.dic") +
+                          test::HanzixFixtureVerboseScan() + "About to Open Output file\n"),
             0u);
   test::ExpectChecksOk(dir.path(), "small.dic", "-", "out.dic");
 }
 
 TEST(HanzixVerboseTest, WithoutThirdArgumentOnlyProgress) {
-  std::string expected = Banner("out.dic", "small.dic");
+  std::string expected = test::ReverseBanner("out.dic", "small.dic");
   for (int line = 0; line <= 6; ++line) expected += Progress(line == 6 ? 3 : 0, line);
   expected += MaxLen(3);
   ExpectSmallRun({"small.dic", "out.dic"}, expected);
@@ -337,11 +245,11 @@ TEST(HanzixVerboseTest, WithoutThirdArgumentOnlyProgress) {
 
 TEST(HanzixVerboseTest, DefaultFileNames) {
   ScratchDir dir;
-  std::string bytes = CopySmall(dir);
+  std::string bytes = test::CopyHanzixFixture(dir);
   WriteFile(dir / "NUVRA.DIC", bytes);
   ProgramResult r = test::RunProgram(HanzixPath(), {}, dir.path());
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.output.rfind(Banner("HANZIX.DIC", "NUVRA.DIC"), 0), 0u);
+  EXPECT_EQ(r.output.rfind(test::ReverseBanner("HANZIX.DIC", "NUVRA.DIC"), 0), 0u);
   EXPECT_TRUE(ReadFile(dir / "HANZIX.DIC") == SmallIndex());
   test::ExpectChecksOk(dir.path(), "NUVRA.DIC", "-", "HANZIX.DIC");
 }
@@ -472,67 +380,6 @@ INSTANTIATE_TEST_SUITE_P(Hanzix, HanzixOverflowTest, ::testing::ValuesIn(kOverfl
 
 // --- Failures ----------------------------------------------------------------
 
-TEST(HanzixFailureTest, MissingDictionary) {
-  ScratchDir dir;
-  ProgramResult r = test::RunProgram(HanzixPath(), {"missing.dic", "i.dic"}, dir.path());
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.output, "HANZIX: Can't open file missing.dic for reading\n");
-  EXPECT_TRUE(ListDir(dir.path()).empty());
-}
-
-void MakeSparse(const std::string& path, off_t size) {
-  int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(::ftruncate(fd, size), 0);
-  ::close(fd);
-}
-
-TEST(HanzixFailureTest, DictionaryOf16MiBIsTooLarge) {
-  ScratchDir dir;
-  MakeSparse(dir / "big.dic", 16777216);
-  ProgramResult r = test::RunProgram(HanzixPath(), {"big.dic", "i.dic"}, dir.path());
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.output, "HANZIX: File big.dic is too large (limit 16777215 bytes)\n");
-  EXPECT_FALSE(test::Exists(dir / "i.dic"));
-}
-
-TEST(HanzixFailureTest, DictionaryOneByteShortOf16MiBIsTaken) {
-  // All NUL bytes: 8196 pieces of 2047 bytes, none an entry, and a rest of 3
-  // bytes without a line feed. Every slot carries the length 0xFFFFFF.
-  ScratchDir dir;
-  MakeSparse(dir / "big.dic", 16777215);
-  ProgramResult r = test::RunProgram(HanzixPath(), {"big.dic", "i.dic"}, dir.path());
-  EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.output.find(Progress(0, 8195) + MaxLen(0)), std::string::npos);
-  EXPECT_TRUE(ReadFile(dir / "i.dic") == ReverseIndex(FirstEntries({}, 0xFFFFFF), {}));
-  test::ExpectChecksOk(dir.path(), "big.dic", "-", "i.dic");
-}
-
-TEST(HanzixFailureTest, FullDisk) {
-  if (!test::HaveFullDevice()) GTEST_SKIP() << "no /dev/full device here";
-  ScratchDir dir;
-  CopySmall(dir);
-  ProgramResult r =
-      test::RunWritingToFullDevice(HanzixPath(), {"small.dic", "/dev/full"}, dir.path());
-  EXPECT_EQ(r.status, 1);
-  const std::string message = "Writing Error or Disk Full!\n";
-  ASSERT_GE(r.output.size(), message.size());
-  EXPECT_EQ(r.output.substr(r.output.size() - message.size()), message);
-  EXPECT_EQ(r.output.find("MAXLEN"), std::string::npos);
-  EXPECT_EQ(ListDir(dir.path()), std::vector<std::string>{"small.dic"});
-}
-
-TEST(HanzixFailureTest, IndexThatCannotBeCreatedIsReportedAfterTheScan) {
-  ScratchDir dir;
-  CopySmall(dir);
-  ProgramResult r = test::RunProgram(HanzixPath(), {"small.dic", "nodir/out.dic", "v"}, dir.path());
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.output, Banner("nodir/out.dic", "small.dic") + SmallVerboseScan() +
-                          "About to Open Output file\n"
-                          "HANZIX: Can't open file nodir/out.dic for writing\n");
-  EXPECT_EQ(ListDir(dir.path()), std::vector<std::string>{"small.dic"});
-}
-
 TEST(HanzixFailureTest, TemporaryFilesStayWhenTheIndexCannotBeCreated) {
   std::string dictionary = kHeader + "\xB0\xA1\xB0\xA2\xB0\xA3\n";
   ScratchDir dir;
@@ -548,13 +395,14 @@ TEST(HanzixFailureTest, TemporaryFilesStayWhenTheIndexCannotBeCreated) {
 
 TEST(HanzixFailureTest, ReadErrorOnTheDictionary) {
   ScratchDir dir;
-  CopySmall(dir);
+  test::CopyHanzixFixture(dir);
   test::FaultyFileSystem fs;
   fs.FailAt(test::FaultyFileSystem::kRead, 1);
   HeapAllocator heap;
   ProgramResult r = RunIn(dir, heap, {"small.dic", "i.dic"}, fs);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.output, Banner("i.dic", "small.dic") + "HANZIX: Error reading file small.dic\n");
+  EXPECT_EQ(r.output,
+            test::ReverseBanner("i.dic", "small.dic") + "HANZIX: Error reading file small.dic\n");
   EXPECT_FALSE(test::Exists(dir / "i.dic"));
 }
 

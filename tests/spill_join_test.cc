@@ -16,6 +16,7 @@
 #include "common/builder_values.h"
 #include "common/file_system.h"
 #include "tests/dictionary_generator.h"
+#include "tests/expected_runs.h"
 #include "tests/spill_test_support.h"
 #include "tests/test_support.h"
 
@@ -73,8 +74,6 @@ int ForwardKey(std::string_view word) {
   return static_cast<int>(sum % 9999);
 }
 
-using Lists = std::map<int, std::vector<uint32_t>>;
-
 /// A temporary index file holding `lists`: unbiased table, every entry
 /// written, then the lists in key order.
 std::string TemporaryFileBytes(int keys, const Lists& lists) {
@@ -90,22 +89,6 @@ std::string TemporaryFileBytes(int keys, const Lists& lists) {
   }
   PutLe32(table, at);
   return table + body;
-}
-
-/// The forward index a run without spills writes for `lists`.
-std::string ForwardIndexBytes(const Lists& lists) {
-  std::string table;
-  std::string body;
-  uint32_t at = 40000;
-  for (int k = 0; k < 9999; ++k) {
-    PutLe32(table, at + kOffsetBias);
-    auto it = lists.find(k);
-    if (it == lists.end()) continue;
-    body += Items(it->second);
-    at += 3u * static_cast<uint32_t>(it->second.size());
-  }
-  PutLe32(table, at + kOffsetBias);
-  return table + body + "WORDIX.DIC Copyright (C) 1998. All rights reserved.";
 }
 
 /// Slot `key` of a forward index.
@@ -128,10 +111,6 @@ std::string ReverseSlot(const std::string& index, int slot) {
 std::string Slice(const std::string& file, int key) {
   uint32_t start = Le32(file, 4u * key);
   return file.substr(start, Le32(file, 4u * (key + 1)) - start);
-}
-
-std::string Progress(long entries, long lines) {
-  return "entry=" + std::to_string(entries) + " line=" + std::to_string(lines) + " \r";
 }
 
 std::string SpillLines(const Builder& b, int number) {
@@ -269,7 +248,7 @@ TEST_F(SpillJoinTest, ForwardRunThatSpillsOnceJoinsTwoFilesAndDeletesThem) {
                 SpillLines(kWordix, 1) + JoinLines(kWordix, 2) + "Done! \nMAXLEN=    3\n");
   EXPECT_EQ(ListDir(dir_.path()), (std::vector<std::string>{kDictionary, kIndex}));
   const std::string index = ReadFile(kIndex);
-  EXPECT_TRUE(index == ForwardIndexBytes(dict.lists));
+  EXPECT_TRUE(index == ForwardIndex(dict.lists));
   EXPECT_EQ(ForwardSlot(index, dog), Item(dict.offsets[0]));
   EXPECT_EQ(ForwardSlot(index, cat), Item(dict.offsets[1]));
   EXPECT_EQ(ForwardSlot(index, bird), Item(dict.offsets[2])) << "only in the second file";
@@ -407,7 +386,7 @@ TEST_F(SpillJoinTest, ForwardLineStraddlingASpillIsListedOnce) {
   const std::string index = ReadFile(kIndex);
   EXPECT_EQ(ForwardSlot(index, dog), Items({l[0], l[2]}));
   EXPECT_EQ(ForwardSlot(index, bird), Items({l[0], l[1], l[2]}));
-  EXPECT_TRUE(index == ForwardIndexBytes(dict.lists));
+  EXPECT_TRUE(index == ForwardIndex(dict.lists));
   // Only that one repeated item goes: the joined list of dog is 6 bytes.
   EXPECT_TRUE(EndsWith(run.output, "Done! \nMAXLEN=    9\n"));
 }
@@ -781,7 +760,7 @@ TEST_P(JoinWindowTest, ListsAcrossReadWindowsJoinExactly) {
   ProgramResult run = RunBuilder(kWordix, allocator);
   ASSERT_EQ(run.status, 0);
   EXPECT_EQ(Count(run.output, "Now joining 2 temporary files"), 1);
-  EXPECT_TRUE(ReadFile(kIndex) == ForwardIndexBytes(dict.lists));
+  EXPECT_TRUE(ReadFile(kIndex) == ForwardIndex(dict.lists));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, JoinWindowTest,
