@@ -1,0 +1,104 @@
+#include "lookixd/http_json.h"
+
+#include <ctime>
+
+#include "common/format.h"
+#include "common/json_string.h"
+#include "reader/tone_marks.h"
+
+namespace dix::lookixd {
+namespace {
+
+void AppendEntry(std::string& out, const Entry& entry) {
+  out += "{\"headword\":";
+  AppendJsonString(out, entry.headword);
+  out += ",\"reading\":";
+  AppendJsonString(out, entry.reading);
+  out += ",\"pinyin\":";
+  AppendJsonString(out, reader::ToneMarks(entry.reading));
+  out += ",\"senses\":[";
+  for (size_t i = 0; i < entry.senses.size(); ++i) {
+    if (i > 0) out.push_back(',');
+    AppendJsonString(out, entry.senses[i]);
+  }
+  AppendFormat(out, "],\"offset\":%ld,\"match\":", {static_cast<long>(entry.offset)});
+  AppendJsonString(out, entry.match);
+  out.push_back('}');
+}
+
+void AppendStrings(std::string& out, const std::vector<std::string>& texts) {
+  out.push_back('[');
+  for (size_t i = 0; i < texts.size(); ++i) {
+    if (i > 0) out.push_back(',');
+    AppendJsonString(out, texts[i]);
+  }
+  out.push_back(']');
+}
+
+}  // namespace
+
+std::string SearchJson(std::string_view query, const SearchAnswer& answer) {
+  std::string out = "{\"query\":";
+  AppendJsonString(out, query);
+  out += ",\"kind\":";
+  AppendJsonString(out, KindName(answer.kind));
+  out += ",\"results\":[";
+  for (size_t i = 0; i < answer.entries.size(); ++i) {
+    if (i > 0) out.push_back(',');
+    AppendEntry(out, answer.entries[i]);
+  }
+  out += answer.more ? "],\"more\":true" : "],\"more\":false";
+  out += ",\"suggestions\":";
+  AppendStrings(out, answer.suggestions);
+  out += "}\n";
+  return out;
+}
+
+std::string SuggestionsJson(std::string_view query, const std::vector<std::string>& words) {
+  std::string out = "{\"query\":";
+  AppendJsonString(out, query);
+  out += ",\"suggestions\":";
+  AppendStrings(out, words);
+  out += "}\n";
+  return out;
+}
+
+std::string InfoJson(const Dictionaries& dictionaries) {
+  const SetFacts& facts = dictionaries.facts();
+  std::string out = "{\"title\":";
+  AppendJsonString(out, facts.header.size() > 0 ? facts.header[0] : "");
+  out += ",\"licence\":";
+  AppendJsonString(out, facts.header.size() > 1 ? facts.header[1] : "");
+  AppendFormat(out, ",\"entries\":%ld,\"loaded\":", {facts.entries});
+  AppendJsonString(out, Rfc3339(facts.loaded));
+  out += ",\"databases\":[";
+  const std::vector<Database>& databases = dictionaries.databases();
+  for (size_t i = 0; i < databases.size(); ++i) {
+    out += i > 0 ? ",{\"name\":" : "{\"name\":";
+    AppendJsonString(out, databases[i].name);
+    out += ",\"description\":";
+    AppendJsonString(out, databases[i].description);
+    out.push_back('}');
+  }
+  out += "]}\n";
+  return out;
+}
+
+std::string ErrorJson(int status, std::string_view message) {
+  std::string out;
+  AppendFormat(out, "{\"error\":{\"status\":%d,\"message\":", {status});
+  AppendJsonString(out, message);
+  out += "}}\n";
+  return out;
+}
+
+std::string Rfc3339(std::chrono::system_clock::time_point time) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
+  std::tm utc{};
+  gmtime_r(&seconds, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  return text;
+}
+
+}  // namespace dix::lookixd

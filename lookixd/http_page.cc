@@ -1,0 +1,143 @@
+#include "lookixd/http_page.h"
+
+#include "common/format.h"
+#include "lookixd/http_assets.h"
+#include "reader/tone_marks.h"
+
+namespace dix::lookixd {
+namespace {
+
+constexpr std::string_view kTitle = "Chinese\u2013English dictionary";
+
+const char* KindText(QueryKind kind) {
+  switch (kind) {
+    case QueryKind::kChinese:
+      return "Chinese";
+    case QueryKind::kPinyin:
+      return "pinyin";
+    case QueryKind::kEnglish:
+      break;
+  }
+  return "English";
+}
+
+/// A link to the search for `word` (a headword: the words made with it).
+void AppendSearchLink(std::string& out, std::string_view word, std::string_view match,
+                      std::string_view css_class, std::string_view lang) {
+  out += "<a";
+  if (!css_class.empty()) out += " class=\"" + std::string(css_class) + "\"";
+  if (!lang.empty()) out += " lang=\"" + std::string(lang) + "\"";
+  out += " href=\"/?q=" + QueryEncode(word);
+  if (!match.empty()) out += "&amp;match=" + std::string(match);
+  out += "\" data-q=\"" + HtmlEscape(word) + "\"";
+  if (!match.empty()) out += " data-match=\"" + std::string(match) + "\"";
+  out += ">" + HtmlEscape(word) + "</a>";
+}
+
+void AppendEntry(std::string& out, const Entry& entry) {
+  out += "<li class=\"entry\">";
+  AppendSearchLink(out, entry.headword, "contains", "hw", "zh-Hans");
+  out += "<span class=\"py\" lang=\"zh-Latn-pinyin\">" +
+         HtmlEscape(reader::ToneMarks(entry.reading)) + "</span>";
+  out += "<ol class=\"senses\">";
+  for (const std::string& sense : entry.senses) out += "<li>" + HtmlEscape(sense) + "</li>";
+  out += "</ol></li>\n";
+}
+
+void Replace(std::string& text, std::string_view marker, std::string_view by) {
+  const size_t at = text.find(marker);
+  if (at != std::string::npos) text.replace(at, marker.size(), by);
+}
+
+}  // namespace
+
+std::string RenderResults(std::string_view query, const SearchAnswer& answer) {
+  std::string out;
+  if (query.empty()) return out;
+  const size_t count = answer.entries.size();
+  out += "<p class=\"status\" tabindex=\"-1\">";
+  if (count == 0) {
+    out += "No entries for <q>" + HtmlEscape(query) + "</q>.";
+  } else {
+    AppendFormat(out, count == 1 ? "%ld entry" : "%ld entries", {static_cast<long>(count)});
+    out += std::string(answer.more ? " (the first ones)" : "") + " for <q>" + HtmlEscape(query) +
+           "</q> (" + KindText(answer.kind) + ").";
+  }
+  out += "</p>\n";
+  if (!answer.suggestions.empty()) {
+    out += "<p class=\"suggestions\">Did you mean ";
+    for (size_t i = 0; i < answer.suggestions.size(); ++i) {
+      if (i > 0) out += i + 1 == answer.suggestions.size() ? " or " : ", ";
+      AppendSearchLink(out, answer.suggestions[i], "", "", "");
+    }
+    out += "?</p>\n";
+  }
+  if (count == 0) return out;
+  out += "<ol class=\"entries\">\n";
+  for (const Entry& entry : answer.entries) AppendEntry(out, entry);
+  out += "</ol>\n";
+  if (answer.more) out += "<p class=\"more\">More entries match; a longer query finds fewer.</p>\n";
+  return out;
+}
+
+std::string RenderProblem(std::string_view message) {
+  return "<p class=\"status\" role=\"alert\" tabindex=\"-1\">" + HtmlEscape(message) + "</p>\n";
+}
+
+std::string RenderPage(std::string_view query, std::string_view results) {
+  std::string page(kPageHtml);
+  const std::string title =
+      query.empty() ? std::string(kTitle) : std::string(query) + " \u2014 " + std::string(kTitle);
+  Replace(page, "{{title}}", HtmlEscape(title));
+  Replace(page, "{{query}}", HtmlEscape(query));
+  Replace(page, "{{results}}", results);
+  return page;
+}
+
+std::string HtmlEscape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out.push_back(c);
+    }
+  }
+  return out;
+}
+
+std::string QueryEncode(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+        c == '_' || c == '.' || c == '~') {
+      out.push_back(c);
+    } else if (c == ' ') {
+      out.push_back('+');
+    } else {
+      out.push_back('%');
+      out.push_back(kHex[u >> 4]);
+      out.push_back(kHex[u & 15]);
+    }
+  }
+  return out;
+}
+
+}  // namespace dix::lookixd

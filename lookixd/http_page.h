@@ -1,0 +1,29 @@
+// The search page: its HTML with the results of a query filled in on the
+// server, so that "/?q=dog" reads without JavaScript; the page's script
+// asks for the same results (RenderResults) as the user types.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "lookixd/http_search.h"
+
+namespace dix::lookixd {
+
+/// The results of `query`, as an HTML fragment.
+std::string RenderResults(std::string_view query, const SearchAnswer& answer);
+
+/// A fragment saying that `message` went wrong.
+std::string RenderProblem(std::string_view message);
+
+/// The whole page, `query` in its search field and `results` (a fragment
+/// from RenderResults or RenderProblem) below it.
+std::string RenderPage(std::string_view query, std::string_view results);
+
+/// `text` with &, <, >, " and ' escaped.
+std::string HtmlEscape(std::string_view text);
+
+/// `text` percent-encoded for a query parameter.
+std::string QueryEncode(std::string_view text);
+
+}  // namespace dix::lookixd

@@ -1,0 +1,242 @@
+#include "lookixd/http_routes.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <new>
+
+#include "common/format.h"
+#include "lookixd/http_assets.h"
+#include "lookixd/http_json.h"
+#include "lookixd/http_page.h"
+#include "lookixd/http_search.h"
+#include "lookixd/http_target.h"
+#include "reader/dixread.h"
+
+namespace dix::lookixd {
+namespace {
+
+constexpr const char* kJson = "application/json; charset=utf-8";
+constexpr const char* kHtml = "text/html; charset=utf-8";
+constexpr const char* kText = "text/plain; charset=utf-8";
+constexpr const char* kAllow = "GET, HEAD, OPTIONS";
+/// Answers change only when the set is reloaded; a minute of caching, then
+/// a cheap revalidation by ETag.
+constexpr const char* kCacheable = "public, max-age=60";
+constexpr size_t kDefaultLimit = 20;
+constexpr long kMostLimit = 200;
+/// The page allows nothing from elsewhere: its style and script are its own.
+constexpr const char* kPagePolicy =
+    "default-src 'none'; style-src 'unsafe-inline'; script-src 'unsafe-inline'; "
+    "connect-src 'self'; img-src 'self' data:; form-action 'self'; base-uri 'none'; "
+    "frame-ancestors 'none'";
+
+/// A request that is answered with an error: its status and message.
+struct Refusal {
+  int status;
+  std::string message;
+};
+
+uint64_t Fnv1a(std::string_view text, uint64_t hash = 14695981039346656037ull) {
+  for (char c : text) hash = (hash ^ static_cast<uint8_t>(c)) * 1099511628211ull;
+  return hash;
+}
+
+/// The entity tag of every answer from `dictionaries`: the set's files and
+/// what this program makes of them.
+std::string EntityTag(const Dictionaries& dictionaries) {
+  static const uint64_t program = Fnv1a(kOpenApiJson, Fnv1a(kPageHtml, Fnv1a(dix_version())));
+  const uint64_t hash = Fnv1a(dictionaries.facts().identity, program);
+  std::string tag = "\"";
+  AppendFormat(tag, "%08X%08X",
+               {static_cast<long long>(hash >> 32), static_cast<long long>(hash & 0xFFFFFFFF)});
+  return tag + "\"";
+}
+
+/// Whether an If-None-Match header value names `tag` (weak comparison).
+bool Matches(std::string_view header, std::string_view tag) {
+  while (!header.empty()) {
+    const size_t comma = header.find(',');
+    std::string_view item = header.substr(0, comma);
+    header = comma == std::string_view::npos ? std::string_view() : header.substr(comma + 1);
+    while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
+    while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
+    if (item.substr(0, 2) == "W/") item.remove_prefix(2);
+    if (item == "*" || item == tag) return true;
+  }
+  return false;
+}
+
+size_t ParseLimit(const Target& target) {
+  const std::string* text = target.Find("limit");
+  if (text == nullptr) return kDefaultLimit;
+  long value = 0;
+  const bool digits =
+      !text->empty() && text->size() <= 4 &&
+      std::all_of(text->begin(), text->end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (digits) value = std::stol(*text);
+  if (!digits || value < 1 || value > kMostLimit) {
+    throw Refusal{400, Format("limit must be a whole number from 1 to %ld", kMostLimit)};
+  }
+  return static_cast<size_t>(value);
+}
+
+ChineseMatch ParseMatch(const Target& target, ChineseMatch fallback) {
+  const std::string* text = target.Find("match");
+  if (text == nullptr || text->empty()) return fallback;
+  if (*text == "equal") return ChineseMatch::kEqual;
+  if (*text == "prefix") return ChineseMatch::kPrefix;
+  if (*text == "contains") return ChineseMatch::kContains;
+  throw Refusal{400, "match must be equal, prefix or contains"};
+}
+
+/// The query text of `target`: required unless `optional`.
+std::string ParseQuery(const Target& target, bool optional) {
+  const std::string* text = target.Find("q");
+  std::string query = text == nullptr ? std::string() : NormalSpaces(*text);
+  if (query.empty() && !optional) throw Refusal{400, "the query (q) is missing or empty"};
+  if (query.size() > kMaxQueryBytes) {
+    throw Refusal{400,
+                  Format("the query is longer than %ld bytes", static_cast<long>(kMaxQueryBytes))};
+  }
+  return query;
+}
+
+SearchRequest ParseSearch(const Target& target, std::optional<QueryKind> kind, bool optional) {
+  SearchRequest request;
+  request.query = ParseQuery(target, optional);
+  request.kind = kind;
+  request.match = ParseMatch(target, kind ? ChineseMatch::kEqual : ChineseMatch::kAuto);
+  request.limit = ParseLimit(target);
+  return request;
+}
+
+WebResponse Json(std::string body) {
+  WebResponse response;
+  response.content_type = kJson;
+  response.body = std::move(body);
+  return response;
+}
+
+/// The page, with the results of its query when it has one.
+WebResponse Page(const Target& target, const Dictionaries& dictionaries, bool fragment) {
+  WebResponse response;
+  response.content_type = kHtml;
+  std::string query;
+  std::string results;
+  try {
+    const SearchRequest request = ParseSearch(target, std::nullopt, true);
+    query = request.query;
+    if (!query.empty()) results = RenderResults(query, Search(dictionaries, request));
+  } catch (const Refusal& refusal) {
+    response.status = refusal.status;
+    results = RenderProblem(refusal.message);
+  }
+  response.body = fragment ? results : RenderPage(query, results);
+  response.headers.emplace_back("Content-Security-Policy", kPagePolicy);
+  return response;
+}
+
+/// The answer of a route that reads the set.
+WebResponse Route(const Target& target, const Dictionaries& dictionaries) {
+  const std::string& path = target.path;
+  if (path == "/") return Page(target, dictionaries, false);
+  if (path == "/results") return Page(target, dictionaries, true);
+  const std::string api = std::string("/api/") + kApiVersion + "/";
+  if (path == "/openapi.json" || path == api + "openapi.json") {
+    return Json(std::string(kOpenApiJson));
+  }
+  if (path == api + "info") return Json(InfoJson(dictionaries));
+  const std::pair<const char*, std::optional<QueryKind>> searches[] = {
+      {"search", std::nullopt},
+      {"en", QueryKind::kEnglish},
+      {"zh", QueryKind::kChinese},
+  };
+  for (const auto& [name, kind] : searches) {
+    if (path != api + name) continue;
+    const SearchRequest request = ParseSearch(target, kind, false);
+    return Json(SearchJson(request.query, Search(dictionaries, request)));
+  }
+  throw Refusal{404, "no such resource: " + path};
+}
+
+void AllowOrigin(const WebRequest& request, const WebOptions& options, WebResponse& response) {
+  if (options.cors_origins.empty()) return;
+  response.headers.emplace_back("Vary", "Origin");
+  if (request.origin.empty()) return;
+  for (const std::string& allowed : options.cors_origins) {
+    if (allowed == "*" || allowed == request.origin) {
+      response.headers.emplace_back("Access-Control-Allow-Origin",
+                                    allowed == "*" ? "*" : std::string(request.origin));
+      response.headers.emplace_back("Access-Control-Expose-Headers", "ETag");
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+WebResponse ErrorResponse(int status, std::string_view message) {
+  WebResponse response = Json(ErrorJson(status, message));
+  response.status = status;
+  response.headers.emplace_back("Cache-Control", "no-store");
+  if (status == 405) response.headers.emplace_back("Allow", kAllow);
+  return response;
+}
+
+WebResponse Respond(const WebRequest& request, const DictionarySource& source,
+                    const WebOptions& options) {
+  WebResponse response;
+  if (request.method == "OPTIONS") {
+    response.status = 204;
+    response.headers.emplace_back("Allow", kAllow);
+    response.headers.emplace_back("Access-Control-Allow-Methods", kAllow);
+    response.headers.emplace_back("Access-Control-Max-Age", "86400");
+    AllowOrigin(request, options, response);
+    return response;
+  }
+  if (request.method != "GET" && request.method != "HEAD") {
+    response = ErrorResponse(405, "only GET, HEAD and OPTIONS are answered");
+    AllowOrigin(request, options, response);
+    return response;
+  }
+  const std::optional<Target> target = ParseTarget(request.target);
+  if (!target) {
+    response = ErrorResponse(400,
+                             "the request target is not a valid path and query "
+                             "(percent-encoding, UTF-8)");
+  } else if (const std::shared_ptr<const Dictionaries> set = source.Current(); set == nullptr) {
+    response = ErrorResponse(503, "no dictionary set is loaded");
+  } else if (target->path == "/healthz") {
+    response.content_type = kText;
+    response.body = "ok\n";
+    response.headers.emplace_back("Cache-Control", "no-store");
+  } else {
+    try {
+      const std::string tag = EntityTag(*set);
+      if (!request.if_none_match.empty() && Matches(request.if_none_match, tag)) {
+        // Only a route that exists answers 200, and so 304.
+        response = Route(*target, *set);
+        if (response.status == 200) response = WebResponse{304, "", "", {}};
+      } else {
+        response = Route(*target, *set);
+      }
+      if (response.status == 200 || response.status == 304) {
+        response.headers.emplace_back("ETag", tag);
+        response.headers.emplace_back("Cache-Control", kCacheable);
+      } else {
+        response.headers.emplace_back("Cache-Control", "no-store");
+      }
+    } catch (const Refusal& refusal) {
+      response = ErrorResponse(refusal.status, refusal.message);
+    } catch (const NotServed& error) {
+      response = ErrorResponse(404, error.what());
+    } catch (const QueryError& error) {
+      response = ErrorResponse(
+          500, std::string("the dictionary files could not be read: ") + error.what());
+    }
+  }
+  AllowOrigin(request, options, response);
+  return response;
+}
+
+}  // namespace dix::lookixd

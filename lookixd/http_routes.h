@@ -1,0 +1,44 @@
+// The HTTP server's answers, without the socket: a request's method,
+// target and the headers that matter in, a whole response out. Tests and
+// the fuzz harness call Respond directly.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "lookixd/dictionaries.h"
+
+namespace dix::lookixd {
+
+struct WebOptions {
+  /// Origins allowed to read answers from scripts on other sites; "*" is
+  /// any. None: cross-origin reads stay forbidden.
+  std::vector<std::string> cors_origins;
+};
+
+struct WebRequest {
+  std::string_view method;
+  std::string_view target;
+  std::string_view if_none_match;  ///< the header, or empty
+  std::string_view origin;         ///< the header, or empty
+};
+
+struct WebResponse {
+  int status = 200;
+  std::string content_type;
+  std::string body;
+  std::vector<std::pair<std::string, std::string>> headers;
+};
+
+/// The answer to `request` from the set `source` serves now. A HEAD gets
+/// the headers a GET would (the caller sends no body).
+WebResponse Respond(const WebRequest& request, const DictionarySource& source,
+                    const WebOptions& options);
+
+/// The answer to a request that could not be read: `status` (400, 405,
+/// 413, 414, 431, 503, ...) with a JSON error saying `message`.
+WebResponse ErrorResponse(int status, std::string_view message);
+
+}  // namespace dix::lookixd

@@ -1,0 +1,55 @@
+#include "lookixd/http_search.h"
+
+namespace dix::lookixd {
+namespace {
+
+constexpr const char* kEnglishDatabase = "en-zh";
+constexpr const char* kChineseDatabase = "zh-en";
+
+size_t Needed(const Dictionaries& dictionaries, const char* name) {
+  const std::optional<size_t> db = DatabaseNamed(dictionaries, name);
+  if (!db) throw NotServed(std::string("the database ") + name + " is not served");
+  return *db;
+}
+
+void FindChinese(const Dictionaries& dictionaries, const SearchRequest& request,
+                 SearchAnswer& answer) {
+  const size_t db = Needed(dictionaries, kChineseDatabase);
+  const Strategy strategy = request.match == ChineseMatch::kPrefix     ? Strategy::kPrefix
+                            : request.match == ChineseMatch::kContains ? Strategy::kSubstring
+                                                                       : Strategy::kExact;
+  dictionaries.Lookup(db, strategy, request.query, request.limit, answer.entries, answer.more);
+  if (answer.entries.empty() && request.match == ChineseMatch::kAuto) {
+    dictionaries.Lookup(db, Strategy::kSubstring, request.query, request.limit, answer.entries,
+                        answer.more);
+  }
+}
+
+}  // namespace
+
+std::optional<size_t> DatabaseNamed(const Dictionaries& dictionaries, std::string_view name) {
+  const std::vector<Database>& databases = dictionaries.databases();
+  for (size_t i = 0; i < databases.size(); ++i) {
+    if (databases[i].name == name) return i;
+  }
+  return std::nullopt;
+}
+
+SearchAnswer Search(const Dictionaries& dictionaries, const SearchRequest& request) {
+  SearchAnswer answer;
+  answer.kind = request.kind ? *request.kind : KindOf(request.query);
+  switch (answer.kind) {
+    case QueryKind::kChinese:
+      FindChinese(dictionaries, request, answer);
+      break;
+    case QueryKind::kEnglish:
+      dictionaries.Lookup(Needed(dictionaries, kEnglishDatabase), Strategy::kExact, request.query,
+                          request.limit, answer.entries, answer.more);
+      break;
+    case QueryKind::kPinyin:
+      break;
+  }
+  return answer;
+}
+
+}  // namespace dix::lookixd

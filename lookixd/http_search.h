@@ -1,0 +1,45 @@
+// One search, as the JSON API and the search page both answer it: the
+// query's kind, the lines found through the same lookups as DICT's
+// databases, and suggestions when nothing is found.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lookixd/dictionaries.h"
+#include "lookixd/http_target.h"
+
+namespace dix::lookixd {
+
+/// How a Chinese query matches headwords. kAuto: equal ones, or when there
+/// are none, the ones holding the word.
+enum class ChineseMatch { kAuto, kEqual, kPrefix, kContains };
+
+struct SearchRequest {
+  std::string query;              ///< UTF-8, spaces made single
+  std::optional<QueryKind> kind;  ///< none: from what the query is
+  ChineseMatch match = ChineseMatch::kAuto;
+  size_t limit = 20;
+};
+
+struct SearchAnswer {
+  QueryKind kind = QueryKind::kEnglish;
+  std::vector<Entry> entries;
+  bool more = false;  ///< there are lines beyond the limit
+  std::vector<std::string> suggestions;
+};
+
+/// Thrown when the set does not serve the database a query needs.
+class NotServed : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+/// Answers `request` from `dictionaries`. Throws QueryError, NotServed.
+SearchAnswer Search(const Dictionaries& dictionaries, const SearchRequest& request);
+
+/// The database named `name` in `dictionaries`, or none.
+std::optional<size_t> DatabaseNamed(const Dictionaries& dictionaries, std::string_view name);
+
+}  // namespace dix::lookixd

@@ -1,0 +1,149 @@
+#include "lookixd/http_target.h"
+
+#include <utf8proc.h>
+
+#include "lookixd/command_parser.h"
+
+namespace dix::lookixd {
+namespace {
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+/// `text` percent-decoded ("+" a space when `plus_is_space`); none on a
+/// bad escape, a NUL or bytes that are not UTF-8.
+std::optional<std::string> Decode(std::string_view text, bool plus_is_space) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%') {
+      const int high = i + 1 < text.size() ? HexValue(text[i + 1]) : -1;
+      const int low = i + 2 < text.size() ? HexValue(text[i + 2]) : -1;
+      if (high < 0 || low < 0) return std::nullopt;
+      out.push_back(static_cast<char>(high * 16 + low));
+      i += 2;
+    } else if (text[i] == '+' && plus_is_space) {
+      out.push_back(' ');
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  if (out.find('\0') != std::string::npos || !IsUtf8(out)) return std::nullopt;
+  return out;
+}
+
+/// Calls `take(code point)` for each character of valid UTF-8 `text`.
+template <class Take>
+void ForEachCodePoint(std::string_view text, Take take) {
+  const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
+  size_t at = 0;
+  while (at < text.size()) {
+    utf8proc_int32_t c = 0;
+    const utf8proc_ssize_t n =
+        utf8proc_iterate(bytes + at, static_cast<utf8proc_ssize_t>(text.size() - at), &c);
+    if (n <= 0) return;
+    take(static_cast<char32_t>(c));
+    at += static_cast<size_t>(n);
+  }
+}
+
+bool IsCjk(char32_t c) {
+  return (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
+         (c >= 0xF900 && c <= 0xFAFF) || (c >= 0x20000 && c <= 0x3FFFF) ||
+         (c >= 0x3000 && c <= 0x303F);
+}
+
+/// A Latin letter with a diacritic, as pinyin's tone marks and ü are.
+bool IsMarkedLatin(char32_t c) {
+  return (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7) || (c >= 0x1E00 && c <= 0x1EFF);
+}
+
+}  // namespace
+
+const std::string* Target::Find(std::string_view name) const {
+  for (const auto& [key, value] : parameters) {
+    if (key == name) return &value;
+  }
+  return nullptr;
+}
+
+std::optional<Target> ParseTarget(std::string_view target) {
+  if (target.empty() || target.front() != '/') return std::nullopt;
+  const size_t question = target.find('?');
+  std::optional<std::string> path = Decode(target.substr(0, question), false);
+  if (!path) return std::nullopt;
+  Target out;
+  out.path = std::move(*path);
+  if (question == std::string_view::npos) return out;
+  std::string_view query = target.substr(question + 1);
+  // A fragment is the client's; one that reaches the server is left out.
+  query = query.substr(0, query.find('#'));
+  while (!query.empty()) {
+    const size_t amp = query.find('&');
+    const std::string_view pair = query.substr(0, amp);
+    query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
+    if (pair.empty()) continue;
+    if (out.parameters.size() == kMaxParameters) return std::nullopt;
+    const size_t equals = pair.find('=');
+    std::optional<std::string> name = Decode(pair.substr(0, equals), true);
+    std::optional<std::string> value = Decode(
+        equals == std::string_view::npos ? std::string_view() : pair.substr(equals + 1), true);
+    if (!name || !value) return std::nullopt;
+    out.parameters.emplace_back(std::move(*name), std::move(*value));
+  }
+  return out;
+}
+
+QueryKind KindOf(std::string_view query) {
+  bool cjk = false;
+  bool marked = false;
+  ForEachCodePoint(query, [&](char32_t c) {
+    cjk = cjk || IsCjk(c);
+    marked = marked || IsMarkedLatin(c);
+  });
+  if (cjk) return QueryKind::kChinese;
+  if (marked) return QueryKind::kPinyin;
+  // "dian4", "lu:4": a letter or a colon, then a tone number.
+  for (size_t i = 1; i < query.size(); ++i) {
+    const char c = query[i];
+    const char before = query[i - 1];
+    const bool letter = (before >= 'a' && before <= 'z') || (before >= 'A' && before <= 'Z');
+    if (c >= '1' && c <= '5' && (letter || before == ':') &&
+        (i + 1 == query.size() || query[i + 1] < '0' || query[i + 1] > '9')) {
+      return QueryKind::kPinyin;
+    }
+  }
+  return QueryKind::kEnglish;
+}
+
+const char* KindName(QueryKind kind) {
+  switch (kind) {
+    case QueryKind::kChinese:
+      return "chinese";
+    case QueryKind::kPinyin:
+      return "pinyin";
+    case QueryKind::kEnglish:
+      break;
+  }
+  return "english";
+}
+
+std::string NormalSpaces(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    const bool space = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    if (space) {
+      if (!out.empty() && out.back() != ' ') out.push_back(' ');
+    } else {
+      out.push_back(c);
+    }
+  }
+  if (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+}  // namespace dix::lookixd

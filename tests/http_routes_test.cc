@@ -1,0 +1,297 @@
+// The HTTP server's answers on the real files of a small dictionary and its
+// indexes built by the real builders, without sockets.
+#ifdef DIX_LOOKIX_PATH
+
+#include "lookixd/http_routes.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lookixd/dix_dictionaries.h"
+#include "lookixd/reload.h"
+#include "tests/test_support.h"
+
+namespace dix::lookixd {
+namespace {
+
+using test::ReadFile;
+using test::RunProgram;
+using test::WriteFile;
+
+const std::string kFixture = std::string(DIX_FIXTURES) + "/web.dic";
+
+/// The value of header `name` in `response`, or "(none)".
+std::string Header(const WebResponse& response, const std::string& name) {
+  for (const auto& [key, value] : response.headers) {
+    if (key == name) return value;
+  }
+  return "(none)";
+}
+
+class HttpRoutesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteFile(dir_ / "NUVRA.DIC", ReadFile(kFixture));
+    Build();
+    source_ = std::make_unique<ReloadableDictionaries>([this] {
+      return OpenDictionaries(dir_ / "NUVRA.DIC", dir_ / "WORDIX.DIC", dir_ / "HANZIX.DIC");
+    });
+  }
+
+  void Build() {
+    ASSERT_EQ(RunProgram(test::WordixPath(), {"NUVRA.DIC", "WORDIX.DIC"}, dir_.path()).status, 0);
+    ASSERT_EQ(RunProgram(test::HanzixPath(), {"NUVRA.DIC", "HANZIX.DIC"}, dir_.path()).status, 0);
+  }
+
+  WebResponse Get(const std::string& target, const std::string& if_none_match = "",
+                  const std::string& origin = "", const std::string& method = "GET") {
+    return Respond({method, target, if_none_match, origin}, *source_, options_);
+  }
+
+  /// Where the line starting with `text` (UTF-8) is in the fixture.
+  long OffsetOf(const std::string& gb2312_start) {
+    const std::string text = ReadFile(kFixture);
+    const size_t at = text.find("\n" + gb2312_start);
+    return at == std::string::npos ? -1 : static_cast<long>(at + 1);
+  }
+
+  test::ScratchDir dir_;
+  std::unique_ptr<ReloadableDictionaries> source_;
+  WebOptions options_;
+};
+
+TEST_F(HttpRoutesTest, ChineseWordAnsweredAsJsonWithEveryField) {
+  const WebResponse response = Get("/api/v1/zh?q=%E7%94%B5%E8%84%91");
+  EXPECT_EQ(response.status, 200);
+  EXPECT_EQ(response.content_type, "application/json; charset=utf-8");
+  // 电脑 in GB2312.
+  const long offset = OffsetOf("\xB5\xE7\xC4\xD4 ");
+  ASSERT_GT(offset, 0);
+  EXPECT_EQ(response.body,
+            "{\"query\":\"电脑\",\"kind\":\"chinese\",\"results\":[{\"headword\":\"电脑\","
+            "\"reading\":\"dian4 nao3\",\"pinyin\":\"diàn nǎo\",\"senses\":[\"computer\",\"PC\"],"
+            "\"offset\":" +
+                std::to_string(offset) +
+                ",\"match\":\"equal\"}],\"more\":false,\"suggestions\":[]}\n");
+}
+
+/// The headwords of a JSON answer, in order.
+std::vector<std::string> Headwords(const std::string& body) {
+  std::vector<std::string> words;
+  const std::string key = "\"headword\":\"";
+  for (size_t at = body.find(key); at != std::string::npos; at = body.find(key, at + 1)) {
+    const size_t start = at + key.size();
+    words.push_back(body.substr(start, body.find('"', start) - start));
+  }
+  return words;
+}
+
+TEST_F(HttpRoutesTest, LookupsFindWhatTheirKindAndMatchSay) {
+  struct Case {
+    std::string target;
+    std::vector<std::string> headwords;
+    bool more;
+  };
+  const Case cases[] = {
+      // A sense that is the query first; the order of the rest is LOOKIX's
+      // (below), taken here as it stands.
+      {"/api/v1/en?q=dog", {"狗", "狗肉", "热狗", "小狗"}, false},
+      {"/api/v1/en?q=Dog", {"狗", "狗肉", "热狗", "小狗"}, false},
+      {"/api/v1/en?q=dog&limit=2", {"狗", "狗肉"}, true},
+      {"/api/v1/en?q=hot+dog", {"热狗"}, false},
+      {"/api/v1/en?q=compter", {}, false},
+      {"/api/v1/zh?q=%E7%94%B5", {"电"}, false},
+      {"/api/v1/zh?q=%E7%94%B5&match=prefix", {"电", "电话", "电脑", "电视"}, false},
+      {"/api/v1/zh?q=%E7%94%B5&match=contains", {"电", "电话", "电脑", "电视", "手电"}, false},
+      {"/api/v1/zh?q=%E7%94%B5&match=contains&limit=4", {"电", "电话", "电脑", "电视"}, true},
+      // A query of another kind than the route's finds nothing.
+      {"/api/v1/zh?q=dog", {}, false},
+      // The kind from the text: English, then hanzi, which fall back to
+      // the headwords holding them when none is equal.
+      {"/api/v1/search?q=+tea++", {"茶", "红茶", "绿茶"}, false},
+      {"/api/v1/search?q=%E7%94%B5%E8%84%91", {"电脑"}, false},
+      {"/api/v1/search?q=%E8%84%91", {"电脑"}, false},
+  };
+  for (const Case& c : cases) {
+    const WebResponse response = Get(c.target);
+    EXPECT_EQ(response.status, 200) << c.target << response.body;
+    EXPECT_EQ(Headwords(response.body), c.headwords) << c.target;
+    EXPECT_NE(response.body.find(c.more ? "\"more\":true" : "\"more\":false"), std::string::npos)
+        << c.target;
+  }
+}
+
+TEST_F(HttpRoutesTest, EnglishRankingIsLookixs) {
+  for (const std::string word : {"dog", "tea", "computer", "electric"}) {
+    const test::ProgramResult lookix =
+        RunProgram(DIX_LOOKIX_PATH, {"word", "--json", word}, dir_.path());
+    ASSERT_EQ(lookix.status, 0) << lookix.output;
+    EXPECT_EQ(Headwords(Get("/api/v1/en?q=" + word).body), Headwords(lookix.output)) << word;
+  }
+}
+
+TEST_F(HttpRoutesTest, BadRequestsGetTheirStatusAndAJsonError) {
+  struct Case {
+    std::string method;
+    std::string target;
+    int status;
+    std::string message;
+  };
+  const std::string long_query(257, 'a');
+  std::string many_parameters;
+  for (char name = 'a'; name < 'a' + 16; ++name) many_parameters += std::string("&") + name + "=1";
+  const Case cases[] = {
+      {"GET", "/api/v1/en?q=%E7%94", 400, "not a valid path and query"},     // cut UTF-8
+      {"GET", "/api/v1/en?q=%C0%AF", 400, "not a valid path and query"},     // overlong
+      {"GET", "/api/v1/en?q=%ED%A0%80", 400, "not a valid path and query"},  // surrogate
+      {"GET", "/api/v1/en?q=%zz", 400, "not a valid path and query"},
+      {"GET", "/api/v1/en?q=%4", 400, "not a valid path and query"},
+      {"GET", "/api/v1/en?q=a%00b", 400, "not a valid path and query"},
+      {"GET", "/api/v1/en?q=" + long_query, 400, "longer than 256 bytes"},
+      {"GET", "/api/v1/en?q=" + std::string(256, 'a'), 200, ""},
+      {"GET", "/api/v1/en", 400, "missing or empty"},
+      {"GET", "/api/v1/en?q=+++", 400, "missing or empty"},
+      {"GET", "/api/v1/en?q=dog&limit=0", 400, "limit must be"},
+      {"GET", "/api/v1/en?q=dog&limit=201", 400, "limit must be"},
+      {"GET", "/api/v1/en?q=dog&limit=-1", 400, "limit must be"},
+      {"GET", "/api/v1/en?q=dog&limit=200", 200, ""},
+      {"GET", "/api/v1/zh?q=dog&match=near", 400, "match must be"},
+      {"GET", "/api/v1/nothing", 404, "no such resource"},
+      {"GET", "/api/v2/en?q=dog", 404, "no such resource"},
+      {"GET", "/../../etc/passwd", 404, "no such resource"},
+      {"GET", "/%2e%2e/%2e%2e/etc/passwd", 404, "no such resource"},
+      {"GET", "http://example.com/", 400, "not a valid path"},
+      {"GET", "*", 400, "not a valid path"},
+      // Sixteen parameters are taken, empty ones not counted; seventeen not.
+      {"GET", "/api/v1/en?q=dog&&" + many_parameters.substr(4), 200, ""},
+      {"GET", "/api/v1/en?q=dog" + many_parameters, 400, "not a valid path"},
+      {"POST", "/api/v1/en?q=dog", 405, "only GET, HEAD and OPTIONS"},
+      {"DELETE", "/", 405, "only GET, HEAD and OPTIONS"},
+  };
+  for (const Case& c : cases) {
+    const WebResponse response = Get(c.target, "", "", c.method);
+    EXPECT_EQ(response.status, c.status) << c.method << " " << c.target << response.body;
+    if (c.status == 200) continue;
+    EXPECT_EQ(response.content_type, "application/json; charset=utf-8") << c.target;
+    EXPECT_EQ(response.body.rfind("{\"error\":{\"status\":" + std::to_string(c.status), 0), 0u)
+        << response.body;
+    EXPECT_NE(response.body.find(c.message), std::string::npos) << c.target << response.body;
+    EXPECT_EQ(Header(response, "Cache-Control"), "no-store") << c.target;
+    EXPECT_EQ(Header(response, "ETag"), "(none)") << c.target;
+    if (c.status == 405) {
+      EXPECT_EQ(Header(response, "Allow"), "GET, HEAD, OPTIONS");
+    }
+  }
+}
+
+TEST_F(HttpRoutesTest, EntityTagRevalidatesUntilTheFilesChange) {
+  const WebResponse first = Get("/api/v1/en?q=dog");
+  const std::string tag = Header(first, "ETag");
+  ASSERT_EQ(tag.size(), 18u) << tag;
+  EXPECT_EQ(Header(first, "Cache-Control"), "public, max-age=60");
+  // Every answer of one set has the one tag, and it names them all.
+  EXPECT_EQ(Header(Get("/api/v1/info"), "ETag"), tag);
+  for (const std::string& header : {tag, "W/" + tag, "\"other\", " + tag, std::string("*")}) {
+    const WebResponse again = Get("/api/v1/en?q=dog", header);
+    EXPECT_EQ(again.status, 304) << header;
+    EXPECT_EQ(again.body, "") << header;
+    EXPECT_EQ(Header(again, "ETag"), tag);
+  }
+  EXPECT_EQ(Get("/api/v1/en?q=dog", "\"other\"").status, 200);
+  // A tag does not turn a wrong request into 304.
+  EXPECT_EQ(Get("/api/v1/nothing", tag).status, 404);
+
+  // The same files opened again: the same tag (replicas agree).
+  std::string error;
+  ASSERT_TRUE(source_->Reload(error)) << error;
+  EXPECT_EQ(Header(Get("/api/v1/en?q=dog"), "ETag"), tag);
+  // New files: a new tag, and the old one is a full answer.
+  std::string text = ReadFile(dir_ / "NUVRA.DIC");
+  text.replace(text.find("/dog/"), 5, "/dog/hound/");
+  WriteFile(dir_ / "NUVRA.DIC", text);
+  Build();
+  ASSERT_TRUE(source_->Reload(error)) << error;
+  const WebResponse changed = Get("/api/v1/en?q=dog", tag);
+  EXPECT_EQ(changed.status, 200);
+  EXPECT_NE(Header(changed, "ETag"), tag);
+  EXPECT_NE(changed.body.find("\"hound\""), std::string::npos);
+}
+
+TEST_F(HttpRoutesTest, CrossOriginReadsOnlyForNamedOrigins) {
+  struct Case {
+    std::vector<std::string> allowed;
+    std::string origin;
+    std::string header;
+  };
+  const Case cases[] = {
+      {{}, "https://elsewhere.example", "(none)"},
+      {{"https://app.example"}, "https://app.example", "https://app.example"},
+      {{"https://app.example"}, "https://evil.example", "(none)"},
+      {{"https://app.example"}, "", "(none)"},
+      {{"*"}, "https://any.example", "*"},
+  };
+  for (const Case& c : cases) {
+    options_.cors_origins = c.allowed;
+    for (const std::string method : {"GET", "OPTIONS"}) {
+      const WebResponse response = Get("/api/v1/en?q=dog", "", c.origin, method);
+      EXPECT_EQ(response.status, method == "GET" ? 200 : 204);
+      EXPECT_EQ(Header(response, "Access-Control-Allow-Origin"), c.header) << c.origin;
+      EXPECT_EQ(Header(response, "Vary"), c.allowed.empty() ? "(none)" : "Origin");
+    }
+  }
+}
+
+TEST_F(HttpRoutesTest, InfoNamesTheSet) {
+  const WebResponse response = Get("/api/v1/info");
+  EXPECT_EQ(response.status, 200);
+  const std::string& body = response.body;
+  EXPECT_EQ(body.rfind("{\"title\":\"# Web test dictionary: a few words for the search page and "
+                       "the API\",\"licence\":\"# Licence: written for these tests, free to "
+                       "use\",\"entries\":18,\"loaded\":\"20",
+                       0),
+            0u)
+      << body;
+  EXPECT_NE(body.find("\"databases\":[{\"name\":\"en-zh\""), std::string::npos) << body;
+}
+
+TEST_F(HttpRoutesTest, PageRendersResultsWithoutScriptAndEscapesTheQuery) {
+  const WebResponse page = Get("/?q=tea");
+  EXPECT_EQ(page.status, 200);
+  EXPECT_EQ(page.content_type, "text/html; charset=utf-8");
+  EXPECT_NE(Header(page, "Content-Security-Policy").find("default-src 'none'"), std::string::npos);
+  const std::string& html = page.body;
+  EXPECT_NE(html.find("value=\"tea\""), std::string::npos);
+  EXPECT_NE(html.find("3 entries for <q>tea</q> (English)."), std::string::npos) << html;
+  EXPECT_NE(html.find("<a class=\"hw\" lang=\"zh-Hans\" href=\"/?q=%E8%8C%B6&amp;match=contains\" "
+                      "data-q=\"茶\" data-match=\"contains\">茶</a><span class=\"py\" "
+                      "lang=\"zh-Latn-pinyin\">chá</span><ol class=\"senses\"><li>tea</li><li>"
+                      "tea plant</li></ol>"),
+            std::string::npos)
+      << html;
+  EXPECT_EQ(html.find("{{"), std::string::npos);
+  // The fragment the script asks for is the same results.
+  const WebResponse fragment = Get("/results?q=tea");
+  EXPECT_NE(html.find(fragment.body), std::string::npos);
+  EXPECT_EQ(fragment.body.find("<html"), std::string::npos);
+
+  const WebResponse hostile = Get("/?q=%3Cscript%3Ealert(1)%3C/script%3E%22%27");
+  EXPECT_EQ(hostile.body.find("<script>alert"), std::string::npos);
+  EXPECT_NE(hostile.body.find("value=\"&lt;script&gt;alert(1)&lt;/script&gt;&quot;&#39;\""),
+            std::string::npos);
+  const WebResponse empty = Get("/");
+  EXPECT_EQ(empty.status, 200);
+  EXPECT_EQ(empty.body.find("class=\"status\""), std::string::npos);
+  const WebResponse too_long = Get("/?q=" + std::string(300, 'x'));
+  EXPECT_EQ(too_long.status, 400);
+  EXPECT_NE(too_long.body.find("role=\"alert\""), std::string::npos);
+  EXPECT_NE(too_long.body.find("longer than 256 bytes"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace dix::lookixd
+
+#endif  // DIX_LOOKIX_PATH
