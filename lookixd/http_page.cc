@@ -9,16 +9,10 @@ namespace {
 
 constexpr std::string_view kTitle = "Chinese\u2013English dictionary";
 
+/// What the page calls a query of `kind`.
 const char* KindText(QueryKind kind) {
-  switch (kind) {
-    case QueryKind::kChinese:
-      return "Chinese";
-    case QueryKind::kPinyin:
-      return "pinyin";
-    case QueryKind::kEnglish:
-      break;
-  }
-  return "English";
+  static constexpr const char* kTexts[] = {"English", "Chinese", "pinyin"};
+  return kTexts[static_cast<int>(kind)];
 }
 
 /// A link to the search for `word` (a headword: the words made with it).

@@ -121,15 +121,8 @@ QueryKind KindOf(std::string_view query) {
 }
 
 const char* KindName(QueryKind kind) {
-  switch (kind) {
-    case QueryKind::kChinese:
-      return "chinese";
-    case QueryKind::kPinyin:
-      return "pinyin";
-    case QueryKind::kEnglish:
-      break;
-  }
-  return "english";
+  static constexpr const char* kNames[] = {"english", "chinese", "pinyin"};
+  return kNames[static_cast<int>(kind)];
 }
 
 std::string NormalSpaces(std::string_view text) {

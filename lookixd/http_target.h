@@ -29,6 +29,7 @@ struct Target {
 /// more than kMaxParameters parameters.
 std::optional<Target> ParseTarget(std::string_view target);
 
+/// (The order is that of the names in answers.)
 enum class QueryKind { kEnglish, kChinese, kPinyin };
 
 /// What `query` (UTF-8) is: kChinese when it holds a CJK character,
