@@ -1,7 +1,5 @@
 #include "lookixd/connection.h"
 
-#include <asio/error.hpp>
-
 #include "common/format.h"
 #include "lookixd/log.h"
 #include "lookixd/lookixd_messages.h"
@@ -15,7 +13,7 @@ constexpr std::chrono::seconds kStopGrace{5};
 constexpr std::chrono::seconds kLingerTime{2};
 
 std::string PeerName(const asio::ip::tcp::socket& socket) {
-  std::error_code error;
+  ErrorCode error;
   const asio::ip::tcp::endpoint peer = socket.remote_endpoint(error);
   return error ? std::string("?") : peer.address().to_string();
 }
@@ -36,7 +34,7 @@ Connection::~Connection() {
 }
 
 void Connection::Start() {
-  std::error_code error;
+  ErrorCode error;
   socket_.non_blocking(true, error);
   socket_.set_option(asio::ip::tcp::no_delay(true), error);
   worker_.connections.insert(this);
@@ -56,8 +54,7 @@ void Connection::Stop() {
 
 void Connection::ArmTimer() {
   timer_.expires_at(deadline_);
-  timer_.async_wait(
-      [self = shared_from_this()](const std::error_code& error) { self->OnTimer(error); });
+  timer_.async_wait([self = shared_from_this()](const ErrorCode& error) { self->OnTimer(error); });
 }
 
 void Connection::Pump() {
@@ -65,7 +62,7 @@ void Connection::Pump() {
   while (!closed_) {
     bool progress = false;
     while (!session_.output().empty()) {
-      std::error_code error;
+      ErrorCode error;
       const std::string_view pending = session_.output();
       const size_t sent = socket_.write_some(asio::buffer(pending.data(), pending.size()), error);
       if (error == asio::error::would_block || error == asio::error::try_again) break;
@@ -96,7 +93,7 @@ void Connection::Pump() {
   if (!session_.output().empty() && !writing_) {
     writing_ = true;
     socket_.async_wait(asio::socket_base::wait_write,
-                       [self = shared_from_this()](const std::error_code& error) {
+                       [self = shared_from_this()](const ErrorCode& error) {
                          self->writing_ = false;
                          if (error) return self->Close();
                          self->Pump();
@@ -106,15 +103,15 @@ void Connection::Pump() {
     reading_ = true;
     socket_.async_wait(
         asio::socket_base::wait_read,
-        [self = shared_from_this()](const std::error_code& error) { self->OnReadable(error); });
+        [self = shared_from_this()](const ErrorCode& error) { self->OnReadable(error); });
   }
 }
 
-void Connection::OnReadable(const std::error_code& wait_error) {
+void Connection::OnReadable(const ErrorCode& wait_error) {
   reading_ = false;
   if (closed_) return;
   if (wait_error) return Close();
-  std::error_code error;
+  ErrorCode error;
   const size_t count =
       socket_.read_some(asio::buffer(worker_.read_buffer, sizeof worker_.read_buffer), error);
   if (error == asio::error::would_block || error == asio::error::try_again) {
@@ -138,7 +135,7 @@ void Connection::Linger() {
   // the sending side is shut, and what the client still sends is read and
   // dropped until it closes its side or a short time has passed.
   lingering_ = true;
-  std::error_code error;
+  ErrorCode error;
   socket_.shutdown(asio::socket_base::shutdown_send, error);
   if (input_ended_ || error) return Close();
   deadline_ = std::chrono::steady_clock::now() + kLingerTime;
@@ -151,10 +148,10 @@ void Connection::WaitToDiscard() {
   reading_ = true;
   socket_.async_wait(
       asio::socket_base::wait_read,
-      [self = shared_from_this()](const std::error_code& error) { self->OnReadable(error); });
+      [self = shared_from_this()](const ErrorCode& error) { self->OnReadable(error); });
 }
 
-void Connection::OnTimer(const std::error_code& error) {
+void Connection::OnTimer(const ErrorCode& error) {
   if (error || closed_) return;
   const auto now = std::chrono::steady_clock::now();
   if (session_.closing() || lingering_) {
@@ -177,7 +174,7 @@ void Connection::Close() {
   closed_ = true;
   worker_.connections.erase(this);
   timer_.cancel();
-  std::error_code error;
+  ErrorCode error;
   socket_.shutdown(asio::socket_base::shutdown_both, error);
   socket_.close(error);
 }

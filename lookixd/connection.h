@@ -5,12 +5,11 @@
 // costs little memory.
 #pragma once
 
-#include <asio/ip/tcp.hpp>
-#include <asio/steady_timer.hpp>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "lookixd/asio.h"
 #include "lookixd/session.h"
 #include "lookixd/worker.h"
 
@@ -30,10 +29,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
  private:
   void Pump();
-  void OnReadable(const std::error_code& error);
+  void OnReadable(const ErrorCode& error);
   /// Waits for deadline_ (one wait at a time: a new one cancels the old).
   void ArmTimer();
-  void OnTimer(const std::error_code& error);
+  void OnTimer(const ErrorCode& error);
   /// Ends the connection once the last answer is sent.
   void Linger();
   void WaitToDiscard();

@@ -2,10 +2,6 @@
 
 #include <unistd.h>
 
-#include <asio/ip/tcp.hpp>
-#include <asio/post.hpp>
-#include <asio/signal_set.hpp>
-#include <asio/steady_timer.hpp>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -13,6 +9,7 @@
 
 #include "common/failure.h"
 #include "common/format.h"
+#include "lookixd/asio.h"
 #include "lookixd/connection.h"
 #include "lookixd/log.h"
 #include "lookixd/lookixd_messages.h"
@@ -88,7 +85,7 @@ class Server::Impl {
 
  private:
   void Listen() {
-    std::error_code error;
+    ErrorCode error;
     asio::ip::tcp::resolver resolver(control_);
     const std::string listen = options_.host + ":" + std::to_string(options_.port);
     auto results = resolver.resolve(
@@ -109,20 +106,20 @@ class Server::Impl {
   void Accept() {
     Worker& worker = *workers_[next_worker_];
     next_worker_ = (next_worker_ + 1) % workers_.size();
-    acceptor_.async_accept(worker.context, [this, &worker](const std::error_code& error,
-                                                           asio::ip::tcp::socket socket) {
-      if (stopping_) return;
-      if (error) {
-        Log(Format(msg::kAcceptFailed, error.message()));
-        retry_timer_.expires_after(kAcceptRetry);
-        retry_timer_.async_wait([this](const std::error_code& error) {
-          if (!error && !stopping_) Accept();
-        });
-        return;
-      }
-      Admit(worker, std::move(socket));
-      Accept();
-    });
+    acceptor_.async_accept(worker.context,
+                           [this, &worker](const ErrorCode& error, asio::ip::tcp::socket socket) {
+                             if (stopping_) return;
+                             if (error) {
+                               Log(Format(msg::kAcceptFailed, error.message()));
+                               retry_timer_.expires_after(kAcceptRetry);
+                               retry_timer_.async_wait([this](const ErrorCode& error) {
+                                 if (!error && !stopping_) Accept();
+                               });
+                               return;
+                             }
+                             Admit(worker, std::move(socket));
+                             Accept();
+                           });
   }
 
   void Admit(Worker& worker, asio::ip::tcp::socket socket) {
@@ -143,7 +140,7 @@ class Server::Impl {
   }
 
   void Refuse(asio::ip::tcp::socket socket, int open) {
-    std::error_code error;
+    ErrorCode error;
     const asio::ip::tcp::endpoint peer = socket.remote_endpoint(error);
     Log(Format(msg::kRefused, error ? std::string("?") : peer.address().to_string(), open));
     socket.non_blocking(true, error);
@@ -154,7 +151,7 @@ class Server::Impl {
   }
 
   void WaitForSignal() {
-    signals_.async_wait([this](const std::error_code& error, int signal) {
+    signals_.async_wait([this](const ErrorCode& error, int signal) {
       if (error) return;
       if (signal == SIGHUP) {
         std::string reason;
@@ -175,7 +172,7 @@ class Server::Impl {
   void Stop() {
     stopping_ = true;
     Log(Format(msg::kStopping, counters_.connections.load()));
-    std::error_code error;
+    ErrorCode error;
     acceptor_.close(error);
     retry_timer_.cancel();
     signals_.cancel();

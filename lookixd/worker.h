@@ -3,14 +3,13 @@
 // need no locks.
 #pragma once
 
-#include <asio/executor_work_guard.hpp>
-#include <asio/io_context.hpp>
 #include <chrono>
 #include <memory>
 #include <optional>
 #include <thread>
 #include <unordered_set>
 
+#include "lookixd/asio.h"
 #include "lookixd/session.h"
 
 namespace dix::lookixd {
