@@ -57,7 +57,7 @@ class Cursor {
  private:
   struct Result {
     uint32_t offset;
-    uint32_t rank;  // whole sense first, then headword length
+    uint64_t rank;  // RankKey: lower first
     int group;
     uint32_t kept_at = 0;  // the line's bytes in arena_, when kept
     uint32_t kept = 0;

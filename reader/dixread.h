@@ -134,17 +134,24 @@ const char* dix_cursor_errmsg(const dix_cursor* cursor);
  * the word limit the index was built with (1 to 32767; senses of more
  * words are not indexed, so words found only in them are not found).
  *
- * `flags` 0 gives the lines in dictionary order; DIX_RANKED gives first the
- * lines one of whose senses is the query itself (its words, in order, and
- * nothing else), then the others, each part by headword length and then
- * in dictionary order.
+ * `flags` 0 gives the lines in dictionary order; DIX_RANKED gives them as a
+ * learner who typed a gloss wants them: first the lines one of whose senses
+ * is the query itself (its words, in order, and nothing else; notes in
+ * parentheses aside; as typed before with a leading "to", "a", "an" or
+ * "the" of either left aside), then by the place of the first sense that
+ * holds the query's words (the first is the main meaning), then the lines
+ * whose headword begins more of the lines after it (its compounds, in a
+ * dictionary ordered by headword), then headwords of GB2312's level-1
+ * hanzi only, then by headword length, then in dictionary order.
+ * dix_line.group is 1 for a line with a sense that is the query.
  *
  * A line longer than the builder's read (1023 bytes) is read by it in
  * pieces, each taken apart as a line of its own: words found in a later
  * piece find the whole line (its offset is the line's).
  *
  * Reads: two table entries per word, the shortest of the words' slots, and
- * for each line of that slot the 1023 bytes a builder reads there.
+ * for each line of that slot the 1023 bytes a builder reads there, and the
+ * 4096 bytes from the start of each line found (mostly read with it).
  * Memory: within the cursor.
  * Returns DIX_OK (then dix_next gives the lines), DIX_EMISUSE, DIX_ENOINDEX,
  * DIX_EQUERY (no word left), DIX_EIO or DIX_EDAMAGED. */
