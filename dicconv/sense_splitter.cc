@@ -4,6 +4,8 @@
 #include <array>
 #include <vector>
 
+#include "index_format/letter_runs.h"
+
 namespace dix::dicconv {
 namespace {
 
@@ -19,32 +21,13 @@ constexpr std::array<std::string_view, 36> kCompleters = {
     "sb",  "sth",   "the",     "through", "to",   "together", "towards", "up",   "with",
 };
 
-bool IsLetter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
 char Lower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-template <class OnWord>
-void ForEachWord(std::string_view text, OnWord on_word) {
-  size_t i = 0;
-  while (i < text.size()) {
-    if (!IsLetter(text[i])) {
-      ++i;
-      continue;
-    }
-    size_t j = i;
-    while (j < text.size() && IsLetter(text[j])) ++j;
-    on_word(text.substr(i, j - i));
-    i = j;
-  }
-}
-
 int WordCount(std::string_view text) {
   int n = 0;
-  ForEachWord(text, [&](std::string_view) { ++n; });
+  ForEachLetterRun(text, [&](std::string_view) { ++n; });
   return n;
 }
 
@@ -104,7 +87,7 @@ bool Completes(std::string_view note) {
   int words = 0;
   bool all = true;
   bool completes = false;
-  ForEachWord(note, [&](std::string_view word) {
+  ForEachLetterRun(note, [&](std::string_view word) {
     std::string lower;
     for (char c : word) lower.push_back(Lower(c));
     const bool completer =
@@ -175,7 +158,7 @@ size_t LeadingNotes(std::string_view sense) {
     while (end < sense.size() && sense[end] == ' ') ++end;
   }
   const std::string_view rest = sense.substr(end);
-  if (end == 0 || rest.empty() || !IsLetter(rest.front()) || !Balanced(rest)) return 0;
+  if (end == 0 || rest.empty() || !IsAsciiLetter(rest.front()) || !Balanced(rest)) return 0;
   const std::string_view first = rest.substr(0, rest.find("; "));
   const size_t open = NoteStart(first);
   const std::string_view gloss = open == std::string_view::npos ? first : first.substr(0, open);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "index_format/letter_runs.h"
 #include "reader/headword.h"
 
 namespace dix::reader {
@@ -14,28 +15,6 @@ constexpr uint32_t kMostPosition = 31;
 char Lower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
-
-bool IsLetter(char c) {
-  c = Lower(c);
-  return c >= 'a' && c <= 'z';
-}
-
-/// Runs of letters of a sense, compared in lower case.
-class SenseRuns {
- public:
-  explicit SenseRuns(std::string_view sense) : sense_(sense) {}
-  /// The next run, or an empty view at the end.
-  std::string_view Next() {
-    while (at_ < sense_.size() && !IsLetter(sense_[at_])) ++at_;
-    const size_t from = at_;
-    while (at_ < sense_.size() && IsLetter(sense_[at_])) ++at_;
-    return sense_.substr(from, at_ - from);
-  }
-
- private:
-  std::string_view sense_;
-  size_t at_ = 0;
-};
 
 bool SameLower(std::string_view text, std::string_view lower) {
   if (text.size() != lower.size()) return false;
@@ -74,7 +53,7 @@ std::string_view WithoutNotes(std::string_view sense, std::string& out) {
 /// `articles`, a leading article of either left aside.
 bool IsQuery(std::string_view sense, std::span<const std::string_view> runs, bool articles) {
   if (articles && runs.size() > 1 && IsArticle(runs.front())) runs = runs.subspan(1);
-  SenseRuns sense_runs(sense);
+  LetterRuns sense_runs(sense);
   std::string_view run = sense_runs.Next();
   std::string_view second = sense_runs.Next();
   size_t i = 0;
@@ -94,7 +73,7 @@ bool IsQuery(std::string_view sense, std::span<const std::string_view> runs, boo
 /// Whether `sense` holds every one of `words` as a run.
 bool Holds(std::string_view sense, std::span<const std::string_view> words) {
   return std::all_of(words.begin(), words.end(), [&](std::string_view word) {
-    SenseRuns sense_runs(sense);
+    LetterRuns sense_runs(sense);
     for (std::string_view run = sense_runs.Next(); !run.empty(); run = sense_runs.Next()) {
       if (SameLower(run, word)) return true;
     }

@@ -4,9 +4,9 @@
 #include "common/format.h"
 #include "index_format/entry_lines.h"
 #include "index_format/keywords.h"
+#include "index_format/letter_runs.h"
 #include "index_format/lower_case.h"
 #include "reader/cursor.h"
-#include "reader/headword.h"
 #include "reader/reader_messages.h"
 #include "reader/word_rank.h"
 
@@ -14,26 +14,6 @@ namespace dix::reader {
 namespace {
 
 constexpr size_t kMostQueryBytes = 1023;
-
-bool IsLetter(char c) {
-  return c >= 'a' && c <= 'z';
-}
-
-// The runs of letters of `text`, which is lower-cased already.
-template <class OnRun>
-void ForEachRun(std::string_view text, OnRun on_run) {
-  size_t i = 0;
-  while (i < text.size()) {
-    if (!IsLetter(text[i])) {
-      ++i;
-      continue;
-    }
-    size_t j = i;
-    while (j < text.size() && IsLetter(text[j])) ++j;
-    on_run(text.substr(i, j - i));
-    i = j;
-  }
-}
 
 }  // namespace
 
@@ -52,7 +32,7 @@ int Cursor::FindWords(std::string_view query, int word_limit, int flags) {
   LowerCase(word_.data(), static_cast<int>(word_.size()));
   std::vector<std::string_view>& runs = runs_;
   runs.clear();
-  ForEachRun(word_, [&](std::string_view run) { runs.push_back(run); });
+  ForEachLetterRun(word_, [&](std::string_view run) { runs.push_back(run); });
   std::string_view words[kMostQueryBytes / 3 + 1];
   size_t count = 0;
   for (std::string_view run : runs) {

@@ -245,6 +245,15 @@ TEST(DicconvTest, CountsBadEntriesOfTheSameKindFromTheFirst) {
   EXPECT_EQ(converter.kept(), 1);
 }
 
+/// `rewritten` holds, per rule, the count and the first line.
+void ExpectRewrites(const Converter& converter, const std::vector<long>& rewritten) {
+  for (int rule = 0; rule < static_cast<int>(Rewrite::kCount); ++rule) {
+    EXPECT_EQ(converter.rewritten(static_cast<Rewrite>(rule)), rewritten[2 * rule]) << rule;
+    EXPECT_EQ(converter.first_rewritten(static_cast<Rewrite>(rule)), rewritten[2 * rule + 1])
+        << rule;
+  }
+}
+
 TEST(DicconvTest, SplitsSensesIntoTheFormTheIndexReadsUnlessStrict) {
   const std::vector<std::string> lines = {
       "AA AA [a1] /plain/",                                  // 1
@@ -276,11 +285,7 @@ TEST(DicconvTest, SplitsSensesIntoTheFormTheIndexReadsUnlessStrict) {
     SCOPED_TRACE(c.strict ? "strict" : "default");
     Converter converter(c.strict);
     EXPECT_EQ(Convert(lines, converter), c.dictionary);
-    for (int rule = 0; rule < static_cast<int>(Rewrite::kCount); ++rule) {
-      EXPECT_EQ(converter.rewritten(static_cast<Rewrite>(rule)), c.rewritten[2 * rule]) << rule;
-      EXPECT_EQ(converter.first_rewritten(static_cast<Rewrite>(rule)), c.rewritten[2 * rule + 1])
-          << rule;
-    }
+    ExpectRewrites(converter, c.rewritten);
   }
 }
 
@@ -327,11 +332,7 @@ TEST(DicconvTest, RewritesSensesAndCountsEachRuleUnlessStrict) {
     SCOPED_TRACE(c.strict ? "strict" : "default");
     Converter converter(c.strict);
     EXPECT_EQ(Convert(lines, converter), c.dictionary);
-    for (int rule = 0; rule < static_cast<int>(Rewrite::kCount); ++rule) {
-      EXPECT_EQ(converter.rewritten(static_cast<Rewrite>(rule)), c.rewritten[2 * rule]) << rule;
-      EXPECT_EQ(converter.first_rewritten(static_cast<Rewrite>(rule)), c.rewritten[2 * rule + 1])
-          << rule;
-    }
+    ExpectRewrites(converter, c.rewritten);
     for (const Count& count : c.left_out) {
       EXPECT_EQ(converter.left_out(count.reason), count.count);
       EXPECT_EQ(converter.first_left_out(count.reason), count.first);
