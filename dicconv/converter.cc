@@ -7,7 +7,6 @@
 #include "common/format.h"
 #include "dicconv/cedict_line.h"
 #include "dicconv/dicconv_messages.h"
-#include "dicconv/sense_splitter.h"
 
 namespace dix::dicconv {
 namespace {
@@ -124,14 +123,11 @@ void Converter::AddEntry(const CedictLine& parsed, long number) {
   out += " [";
   if (!encoder_.Append(parsed.reading, out)) return LeaveOut(LeftOut::kReading, number);
   out += "] /";
-  SplitResult split;
-  if (!strict_) split = SplitSenses(parsed.senses);
-  const std::string_view senses = strict_ ? parsed.senses : std::string_view(split.senses);
-  if (!encoder_.Append(senses, out)) {
+  if (!encoder_.Append(parsed.senses, out)) {
     if (strict_) return LeaveOut(LeftOut::kSenses, number);
     // The rules need the pairs of every entry: rewritten at the end.
     entry.number = number;
-    waiting_.push_back({entries_.size(), std::string(senses), split.changed});
+    waiting_.push_back({entries_.size(), std::string(parsed.senses)});
     entries_.push_back(std::move(entry));
     return;
   }
@@ -139,15 +135,6 @@ void Converter::AddEntry(const CedictLine& parsed, long number) {
   if (out.size() > kLongestLine) return LeaveOut(LeftOut::kTooLong, number);
   entry_bytes_ += out.size();
   entries_.push_back(std::move(entry));
-  CountRewrites(split.changed, number);
-}
-
-void Converter::CountRewrites(unsigned changed, long number) {
-  // Rewritten entries are counted after the others: keep the earliest line.
-  for (size_t rule = 0; rule < rewritten_.size(); ++rule) {
-    if ((changed & (1u << rule)) == 0) continue;
-    if (rewritten_[rule]++ == 0 || number < first_rewritten_[rule]) first_rewritten_[rule] = number;
-  }
 }
 
 void Converter::RewriteWaiting() {
@@ -169,7 +156,10 @@ void Converter::RewriteWaiting() {
     }
     entry.left_out = false;
     entry_bytes_ += entry.line.size();
-    CountRewrites(result.changed | w.split, entry.number);
+    for (size_t rule = 0; rule < rewritten_.size(); ++rule) {
+      if ((result.changed & (1u << rule)) == 0) continue;
+      if (rewritten_[rule]++ == 0) first_rewritten_[rule] = entry.number;
+    }
   }
   waiting_.clear();
   std::erase_if(entries_, [](const Entry& e) { return e.left_out; });

@@ -12,17 +12,20 @@ inline constexpr const char* kVersion = "1.0";
 // Command line.
 inline constexpr const char* kUsage =
     "Usage: LOOKIXD [--listen HOST:PORT] [--max-clients N] [--idle-timeout SECONDS]\n"
+    "               [--http HOST:PORT [--cors-origin ORIGIN]...]\n"
     "               [dictionary [forward-index [reverse-index]]]\n"
-    "Defaults: 127.0.0.1:2628, 1024 clients, 60 seconds, NUVRA.DIC, WORDIX.DIC, HANZIX.DIC;\n"
-    "\"-\" for an index leaves its database out.\n";
+    "Defaults: 127.0.0.1:2628, 1024 clients, 60 seconds, no HTTP, NUVRA.DIC, WORDIX.DIC,\n"
+    "HANZIX.DIC; \"-\" for an index leaves its database out. --http also serves the search\n"
+    "page and the JSON API; --cors-origin lets scripts of that origin (\"*\": any) read them.\n";
 inline constexpr const char* kUnknownOption = "LOOKIXD: Unknown option %s\n";
 inline constexpr const char* kMissingValue = "LOOKIXD: Option %s needs a value\n";
-inline constexpr const char* kBadListen = "LOOKIXD: --listen needs HOST:PORT, not %s\n";
+inline constexpr const char* kBadListen = "LOOKIXD: %s needs HOST:PORT, not %s\n";
 inline constexpr const char* kBadNumber = "LOOKIXD: %s must be a number from %d to %d, not %s\n";
 inline constexpr const char* kTooManyArguments = "LOOKIXD: Too many arguments (from %s on)\n";
 
 // Start and stop, on standard output and standard error.
 inline constexpr const char* kListening = "LOOKIXD: listening on %s\n";
+inline constexpr const char* kHttpListening = "LOOKIXD: HTTP listening on %s\n";
 inline constexpr const char* kCantListen = "LOOKIXD: Can't listen on %s: %s\n";
 inline constexpr const char* kServing = "LOOKIXD: serving %s (%s), at most %d clients\n";
 inline constexpr const char* kFileLimitRaised = "LOOKIXD: open-file limit raised to %d\n";

@@ -24,19 +24,18 @@ int ParseBounded(std::string_view option, const std::string& text, int low, int 
   return static_cast<int>(value);
 }
 
-/// HOST:PORT; an IPv6 host may stand in brackets ("[::1]:2628").
-void ParseListen(const std::string& text, Options& options) {
+/// HOST:PORT of `option`; an IPv6 host may stand in brackets ("[::1]:2628").
+void ParseEndpoint(std::string_view option, const std::string& text, std::string& host, int& port) {
   size_t colon = text.rfind(':');
   if (colon == std::string::npos || colon == 0 || colon + 1 == text.size()) {
-    Fail(Format(msg::kBadListen, text));
+    Fail(Format(msg::kBadListen, option, text));
   }
-  std::string host = text.substr(0, colon);
+  host = text.substr(0, colon);
   if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
     host = host.substr(1, host.size() - 2);
   }
-  if (host.empty()) Fail(Format(msg::kBadListen, text));
-  options.host = host;
-  options.port = ParseBounded("The port", text.substr(colon + 1), 0, 65535);
+  if (host.empty()) Fail(Format(msg::kBadListen, option, text));
+  port = ParseBounded("The port", text.substr(colon + 1), 0, 65535);
 }
 
 }  // namespace
@@ -57,12 +56,19 @@ Options ParseOptions(int argc, const char* const* argv) {
       if (equals != std::string::npos) {
         value = name.substr(equals + 1);
         name.resize(equals);
-      } else if (name == "--listen" || name == "--max-clients" || name == "--idle-timeout") {
+      } else if (name == "--listen" || name == "--max-clients" || name == "--idle-timeout" ||
+                 name == "--http" || name == "--cors-origin") {
         if (i + 1 >= argc) Fail(Format(msg::kMissingValue, name));
         value = argv[++i];
       }
       if (name == "--listen") {
-        ParseListen(value, options);
+        ParseEndpoint(name, value, options.host, options.port);
+      } else if (name == "--http") {
+        ParseEndpoint(name, value, options.http_host, options.http_port);
+        options.http = true;
+      } else if (name == "--cors-origin") {
+        if (value.empty()) Fail(Format(msg::kMissingValue, name));
+        options.cors_origins.push_back(value);
       } else if (name == "--max-clients") {
         options.max_clients = ParseBounded("--max-clients", value, 1, 1000000);
       } else if (name == "--idle-timeout") {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace dix::lookixd {
 
@@ -14,6 +15,12 @@ struct Options {
   std::string forward_index = "WORDIX.DIC";  ///< empty: no en-zh database
   std::string reverse_index = "HANZIX.DIC";  ///< empty: no zh-en database
   bool help = false;
+  /// HTTP beside DICT: off unless --http is given.
+  bool http = false;
+  std::string http_host;
+  int http_port = 0;
+  /// --cors-origin: the origins whose scripts may read the HTTP answers.
+  std::vector<std::string> cors_origins;
 };
 
 /// Reads the options and the file arguments. An index given as "-" is left

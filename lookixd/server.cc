@@ -11,6 +11,8 @@
 #include "common/format.h"
 #include "lookixd/asio.h"
 #include "lookixd/connection.h"
+#include "lookixd/http_connection.h"
+#include "lookixd/http_routes.h"
 #include "lookixd/log.h"
 #include "lookixd/lookixd_messages.h"
 
@@ -47,20 +49,32 @@ class Server::Impl {
         max_clients_(max_clients),
         dictionaries_(dictionaries),
         acceptor_(control_),
+        http_acceptor_(control_),
         retry_timer_(control_),
+        http_retry_timer_(control_),
         signals_(control_, SIGHUP, SIGTERM, SIGINT) {
     environment_.dictionaries = &dictionaries_;
     environment_.counters = &counters_;
     environment_.host = HostName();
+    http_environment_.dictionaries = &dictionaries_;
+    http_environment_.counters = &counters_;
+    http_environment_.web.cors_origins = options.cors_origins;
+    http_environment_.idle_timeout = std::chrono::seconds(options.idle_timeout_seconds);
+    http_environment_.request_timeout =
+        std::min(http_environment_.request_timeout, http_environment_.idle_timeout);
     for (unsigned i = 0; i < WorkerCount(); ++i) {
       workers_.push_back(std::make_unique<Worker>());
       workers_.back()->environment = &environment_;
+      workers_.back()->http = &http_environment_;
       workers_.back()->idle_timeout = std::chrono::seconds(options.idle_timeout_seconds);
     }
   }
 
   int Run() {
-    Listen();
+    Listen(acceptor_, options_.host, options_.port, msg::kListening);
+    if (options_.http) {
+      Listen(http_acceptor_, options_.http_host, options_.http_port, msg::kHttpListening);
+    }
     for (auto& worker : workers_) {
       worker->thread = std::thread([&context = worker->context] {
         // A handler that fails (out of memory, say) costs its connection,
@@ -76,7 +90,8 @@ class Server::Impl {
       });
     }
     WaitForSignal();
-    Accept();
+    Accept(acceptor_, retry_timer_, false);
+    if (options_.http) Accept(http_acceptor_, http_retry_timer_, true);
     control_.run();
     for (auto& worker : workers_) worker->thread.join();
     Log(msg::kStopped);
@@ -84,47 +99,84 @@ class Server::Impl {
   }
 
  private:
-  void Listen() {
+  /// Opens `acceptor` on `host`:`port` and prints `line` with where.
+  void Listen(asio::ip::tcp::acceptor& acceptor, const std::string& host, int port,
+              const char* line) {
     ErrorCode error;
     asio::ip::tcp::resolver resolver(control_);
-    const std::string listen = options_.host + ":" + std::to_string(options_.port);
+    const std::string listen = host + ":" + std::to_string(port);
     auto results = resolver.resolve(
-        options_.host, std::to_string(options_.port),
+        host, std::to_string(port),
         asio::ip::tcp::resolver::passive | asio::ip::tcp::resolver::numeric_service, error);
     if (error || results.empty()) Fail(Format(msg::kCantListen, listen, error.message()));
     const asio::ip::tcp::endpoint endpoint = results.begin()->endpoint();
-    acceptor_.open(endpoint.protocol(), error);
-    if (!error) acceptor_.set_option(asio::socket_base::reuse_address(true), error);
-    if (!error) acceptor_.bind(endpoint, error);
-    if (!error) acceptor_.listen(asio::socket_base::max_listen_connections, error);
+    acceptor.open(endpoint.protocol(), error);
+    if (!error) acceptor.set_option(asio::socket_base::reuse_address(true), error);
+    if (!error) acceptor.bind(endpoint, error);
+    if (!error) acceptor.listen(asio::socket_base::max_listen_connections, error);
     if (error) Fail(Format(msg::kCantListen, listen, error.message()));
-    const asio::ip::tcp::endpoint bound = acceptor_.local_endpoint(error);
-    std::printf(msg::kListening, EndpointText(bound).c_str());
+    const asio::ip::tcp::endpoint bound = acceptor.local_endpoint(error);
+    std::printf(line, EndpointText(bound).c_str());
     std::fflush(stdout);
   }
 
-  void Accept() {
+  /// Accepts the clients of `acceptor` (HTTP ones when `http`), one worker
+  /// after the other; `retry` waits after a failed accept.
+  void Accept(asio::ip::tcp::acceptor& acceptor, asio::steady_timer& retry, bool http) {
     Worker& worker = *workers_[next_worker_];
     next_worker_ = (next_worker_ + 1) % workers_.size();
-    acceptor_.async_accept(worker.context,
-                           [this, &worker](const ErrorCode& error, asio::ip::tcp::socket socket) {
-                             if (stopping_) return;
-                             if (error) {
-                               Log(Format(msg::kAcceptFailed, error.message()));
-                               retry_timer_.expires_after(kAcceptRetry);
-                               retry_timer_.async_wait([this](const ErrorCode& error) {
-                                 if (!error && !stopping_) Accept();
-                               });
-                               return;
-                             }
-                             Admit(worker, std::move(socket));
-                             Accept();
-                           });
+    acceptor.async_accept(
+        worker.context, [this, &acceptor, &retry, http, &worker](const ErrorCode& error,
+                                                                 asio::ip::tcp::socket socket) {
+          if (stopping_) return;
+          if (error) {
+            Log(Format(msg::kAcceptFailed, error.message()));
+            retry.expires_after(kAcceptRetry);
+            retry.async_wait([this, &acceptor, &retry, http](const ErrorCode& error) {
+              if (!error && !stopping_) Accept(acceptor, retry, http);
+            });
+            return;
+          }
+          if (http) {
+            AdmitHttp(worker, std::move(socket));
+          } else {
+            Admit(worker, std::move(socket));
+          }
+          Accept(acceptor, retry, http);
+        });
+  }
+
+  /// Whether another client may come in; logs a refusal when not.
+  bool HasRoom(const asio::ip::tcp::socket& socket) {
+    const int open = counters_.connections.load(std::memory_order_relaxed) + in_transit_;
+    if (open < max_clients_) return true;
+    ErrorCode error;
+    const asio::ip::tcp::endpoint peer = socket.remote_endpoint(error);
+    Log(Format(msg::kRefused, error ? std::string("?") : peer.address().to_string(), open));
+    return false;
+  }
+
+  void AdmitHttp(Worker& worker, asio::ip::tcp::socket socket) {
+    if (!HasRoom(socket)) {
+      const WebResponse answer = ErrorResponse(503, "too many clients; try again later");
+      return Refuse(std::move(socket),
+                    "HTTP/1.1 503 Service Unavailable\r\nContent-Type: " + answer.content_type +
+                        "\r\nRetry-After: 1\r\nConnection: close\r\n"
+                        "Content-Length: " +
+                        std::to_string(answer.body.size()) + "\r\n\r\n" + answer.body);
+    }
+    ++in_transit_;
+    asio::post(worker.context,
+               [this, &worker,
+                socket = std::make_shared<asio::ip::tcp::socket>(std::move(socket))]() mutable {
+                 auto connection = std::make_shared<HttpConnection>(worker, std::move(*socket));
+                 --in_transit_;
+                 connection->Start();
+               });
   }
 
   void Admit(Worker& worker, asio::ip::tcp::socket socket) {
-    const int open = counters_.connections.load(std::memory_order_relaxed) + in_transit_;
-    if (open >= max_clients_) return Refuse(std::move(socket), open);
+    if (!HasRoom(socket)) return Refuse(std::move(socket), std::string(msg::kUnavailable) + "\r\n");
     const std::string message_id = std::to_string(getpid()) + "." +
                                    std::to_string(++connection_number_) + "." +
                                    std::to_string(std::time(nullptr)) + "@" + environment_.host;
@@ -139,13 +191,11 @@ class Server::Impl {
                });
   }
 
-  void Refuse(asio::ip::tcp::socket socket, int open) {
+  /// Sends `answer` if the socket takes it at once, and closes.
+  void Refuse(asio::ip::tcp::socket socket, const std::string& answer) {
     ErrorCode error;
-    const asio::ip::tcp::endpoint peer = socket.remote_endpoint(error);
-    Log(Format(msg::kRefused, error ? std::string("?") : peer.address().to_string(), open));
     socket.non_blocking(true, error);
-    const std::string line = std::string(msg::kUnavailable) + "\r\n";
-    socket.write_some(asio::buffer(line), error);
+    socket.write_some(asio::buffer(answer), error);
     socket.shutdown(asio::socket_base::shutdown_both, error);
     socket.close(error);
   }
@@ -174,7 +224,9 @@ class Server::Impl {
     Log(Format(msg::kStopping, counters_.connections.load()));
     ErrorCode error;
     acceptor_.close(error);
+    http_acceptor_.close(error);
     retry_timer_.cancel();
+    http_retry_timer_.cancel();
     signals_.cancel();
     for (auto& worker : workers_) {
       asio::post(worker->context, [&worker = *worker] {
@@ -182,6 +234,9 @@ class Server::Impl {
         // Stop may close a connection, which leaves the set.
         std::vector<Connection*> open(worker.connections.begin(), worker.connections.end());
         for (Connection* connection : open) connection->Stop();
+        std::vector<HttpConnection*> http(worker.http_connections.begin(),
+                                          worker.http_connections.end());
+        for (HttpConnection* connection : http) connection->Stop();
         worker.guard.reset();
       });
     }
@@ -193,8 +248,11 @@ class Server::Impl {
   ServerCounters counters_;
   SessionEnvironment environment_;
   asio::io_context control_{1};
+  HttpEnvironment http_environment_;
   asio::ip::tcp::acceptor acceptor_;
+  asio::ip::tcp::acceptor http_acceptor_;
   asio::steady_timer retry_timer_;
+  asio::steady_timer http_retry_timer_;
   asio::signal_set signals_;
   std::vector<std::unique_ptr<Worker>> workers_;
   size_t next_worker_ = 0;

@@ -15,6 +15,8 @@
 namespace dix::lookixd {
 
 class Connection;
+class HttpConnection;
+struct HttpEnvironment;
 
 struct Worker {
   Worker() : context(1), guard(asio::make_work_guard(context)) {}
@@ -24,12 +26,15 @@ struct Worker {
   std::thread thread;
   /// Every open connection of this worker (touched on its thread only).
   std::unordered_set<Connection*> connections;
+  /// Every open HTTP connection of this worker (likewise).
+  std::unordered_set<HttpConnection*> http_connections;
   /// Where the connections of this worker read into, one at a time, so that
   /// a connection that waits for its client holds no read buffer.
   char read_buffer[16 * 1024];
   bool stopping = false;
   std::chrono::seconds idle_timeout{60};
   const SessionEnvironment* environment = nullptr;
+  const HttpEnvironment* http = nullptr;
 };
 
 }  // namespace dix::lookixd

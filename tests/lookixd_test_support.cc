@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
@@ -55,17 +56,28 @@ ServerProcess::ServerProcess(const std::string& dir, const std::vector<std::stri
     ::_exit(127);
   }
   ::close(out[1]);
-  // The first line says where it listens; it comes at once or not at all.
+  // The first line says where it listens, the second where HTTP does when
+  // asked for; they come at once or not at all.
+  bool http = false;
+  for (const std::string& arg : args) http = http || arg == "--http";
+  std::string lines;
   const auto deadline = Clock::now() + std::chrono::seconds(20);
-  while (first_line_.find('\n') == std::string::npos) {
+  while (std::count(lines.begin(), lines.end(), '\n') < (http ? 2 : 1)) {
     pollfd p{out[0], POLLIN, 0};
     if (::poll(&p, 1, MillisecondsUntil(deadline)) <= 0) break;
     char c[256];
     const ssize_t n = ::read(out[0], c, sizeof c);
     if (n <= 0) break;
-    first_line_.append(c, static_cast<size_t>(n));
+    lines.append(c, static_cast<size_t>(n));
   }
   ::close(out[0]);
+  const size_t first_end = lines.find('\n');
+  first_line_ = first_end == std::string::npos ? lines : lines.substr(0, first_end + 1);
+  const std::string http_prefix = "LOOKIXD: HTTP listening on 127.0.0.1:";
+  if (http && first_end != std::string::npos &&
+      lines.compare(first_end + 1, http_prefix.size(), http_prefix) == 0) {
+    http_port_ = std::atoi(lines.c_str() + first_end + 1 + http_prefix.size());
+  }
   const std::string prefix = "LOOKIXD: listening on 127.0.0.1:";
   if (first_line_.compare(0, prefix.size(), prefix) == 0) {
     port_ = std::atoi(first_line_.c_str() + prefix.size());
@@ -190,6 +202,26 @@ std::string DictClient::ReadAnswer() {
       return answer;
     }
   }
+}
+
+std::string DictClient::ReadHttpResponse(bool head) {
+  const auto deadline = Clock::now() + std::chrono::seconds(10);
+  size_t end;
+  while ((end = buffer_.find("\r\n\r\n")) == std::string::npos) {
+    if (!Fill(deadline)) return "";
+  }
+  std::string response = buffer_.substr(0, end + 4);
+  size_t length = 0;
+  const std::string field = "\r\nContent-Length: ";
+  const size_t at = response.find(field);
+  if (at != std::string::npos && !head)
+    length = std::strtoul(response.c_str() + at + field.size(), nullptr, 10);
+  while (buffer_.size() < end + 4 + length) {
+    if (!Fill(deadline)) return "";
+  }
+  response += buffer_.substr(end + 4, length);
+  buffer_.erase(0, end + 4 + length);
+  return response;
 }
 
 std::string DictClient::ReadToEnd(std::chrono::milliseconds limit) {

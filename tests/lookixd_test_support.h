@@ -26,6 +26,8 @@ class ServerProcess {
   /// Whether it printed its listening line; false when it ended instead.
   bool listening() const { return port_ > 0; }
   int port() const { return port_; }
+  /// The HTTP port, when `args` held --http (0 otherwise).
+  int http_port() const { return http_port_; }
   pid_t pid() const { return pid_; }
   /// The listening line, or what the program wrote before it ended.
   const std::string& first_line() const { return first_line_; }
@@ -42,6 +44,7 @@ class ServerProcess {
  private:
   pid_t pid_ = -1;
   int port_ = 0;
+  int http_port_ = 0;
   std::string first_line_;
   std::string log_path_;
   int status_ = -1;
@@ -67,6 +70,10 @@ class DictClient {
   /// One whole answer: lines up to a status line that is not 1xx, text
   /// bodies included.
   std::string ReadAnswer();
+  /// One HTTP response: its head through the empty line, then as many
+  /// bytes as its Content-Length says (none when `head` is true: the
+  /// answer to a HEAD). Empty at the end of the connection or the limit.
+  std::string ReadHttpResponse(bool head = false);
   /// Everything until the server closes the connection (or the limit).
   std::string ReadToEnd(std::chrono::milliseconds limit = std::chrono::seconds(10));
   /// Whether the server closed the connection within `limit`.

@@ -1,0 +1,203 @@
+#include "lookixd/http_connection.h"
+
+#include <boost/beast/core/error.hpp>
+#include <boost/beast/http/error.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/write.hpp>
+#include <ctime>
+#include <new>
+
+#include "lookixd/worker.h"
+#include "reader/dixread.h"
+
+namespace dix::lookixd {
+namespace {
+
+namespace beast = boost::beast;
+namespace http = boost::beast::http;
+
+/// Bytes asked of the socket at a time while a request is read.
+constexpr size_t kReadChunk = 4096;
+/// How long a closing connection reads what its client still sends.
+constexpr std::chrono::seconds kLinger{2};
+
+/// The Date header's text for now (IMF-fixdate).
+std::string HttpDate() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[64];
+  std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &utc);
+  return text;
+}
+
+std::string_view View(beast::string_view text) {
+  return std::string_view(text.data(), text.size());
+}
+
+}  // namespace
+
+HttpConnection::HttpConnection(Worker& worker, asio::ip::tcp::socket socket)
+    : worker_(worker),
+      environment_(*worker.http),
+      stream_(std::move(socket)),
+      buffer_(kHttpHeaderLimit + kHttpBodyLimit + kReadChunk) {
+  worker_.http_connections.insert(this);
+  environment_.counters->connections.fetch_add(1, std::memory_order_relaxed);
+}
+
+HttpConnection::~HttpConnection() {
+  worker_.http_connections.erase(this);
+  environment_.counters->connections.fetch_sub(1, std::memory_order_relaxed);
+}
+
+void HttpConnection::Start() {
+  ErrorCode error;
+  stream_.socket().set_option(asio::ip::tcp::no_delay(true), error);
+  if (worker_.stopping) return Close();
+  ReadRequest();
+}
+
+void HttpConnection::Stop() {
+  stopping_ = true;
+  if (waiting_) Close();
+}
+
+void HttpConnection::ReadRequest() {
+  if (closed_) return;
+  if (stopping_) return Close();
+  parser_.emplace();
+  parser_->header_limit(static_cast<std::uint32_t>(kHttpHeaderLimit));
+  parser_->body_limit(kHttpBodyLimit);
+  if (buffer_.size() > 0) return ReadRest();
+  // Between requests: the idle timeout, and no request begun.
+  waiting_ = true;
+  stream_.expires_after(environment_.idle_timeout);
+  stream_.async_read_some(buffer_.prepare(kReadChunk),
+                          [self = shared_from_this()](const ErrorCode& error, size_t count) {
+                            self->OnFirstBytes(error, count);
+                          });
+}
+
+void HttpConnection::OnFirstBytes(const ErrorCode& error, size_t count) {
+  waiting_ = false;
+  if (error || closed_) return Close();
+  buffer_.commit(count);
+  ReadRest();
+}
+
+void HttpConnection::ReadRest() {
+  stream_.expires_after(environment_.request_timeout);
+  http::async_read(
+      stream_, buffer_, *parser_,
+      [self = shared_from_this()](const ErrorCode& error, size_t) { self->OnRead(error); });
+}
+
+void HttpConnection::OnRead(const ErrorCode& error) {
+  if (closed_) return;
+  if (error == http::error::header_limit) {
+    // The parser takes the request line as soon as it is whole: a request
+    // without a target by now has a request line too long.
+    if (parser_->get().target().empty()) return Refuse(414, "the request target is too long");
+    return Refuse(431, "the request's headers are too large");
+  }
+  if (error == http::error::body_limit) return Refuse(413, "the request's body is too large");
+  if (error == http::error::end_of_stream || error == beast::error::timeout ||
+      error == asio::error::eof || error == asio::error::connection_reset ||
+      error == asio::error::operation_aborted) {
+    return Close();
+  }
+  if (error) return Refuse(400, std::string("the request cannot be read: ") + error.message());
+  const Request& request = parser_->get();
+  // A length both counted and chunked is read two ways by two servers:
+  // never guess which.
+  if (request.count(http::field::content_length) > 0 &&
+      request.count(http::field::transfer_encoding) > 0) {
+    return Refuse(400, "the request has both Content-Length and Transfer-Encoding");
+  }
+  // A body coded some other way than chunked has no length to read it by.
+  if (request.count(http::field::transfer_encoding) > 0 && !parser_->chunked()) {
+    return Refuse(400, "the request's Transfer-Encoding is not chunked");
+  }
+  if (request.target().size() > kHttpTargetLimit) {
+    return Refuse(414, "the request target is too long");
+  }
+  Answer(request);
+}
+
+void HttpConnection::Answer(const Request& request) {
+  const bool head = request.method() == http::verb::head;
+  WebRequest web;
+  web.method = View(request.method_string());
+  web.target = View(request.target());
+  web.if_none_match = View(request[http::field::if_none_match]);
+  web.origin = View(request[http::field::origin]);
+  WebResponse answer;
+  try {
+    answer = Respond(web, *environment_.dictionaries, environment_.web);
+  } catch (const std::bad_alloc&) {
+    answer = ErrorResponse(503, "the server is short of memory");
+  }
+  Send(std::move(answer), head, request.keep_alive() && request.version() >= 11);
+}
+
+void HttpConnection::Refuse(int status, std::string_view message) {
+  Send(ErrorResponse(status, message), false, false);
+}
+
+void HttpConnection::Send(WebResponse answer, bool head, bool keep_alive) {
+  closing_ = !keep_alive || stopping_;
+  response_ = Response(static_cast<http::status>(answer.status), 11);
+  response_.set(http::field::server, std::string("LOOKIXD/") + dix_version());
+  response_.set(http::field::date, HttpDate());
+  if (!answer.content_type.empty()) {
+    response_.set(http::field::content_type, answer.content_type);
+  }
+  response_.set("X-Content-Type-Options", "nosniff");
+  response_.set("Referrer-Policy", "no-referrer");
+  for (auto& [name, value] : answer.headers) response_.insert(name, value);
+  response_.keep_alive(!closing_);
+  response_.body() = std::move(answer.body);
+  response_.prepare_payload();
+  // HEAD: the headers of the GET, Content-Length included, and no body.
+  if (head) response_.body().clear();
+  stream_.expires_after(environment_.idle_timeout);
+  http::async_write(
+      stream_, response_,
+      [self = shared_from_this()](const ErrorCode& error, size_t) { self->OnWritten(error); });
+}
+
+void HttpConnection::OnWritten(const ErrorCode& error) {
+  if (error || closed_) return Close();
+  if (closing_) return Linger();
+  // Drop what the parser consumed; a pipelined request may follow.
+  ReadRequest();
+}
+
+void HttpConnection::Linger() {
+  ErrorCode ignored;
+  stream_.socket().shutdown(asio::socket_base::shutdown_send, ignored);
+  // One deadline for the whole discard: a client that goes on sending is
+  // cut off all the same.
+  stream_.expires_after(kLinger);
+  Discard();
+}
+
+void HttpConnection::Discard() {
+  buffer_.clear();
+  stream_.async_read_some(buffer_.prepare(kReadChunk),
+                          [self = shared_from_this()](const ErrorCode& error, size_t) {
+                            if (error) return self->Close();
+                            self->Discard();
+                          });
+}
+
+void HttpConnection::Close() {
+  if (closed_) return;
+  closed_ = true;
+  ErrorCode ignored;
+  stream_.socket().shutdown(asio::socket_base::shutdown_both, ignored);
+  stream_.close();
+}
+
+}  // namespace dix::lookixd

@@ -1,0 +1,93 @@
+// One HTTP client on its socket: requests read with Boost.Beast's parser
+// within limits of size and time, answered by Respond, one at a time and
+// in order (so pipelined requests queue in the socket, not in memory),
+// over a kept-alive connection until the client or the server ends it.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+#include "lookixd/asio.h"
+// Beast after Asio's one configuration.
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http/message.hpp>
+#include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/string_body.hpp>
+
+#include "lookixd/dictionaries.h"
+#include "lookixd/http_routes.h"
+#include "lookixd/session.h"
+
+namespace dix::lookixd {
+
+struct Worker;
+
+/// What the HTTP connections of a server share.
+struct HttpEnvironment {
+  const DictionarySource* dictionaries = nullptr;
+  ServerCounters* counters = nullptr;
+  WebOptions web;
+  /// The longest wait for a client's next request on a kept-alive
+  /// connection, and for a client to take an answer.
+  std::chrono::seconds idle_timeout{60};
+  /// The longest a request may take to arrive once it has begun (a client
+  /// that sends its headers a byte at a time is cut off); at most the idle
+  /// timeout.
+  std::chrono::seconds request_timeout{10};
+};
+
+/// The largest request line with its headers, in bytes.
+inline constexpr size_t kHttpHeaderLimit = 16 * 1024;
+/// The longest request target, in bytes.
+inline constexpr size_t kHttpTargetLimit = 4 * 1024;
+/// The largest request body (no route takes one; a form may carry a few).
+inline constexpr size_t kHttpBodyLimit = 16 * 1024;
+
+class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
+ public:
+  /// REQUIRES: `socket` belongs to `worker`'s context; called on its thread.
+  HttpConnection(Worker& worker, asio::ip::tcp::socket socket);
+  ~HttpConnection();
+
+  /// Starts reading requests.
+  void Start();
+  /// The server is stopping: a request being read or answered is answered
+  /// (with "Connection: close"); a connection waiting for one closes now.
+  void Stop();
+
+ private:
+  using Request = boost::beast::http::request<boost::beast::http::string_body>;
+  using Response = boost::beast::http::response<boost::beast::http::string_body>;
+
+  void ReadRequest();
+  void OnFirstBytes(const ErrorCode& error, size_t count);
+  void ReadRest();
+  void OnRead(const ErrorCode& error);
+  /// Answers the request read.
+  void Answer(const Request& request);
+  /// Answers `status` with `message` and closes: the request could not be
+  /// read, so nothing after it can be.
+  void Refuse(int status, std::string_view message);
+  void Send(WebResponse answer, bool head, bool keep_alive);
+  void OnWritten(const ErrorCode& error);
+  /// Closes after the answer sent, reading what the client still sends
+  /// for a moment so that the answer is not lost to a reset.
+  void Linger();
+  void Discard();
+  void Close();
+
+  Worker& worker_;
+  const HttpEnvironment& environment_;
+  boost::beast::tcp_stream stream_;
+  boost::beast::flat_buffer buffer_;
+  std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;
+  Response response_;
+  bool waiting_ = false;  ///< between requests, nothing of the next one read
+  bool closing_ = false;  ///< the answer being sent is the last
+  bool stopping_ = false;
+  bool closed_ = false;
+};
+
+}  // namespace dix::lookixd
