@@ -7,6 +7,7 @@
 #include "common/format.h"
 #include "dicconv/cedict_line.h"
 #include "dicconv/dicconv_messages.h"
+#include "dicconv/sense_splitter.h"
 
 namespace dix::dicconv {
 namespace {
@@ -123,11 +124,14 @@ void Converter::AddEntry(const CedictLine& parsed, long number) {
   out += " [";
   if (!encoder_.Append(parsed.reading, out)) return LeaveOut(LeftOut::kReading, number);
   out += "] /";
-  if (!encoder_.Append(parsed.senses, out)) {
+  SplitResult split;
+  if (!strict_) split = SplitSenses(parsed.senses);
+  const std::string_view senses = strict_ ? parsed.senses : std::string_view(split.senses);
+  if (!encoder_.Append(senses, out)) {
     if (strict_) return LeaveOut(LeftOut::kSenses, number);
     // The rules need the pairs of every entry: rewritten at the end.
     entry.number = number;
-    waiting_.push_back({entries_.size(), std::string(parsed.senses)});
+    waiting_.push_back({entries_.size(), std::string(senses), split.changed});
     entries_.push_back(std::move(entry));
     return;
   }
@@ -135,6 +139,15 @@ void Converter::AddEntry(const CedictLine& parsed, long number) {
   if (out.size() > kLongestLine) return LeaveOut(LeftOut::kTooLong, number);
   entry_bytes_ += out.size();
   entries_.push_back(std::move(entry));
+  CountRewrites(split.changed, number);
+}
+
+void Converter::CountRewrites(unsigned changed, long number) {
+  // Rewritten entries are counted after the others: keep the earliest line.
+  for (size_t rule = 0; rule < rewritten_.size(); ++rule) {
+    if ((changed & (1u << rule)) == 0) continue;
+    if (rewritten_[rule]++ == 0 || number < first_rewritten_[rule]) first_rewritten_[rule] = number;
+  }
 }
 
 void Converter::RewriteWaiting() {
@@ -156,10 +169,7 @@ void Converter::RewriteWaiting() {
     }
     entry.left_out = false;
     entry_bytes_ += entry.line.size();
-    for (size_t rule = 0; rule < rewritten_.size(); ++rule) {
-      if ((result.changed & (1u << rule)) == 0) continue;
-      if (rewritten_[rule]++ == 0) first_rewritten_[rule] = entry.number;
-    }
+    CountRewrites(result.changed | w.split, entry.number);
   }
   waiting_.clear();
   std::erase_if(entries_, [](const Entry& e) { return e.left_out; });

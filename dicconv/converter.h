@@ -31,8 +31,8 @@ inline constexpr uint64_t kOutputLimit = uint64_t{kLargestDictionary} + 1;
 
 class Converter {
  public:
-  /// With `strict`, senses are taken only as they stand: an entry whose
-  /// senses would need a rewrite is left out.
+  /// With `strict`, senses are taken only as they stand: no sense is split,
+  /// and an entry whose senses would need a rewrite to encode is left out.
   explicit Converter(bool strict = false) : strict_(strict) {}
 
   /// Takes one input line, without its line feed; `number` counts from 1.
@@ -72,10 +72,13 @@ class Converter {
   struct Waiting {
     size_t entry;
     std::string senses;
+    unsigned split;  ///< the Rewrite bits SplitSenses set
   };
 
   void AddEntry(const CedictLine& parsed, long number);
   void LeaveOut(LeftOut reason, long number);
+  /// Counts a kept entry for each Rewrite bit of `changed`.
+  void CountRewrites(unsigned changed, long number);
   void RewriteWaiting();
   void NoteComment(std::string_view line, long number);
   void EndHeader();

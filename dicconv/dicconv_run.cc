@@ -84,6 +84,9 @@ void PrintSummary(Console& console, const Converter& converter) {
       {Rewrite::kCrossReference, msg::kRuleCrossReference},
       {Rewrite::kTraditional, msg::kRuleTraditional},
       {Rewrite::kTypography, msg::kRuleTypography},
+      {Rewrite::kAlternatives, msg::kRuleAlternatives},
+      {Rewrite::kNote, msg::kRuleNote},
+      {Rewrite::kLeadingNote, msg::kRuleLeadingNote},
   };
   for (const auto& r : kRules) {
     PrintCount(console, msg::kRewrote, converter.rewritten(r.rule), r.text,

@@ -25,7 +25,7 @@ std::string SimplifyCharacters(std::string_view senses, const SimplifiedPairs& p
 SenseRewriter::Result SenseRewriter::Rewritten(std::string_view senses) {
   Result result;
   std::string text(senses);
-  for (int rule = 0; rule < static_cast<int>(Rewrite::kCount); ++rule) {
+  for (int rule = 0; rule < kEncodingRewrites; ++rule) {
     std::string next;
     switch (static_cast<Rewrite>(rule)) {
       case Rewrite::kCrossReference:
@@ -37,7 +37,7 @@ SenseRewriter::Result SenseRewriter::Rewritten(std::string_view senses) {
       case Rewrite::kTypography:
         next = PlainTypography(text, encoder_);
         break;
-      case Rewrite::kCount:
+      default:
         break;
     }
     if (next == text) continue;

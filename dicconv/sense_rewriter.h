@@ -12,8 +12,21 @@
 
 namespace dix::dicconv {
 
-/// The rewrites, in the order they are tried.
-enum class Rewrite { kCrossReference, kTraditional, kTypography, kCount };
+/// The rewrites: first those tried, in this order, until the senses encode;
+/// then those that give every entry's senses the form the index reads
+/// (sense_splitter.h), which come before them in a run.
+enum class Rewrite {
+  kCrossReference,
+  kTraditional,
+  kTypography,
+  kAlternatives,
+  kNote,
+  kLeadingNote,
+  kCount
+};
+
+/// The rules SenseRewriter tries, those before it in Rewrite.
+inline constexpr int kEncodingRewrites = static_cast<int>(Rewrite::kAlternatives);
 
 /// `senses` (valid UTF-8) with each character GB2312 lacks replaced by the
 /// one simplified character the dictionary's headwords pair it with, where

@@ -11,6 +11,7 @@
 
 #include "index_format/keywords.h"
 #include "reader/dixread.h"
+#include "reader/pinyin_table.h"
 #include "reader/reader.h"
 
 namespace dix::reader {
@@ -32,6 +33,9 @@ class Cursor {
 
   int FindWords(std::string_view query, int word_limit, int flags);
   int FindHanzi(std::string_view word, int groups);
+  /// The lines of `table` (made from this cursor's dictionary) whose
+  /// reading matches the pinyin `query`; each is read and checked again.
+  int FindPinyin(const PinyinTable& table, std::string_view query, int groups);
   int Next(dix_line& line);
   int Read(uint32_t offset, char* buffer, size_t size, size_t& got);
 
@@ -57,7 +61,7 @@ class Cursor {
  private:
   struct Result {
     uint32_t offset;
-    uint32_t rank;  // whole sense first, then headword length
+    uint64_t rank;  // RankKey: lower first
     int group;
     uint32_t kept_at = 0;  // the line's bytes in arena_, when kept
     uint32_t kept = 0;
@@ -140,6 +144,10 @@ class Cursor {
   int walk_group_ = 0;
   std::string word_;
   std::string_view kept_read_;  // the read Classify looked at last
+
+  // A pinyin lookup: the table's lines, and a line's reading taken apart.
+  std::vector<PinyinTable::Found> pinyin_found_;
+  Reading reading_;
 };
 
 }  // namespace dix::reader

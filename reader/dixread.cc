@@ -4,12 +4,18 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
+#include "common/format.h"
 #include "reader/cursor.h"
 #include "reader/dictionary_warnings.h"
+#include "reader/keyword_set.h"
+#include "reader/pinyin.h"
+#include "reader/pinyin_table.h"
 #include "reader/reader.h"
 #include "reader/reader_messages.h"
 #include "reader/text_conversion.h"
+#include "reader/tone_marks.h"
 
 struct dix_reader {
   std::unique_ptr<dix::reader::Reader> reader;
@@ -21,9 +27,65 @@ struct dix_cursor {
   dix::reader::Cursor cursor;
 };
 
+struct dix_pinyin {
+  dix_pinyin(const dix::reader::Reader& r, std::string_view bytes)
+      : reader(r), table(bytes, r.header_end()) {}
+  const dix::reader::Reader& reader;
+  const dix::reader::PinyinTable table;
+};
+
+struct dix_keywords {
+  dix_keywords(std::string_view bytes, int word_limit) : set(bytes, word_limit) {}
+  const dix::reader::KeywordSet set;
+};
+
 namespace {
 
 using dix::reader::Status;
+
+// The whole dictionary read through `cursor` into `bytes`.
+int ReadDictionary(dix::reader::Cursor& cursor, std::string& bytes) {
+  cursor.Reset();
+  bytes.assign(cursor.reader().dictionary_size(), '\0');
+  size_t got;
+  if (int code = cursor.Read(0, bytes.data(), bytes.size(), got)) return code;
+  if (got != bytes.size()) return cursor.ReadFailure();
+  return DIX_OK;
+}
+
+// A table made by `make` from the whole dictionary, read through `cursor`,
+// into *out.
+template <class Table, class Make>
+int MakeTable(dix_cursor* cursor, Table** out, Make make) {
+  if (out != nullptr) *out = nullptr;
+  return Guard(cursor, [&](dix::reader::Cursor& c) {
+    if (out == nullptr) return c.Fail(DIX_EMISUSE, dix::reader::msg::kMisuse);
+    std::string bytes;
+    if (int code = ReadDictionary(c, bytes)) return code;
+    *out = make(c, bytes);
+    return DIX_OK;
+  });
+}
+
+// `text` into the caller's `out` (room for `size`), as the conversions
+// deliver.
+int Deliver(const std::string& text, char* out, size_t size, size_t* written) {
+  *written = 0;
+  if (text.size() > size) return DIX_ECONVERT;
+  std::memcpy(out, text.data(), text.size());
+  if (text.size() < size) out[text.size()] = '\0';
+  *written = text.size();
+  return DIX_OK;
+}
+
+template <class Body>
+int Plain(Body body) {
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    return DIX_ENOMEM;
+  }
+}
 
 template <class Body>
 int Guard(dix_cursor* cursor, Body body) {
@@ -222,6 +284,109 @@ int dix_check_dictionary(dix_cursor* cursor, dix_warn_fn warn, void* context, in
       if (warnings != nullptr) *warnings |= w.kind;
       if (warn != nullptr) warn(context, w.kind, w.message.c_str());
     }
+    return DIX_OK;
+  });
+}
+
+int dix_pinyin_open(dix_cursor* cursor, dix_pinyin** table) {
+  return MakeTable(cursor, table, [](dix::reader::Cursor& c, std::string_view bytes) {
+    return new dix_pinyin(c.reader(), bytes);
+  });
+}
+
+void dix_pinyin_close(dix_pinyin* table) {
+  delete table;
+}
+
+size_t dix_pinyin_memory(const dix_pinyin* table) {
+  return table == nullptr ? 0 : sizeof *table + table->table.memory();
+}
+
+int dix_find_pinyin(dix_cursor* cursor, const dix_pinyin* table, const char* query, size_t length,
+                    int groups) {
+  return Guard(cursor, [&](dix::reader::Cursor& c) {
+    if (table == nullptr || (query == nullptr && length > 0)) {
+      return c.Fail(DIX_EMISUSE, dix::reader::msg::kMisuse);
+    }
+    if (&table->reader != &c.reader()) return c.Fail(DIX_EMISUSE, dix::reader::msg::kOtherReader);
+    return c.FindPinyin(table->table, std::string_view(query == nullptr ? "" : query, length),
+                        groups);
+  });
+}
+
+int dix_pinyin_normalize(const char* query, size_t length, char* out, size_t size,
+                         size_t* written) {
+  if ((query == nullptr && length > 0) || (out == nullptr && size > 0) || written == nullptr) {
+    return DIX_EMISUSE;
+  }
+  return Plain([&] {
+    const auto parsed =
+        dix::reader::ParsePinyinQuery(std::string_view(query == nullptr ? "" : query, length));
+    *written = 0;
+    if (!parsed) return DIX_EQUERY;
+    return Deliver(dix::reader::NumberedPinyin(*parsed), out, size, written);
+  });
+}
+
+int dix_pinyin_marks(const char* reading, size_t length, char* out, size_t size, size_t* written) {
+  if ((reading == nullptr && length > 0) || (out == nullptr && size > 0) || written == nullptr) {
+    return DIX_EMISUSE;
+  }
+  return Plain([&] {
+    // GB2312 is ASCII where pinyin is: the marks are put on the UTF-8.
+    const std::string utf8 =
+        dix::reader::Gb2312ToUtf8(std::string_view(reading == nullptr ? "" : reading, length));
+    return Deliver(dix::reader::ToneMarks(utf8), out, size, written);
+  });
+}
+
+int dix_keywords_open(dix_cursor* cursor, int word_limit, dix_keywords** set) {
+  if (cursor != nullptr && (word_limit < 1 || word_limit > 32767)) {
+    if (set != nullptr) *set = nullptr;
+    return cursor->cursor.Fail(DIX_EMISUSE,
+                               dix::Format(dix::reader::msg::kBadWordLimit, word_limit));
+  }
+  return MakeTable(cursor, set, [&](dix::reader::Cursor&, std::string_view bytes) {
+    return new dix_keywords(bytes, word_limit);
+  });
+}
+
+void dix_keywords_close(dix_keywords* set) {
+  delete set;
+}
+
+size_t dix_keywords_memory(const dix_keywords* set) {
+  return set == nullptr ? 0 : sizeof *set + set->set.memory();
+}
+
+size_t dix_keywords_count(const dix_keywords* set) {
+  return set == nullptr ? 0 : set->set.size();
+}
+
+int dix_suggest(const dix_keywords* set, const char* word, size_t length, int kind,
+                const char** words, size_t most, size_t* found) {
+  if (set == nullptr || (word == nullptr && length > 0) || (words == nullptr && most > 0) ||
+      found == nullptr || kind < DIX_SUGGEST_EXACT || kind > DIX_SUGGEST_NEAR) {
+    return DIX_EMISUSE;
+  }
+  *found = 0;
+  if (length == 0 || length > 255) return DIX_EQUERY;
+  return Plain([&] {
+    std::string lower(word, length);
+    for (char& c : lower) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      if (c < 'a' || c > 'z') return DIX_EQUERY;
+    }
+    std::vector<uint32_t> matches;
+    if (kind == DIX_SUGGEST_EXACT) {
+      if (const long i = set->set.Find(lower); i >= 0) matches.push_back(static_cast<uint32_t>(i));
+    } else if (kind == DIX_SUGGEST_PREFIX) {
+      set->set.Prefix(lower, matches);
+    } else {
+      set->set.Near(lower, matches);
+    }
+    for (size_t i = 0; i < matches.size() && i < most; ++i) words[i] = set->set.word(matches[i]);
+    *found = matches.size();
     return DIX_OK;
   });
 }

@@ -134,17 +134,24 @@ const char* dix_cursor_errmsg(const dix_cursor* cursor);
  * the word limit the index was built with (1 to 32767; senses of more
  * words are not indexed, so words found only in them are not found).
  *
- * `flags` 0 gives the lines in dictionary order; DIX_RANKED gives first the
- * lines one of whose senses is the query itself (its words, in order, and
- * nothing else), then the others, each part by headword length and then
- * in dictionary order.
+ * `flags` 0 gives the lines in dictionary order; DIX_RANKED gives them as a
+ * learner who typed a gloss wants them: first the lines one of whose senses
+ * is the query itself (its words, in order, and nothing else; notes in
+ * parentheses aside; as typed before with a leading "to", "a", "an" or
+ * "the" of either left aside), then by the place of the first sense that
+ * holds the query's words (the first is the main meaning), then the lines
+ * whose headword begins more of the lines after it (its compounds, in a
+ * dictionary ordered by headword), then headwords of GB2312's level-1
+ * hanzi only, then by headword length, then in dictionary order.
+ * dix_line.group is 1 for a line with a sense that is the query.
  *
  * A line longer than the builder's read (1023 bytes) is read by it in
  * pieces, each taken apart as a line of its own: words found in a later
  * piece find the whole line (its offset is the line's).
  *
  * Reads: two table entries per word, the shortest of the words' slots, and
- * for each line of that slot the 1023 bytes a builder reads there.
+ * for each line of that slot the 1023 bytes a builder reads there, and the
+ * 4096 bytes from the start of each line found (mostly read with it).
  * Memory: within the cursor.
  * Returns DIX_OK (then dix_next gives the lines), DIX_EMISUSE, DIX_ENOINDEX,
  * DIX_EQUERY (no word left), DIX_EIO or DIX_EDAMAGED. */
@@ -232,6 +239,94 @@ int dix_check_dictionary(dix_cursor* cursor, dix_warn_fn warn, void* context, in
 /* Reads done through the cursor so far (each pread counts one), for
  * measuring. */
 uint64_t dix_cursor_reads(const dix_cursor* cursor);
+
+/* Pinyin lookups. The index files hold no readings: a pinyin table is made
+ * in memory from the whole dictionary, once, and then serves any number of
+ * lookups from any number of threads (it is never changed). A table
+ * belongs to the reader whose cursor made it and is closed before it.
+ *
+ * dix_pinyin_open reads the dictionary through `cursor` and stores a new
+ * table in *table. Memory: about 30 bytes per entry line (dix_pinyin_memory
+ * tells), and the dictionary's size while it is made. Returns DIX_OK,
+ * DIX_EMISUSE, DIX_ENOMEM or DIX_EIO (the message is the cursor's). */
+typedef struct dix_pinyin dix_pinyin;
+int dix_pinyin_open(dix_cursor* cursor, dix_pinyin** table);
+void dix_pinyin_close(dix_pinyin* table);
+size_t dix_pinyin_memory(const dix_pinyin* table);
+
+/* Looks up the entry lines whose reading is the pinyin `query` (`length`
+ * bytes of UTF-8; GB2312's accented letters are taken too): tone numbers
+ * ("dian4 nao3", "dian4nao3"), tone marks ("diàn nǎo") or none ("dian
+ * nao", "diannao"), u-umlaut as itself, "v" or "u:", syllables with or
+ * without spaces, apostrophes or hyphens between them. Case does not
+ * matter. A syllable without a tone matches any; a tone given must be the
+ * line's (5 or 0 is the neutral tone); a space or a tone number between two
+ * letters must fall between two syllables of the line's reading.
+ *
+ * `groups`: DIX_EQUAL for the lines whose reading is the query, DIX_PREFIX
+ * for those whose reading begins with it and is longer; they come in that
+ * order (dix_line.group says which), each ranked as a learner looks words
+ * up: fewer syllables first, then common words before proper names (those
+ * whose reading starts with a capital), entries of their own before those
+ * that only refer to another ("variant of ...", "see ..."), headwords of
+ * GB2312's first level alone first, headwords that more entries begin with first, shorter
+ * headwords, dictionary order. Each line is read and checked against the
+ * query before it is handed out; a line that no longer has the reading the
+ * table holds gives DIX_EIO (the dictionary changed: make a new table).
+ * Returns DIX_OK (then dix_next gives the lines), DIX_EMISUSE, DIX_EQUERY
+ * (not pinyin) or DIX_EIO. */
+int dix_find_pinyin(dix_cursor* cursor, const dix_pinyin* table, const char* query, size_t length,
+                    int groups);
+
+/* The pinyin `query` (as dix_find_pinyin takes it) in the dictionary's own
+ * form, lower case, syllables apart, tone numbers where the query gives
+ * them: "Diànnǎo" gives "dian4 nao3", "nv3er2" "nv3 er2". Into `out`, room
+ * for `size` bytes, a NUL added when room is left; the count in *written.
+ * Returns DIX_OK, DIX_EMISUSE, DIX_EQUERY (not pinyin) or DIX_ECONVERT (no
+ * room). Safe from any thread. */
+int dix_pinyin_normalize(const char* query, size_t length, char* out, size_t size, size_t* written);
+
+/* A reading as the dictionary writes it ("dian4 nao3", "lu:4", GB2312
+ * bytes) in UTF-8 with tone marks ("diàn nǎo", "lǜ"); the neutral tone
+ * ("ma5") has no mark; a syllable without a vowel ("m2") and what is no
+ * syllable are kept as written, in UTF-8. Into `out` as
+ * dix_pinyin_normalize (UTF-8 needs at most twice the reading's bytes).
+ * Returns DIX_OK, DIX_EMISUSE or DIX_ECONVERT (no room). */
+int dix_pinyin_marks(const char* reading, size_t length, char* out, size_t size, size_t* written);
+
+/* Suggestions for English words. A keyword set holds every keyword of the
+ * dictionary as the forward builder finds it under `word_limit` (the limit
+ * the forward index was built with), with how many lines hold each: the
+ * words a lookup can find. Made once, in memory, from the whole
+ * dictionary, through `cursor`; never changed, so any thread may use it.
+ * Memory: about 17 bytes per keyword (dix_keywords_memory tells), and the
+ * dictionary's size while it is made. Returns DIX_OK, DIX_EMISUSE,
+ * DIX_ENOMEM or DIX_EIO. */
+typedef struct dix_keywords dix_keywords;
+int dix_keywords_open(dix_cursor* cursor, int word_limit, dix_keywords** set);
+void dix_keywords_close(dix_keywords* set);
+size_t dix_keywords_memory(const dix_keywords* set);
+/* The number of keywords in the set. */
+size_t dix_keywords_count(const dix_keywords* set);
+
+/* The keywords of `set` for the word `word` (`length` bytes of ASCII
+ * letters, any case):
+ *   DIX_SUGGEST_EXACT  the word itself, when it is a keyword;
+ *   DIX_SUGGEST_PREFIX the keywords that begin with it, itself included;
+ *   DIX_SUGGEST_NEAR   those one edit away: a letter left out, added or
+ *                      changed, or two neighbours swapped ("compter" gives
+ *                      "computer"); the word itself is not among them.
+ * Ranked: the keywords more lines hold first, then alphabetically. Stores
+ * up to `most` of them in words[] (lower case, NUL-terminated, valid until
+ * dix_keywords_close) and the number there are in *found (may be more than
+ * `most`). Returns DIX_OK (also when none is found), DIX_EMISUSE, DIX_EQUERY
+ * (a byte that is no ASCII letter, or more than 255) or DIX_ENOMEM. Safe
+ * from any thread. */
+#define DIX_SUGGEST_EXACT 0
+#define DIX_SUGGEST_PREFIX 1
+#define DIX_SUGGEST_NEAR 2
+int dix_suggest(const dix_keywords* set, const char* word, size_t length, int kind,
+                const char** words, size_t most, size_t* found);
 
 /* Converts `length` bytes of `text` from UTF-8 to GB2312 (dix_to_gb2312) or
  * from the dictionary's GB2312 to UTF-8 (dix_to_utf8) into `out`, which has

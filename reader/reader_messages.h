@@ -81,6 +81,12 @@ inline constexpr const char* kNotHanziWord =
 inline constexpr const char* kNotUtf8 =
     "the text is not UTF-8, or holds a character that GB2312 does not have";
 inline constexpr const char* kNoRoom = "the converted text does not fit the buffer";
+inline constexpr const char* kNotPinyin =
+    "the query is not pinyin: letters, tone marks or tone numbers 1 to 5, and spaces, "
+    "apostrophes or hyphens between syllables";
+inline constexpr const char* kChangedUnderTable =
+    "File %s changed since its tables were made: they must be made again";
+inline constexpr const char* kOtherReader = "the table was made from another reader";
 
 }  // namespace dix::reader::msg
 

@@ -4,57 +4,16 @@
 #include "common/format.h"
 #include "index_format/entry_lines.h"
 #include "index_format/keywords.h"
+#include "index_format/letter_runs.h"
 #include "index_format/lower_case.h"
 #include "reader/cursor.h"
-#include "reader/headword.h"
 #include "reader/reader_messages.h"
+#include "reader/word_rank.h"
 
 namespace dix::reader {
 namespace {
 
 constexpr size_t kMostQueryBytes = 1023;
-
-bool IsLetter(char c) {
-  return c >= 'a' && c <= 'z';
-}
-
-// The runs of letters of `text`, which is lower-cased already.
-template <class OnRun>
-void ForEachRun(std::string_view text, OnRun on_run) {
-  size_t i = 0;
-  while (i < text.size()) {
-    if (!IsLetter(text[i])) {
-      ++i;
-      continue;
-    }
-    size_t j = i;
-    while (j < text.size() && IsLetter(text[j])) ++j;
-    on_run(text.substr(i, j - i));
-    i = j;
-  }
-}
-
-// Whether one of the senses of the lower-cased line `text` has exactly the
-// runs of letters `runs`.
-bool HasSense(std::string_view text, const std::vector<std::string_view>& runs) {
-  size_t at = text.find(']', 1);
-  if (at == std::string_view::npos) return false;
-  std::string_view senses = text.substr(at + 1);
-  while (!senses.empty()) {
-    size_t end = senses.find_first_of("/\n");
-    std::string_view sense = senses.substr(0, end);
-    size_t i = 0;
-    bool same = true;
-    ForEachRun(sense, [&](std::string_view run) {
-      same = same && i < runs.size() && runs[i] == run;
-      ++i;
-    });
-    if (same && i == runs.size()) return true;
-    if (end == std::string_view::npos) break;
-    senses.remove_prefix(end + 1);
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -73,7 +32,7 @@ int Cursor::FindWords(std::string_view query, int word_limit, int flags) {
   LowerCase(word_.data(), static_cast<int>(word_.size()));
   std::vector<std::string_view>& runs = runs_;
   runs.clear();
-  ForEachRun(word_, [&](std::string_view run) { runs.push_back(run); });
+  ForEachLetterRun(word_, [&](std::string_view run) { runs.push_back(run); });
   std::string_view words[kMostQueryBytes / 3 + 1];
   size_t count = 0;
   for (std::string_view run : runs) {
@@ -114,19 +73,14 @@ int Cursor::FindWords(std::string_view query, int word_limit, int flags) {
                          [&](const Keyword& keyword) { return keyword.word == word; });
     });
     if (!all) continue;
-    // The line as the builder reads it for its senses: up to a NUL,
-    // lower-cased.
-    lowered_.resize(std::min(lowered_.size(), lowered_.find('\0')));
-    LowerCase(lowered_.data(), static_cast<int>(lowered_.size()));
-    const int whole = HasSense(lowered_, runs) ? 1 : 0;
-    uint32_t headword = HeadwordLength(read);
-    if (line != offset) {
-      headword = HeadwordLength(Bytes(line, piece));
-      if (read_failed()) return ReadFailure();
-    }
-    const uint32_t rank = (whole ? 0u : 1u << 24) | headword;
-    results_.push_back({line, rank, whole});
-    if (line == offset) Keep(results_.back(), read);
+    // The line and those after it, for the ranking (a read of its own only
+    // when the window ends within them).
+    const size_t kept = read.size();
+    const std::string_view text = Bytes(line, kCompoundBytes);
+    if (read_failed()) return ReadFailure();
+    const RankFacts facts = RankFactsOf(text, runs, std::span(words, count));
+    results_.push_back({line, RankKey(facts, kAllRankRules), facts.whole != Whole::kNone ? 1 : 0});
+    if (line == offset) Keep(results_.back(), text.substr(0, kept));
   }
   if (flags & DIX_RANKED) {
     std::sort(results_.begin(), results_.end(), [](const Result& a, const Result& b) {

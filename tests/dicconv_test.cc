@@ -106,6 +106,9 @@ TEST(DicconvTest, ConvertsTheSampleInHeadwordOrder) {
           "Rewrote        1 entries: traditional characters to their simplified partner (first on "
           "line 21)\n"
           "Rewrote        1 entries: typography to GB2312 or ASCII (first on line 22)\n"
+          "Rewrote        0 entries: alternatives split into senses of their own\n"
+          "Rewrote        0 entries: notes after a short gloss made senses of their own\n"
+          "Rewrote        0 entries: notes before a short gloss made a sense of their own\n"
           "Left out       1 headword not in GB2312 (first on line 12)\n"
           "Left out       0 reading not in GB2312\n"
           "Left out       1 senses not in GB2312 (first on line 23)\n"
@@ -242,6 +245,50 @@ TEST(DicconvTest, CountsBadEntriesOfTheSameKindFromTheFirst) {
   EXPECT_EQ(converter.kept(), 1);
 }
 
+/// `rewritten` holds, per rule, the count and the first line.
+void ExpectRewrites(const Converter& converter, const std::vector<long>& rewritten) {
+  for (int rule = 0; rule < static_cast<int>(Rewrite::kCount); ++rule) {
+    EXPECT_EQ(converter.rewritten(static_cast<Rewrite>(rule)), rewritten[2 * rule]) << rule;
+    EXPECT_EQ(converter.first_rewritten(static_cast<Rewrite>(rule)), rewritten[2 * rule + 1])
+        << rule;
+  }
+}
+
+TEST(DicconvTest, SplitsSensesIntoTheFormTheIndexReadsUnlessStrict) {
+  const std::vector<std::string> lines = {
+      "AA AA [a1] /plain/",                                  // 1
+      "AB AB [a1] /big; large/x (y)/",                       // 2: alternatives
+      "AC AC [a1] /cat (CL:隻|只[zhi1])/",                   // 3: note, reference
+      "AD AD [a1] /(bound form) up; upper/",                 // 4: leading note
+      "AE AE [a1] /to eat; to consume/hot dog (loanword)/",  // 5: both
+      "隻 只 [zhi1] /classifier/",                           // 6: pairs 隻 with 只
+  };
+  struct Case {
+    bool strict;
+    std::string dictionary;
+    std::vector<long> rewritten;  // count, first line; per rule
+  } cases[] = {
+      {false,
+       kPlainHeader + "AA [a1] /plain/\n" + "AB [a1] /big/large/x/(y)/\n" +
+           "AC [a1] /cat/CL:" + kZhiOnly + "[zhi1]/\n" + "AD [a1] /(bound form)/up/upper/\n" +
+           "AE [a1] /to eat/to consume/hot dog/(loanword)/\n" + kZhiOnly + " [zhi1] /classifier/\n",
+       {1, 3, 0, 0, 0, 0, 3, 2, 3, 2, 1, 4}},
+      // As the source has them; the reference needs a rewrite to encode.
+      {true,
+       kPlainHeader + "AA [a1] /plain/\n" + "AB [a1] /big; large/x (y)/\n" +
+           "AD [a1] /(bound form) up; upper/\n" +
+           "AE [a1] /to eat; to consume/hot dog (loanword)/\n" + kZhiOnly +
+           " [zhi1] /classifier/\n",
+       {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.strict ? "strict" : "default");
+    Converter converter(c.strict);
+    EXPECT_EQ(Convert(lines, converter), c.dictionary);
+    ExpectRewrites(converter, c.rewritten);
+  }
+}
+
 TEST(DicconvTest, RewritesSensesAndCountsEachRuleUnlessStrict) {
   const std::string tail(1010, 'a');  // with 中 [zhong1] and 个: 1027 bytes
   const std::vector<std::string> lines = {
@@ -273,23 +320,19 @@ TEST(DicconvTest, RewritesSensesAndCountsEachRuleUnlessStrict) {
            kDian + kNao + " [dian4 nao3] /computer/\n" + kGe + " [ge4] /individual/\n" + kGe +
            " [ge4] /variant of " + kGe + "/\n" + kZhong + " [zhong1] /a\xA1\xAA" + "b/\n" + kZhong +
            " [zhong1] /plain/\n",
-       {1, 2, 1, 4, 1, 5},
+       {1, 2, 1, 4, 1, 5, 0, 0, 0, 0, 0, 0},
        {{LeftOut::kSenses, 1, 6}, {LeftOut::kTooLong, 2, 7}}},
       {true,
        kPlainHeader + kDian + kNao + " [dian4 nao3] /computer/\n" + kGe + " [ge4] /individual/\n" +
            kZhong + " [zhong1] /plain/\n",
-       {0, 0, 0, 0, 0, 0},
+       {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
        {{LeftOut::kSenses, 5, 2}, {LeftOut::kTooLong, 1, 9}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.strict ? "strict" : "default");
     Converter converter(c.strict);
     EXPECT_EQ(Convert(lines, converter), c.dictionary);
-    for (int rule = 0; rule < static_cast<int>(Rewrite::kCount); ++rule) {
-      EXPECT_EQ(converter.rewritten(static_cast<Rewrite>(rule)), c.rewritten[2 * rule]) << rule;
-      EXPECT_EQ(converter.first_rewritten(static_cast<Rewrite>(rule)), c.rewritten[2 * rule + 1])
-          << rule;
-    }
+    ExpectRewrites(converter, c.rewritten);
     for (const Count& count : c.left_out) {
       EXPECT_EQ(converter.left_out(count.reason), count.count);
       EXPECT_EQ(converter.first_left_out(count.reason), count.first);
@@ -541,6 +584,9 @@ TEST(DicconvTest, HelpVersionStrictAndFilesNamedLikeOptions) {
                 "Rewrote        0 entries: cross-references to their simplified half\n"
                 "Rewrote        0 entries: traditional characters to their simplified partner\n"
                 "Rewrote        0 entries: typography to GB2312 or ASCII\n"
+                "Rewrote        0 entries: alternatives split into senses of their own\n"
+                "Rewrote        0 entries: notes after a short gloss made senses of their own\n"
+                "Rewrote        0 entries: notes before a short gloss made a sense of their own\n"
                 "Left out       1 headword not in GB2312 (first on line 12)\n"
                 "Left out       0 reading not in GB2312\n"
                 "Left out       4 senses not in GB2312 (first on line 9)\n"),

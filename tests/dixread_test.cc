@@ -159,7 +159,9 @@ TEST_F(DixreadTest, QueriesOfSeveralWordsDropStopWordsAsASenseDoes) {
   }
 }
 
-TEST_F(DixreadTest, RankedWordsPutAWholeSenseFirstThenShortHeadwords) {
+TEST_F(DixreadTest, RankedWordsPutAWholeSenseFirstThenEarlySensesThenShortHeadwords) {
+  // A whole sense first (a note in parentheses is no part of it), then the
+  // earlier sense, then the shorter headword; in dictionary order last.
   Build(
       "\xB0\xA1\xB0\xA2\xB0\xA3 [a] /water/\n"
       "\xB0\xA4\xB0\xA5 [a] /salt water/\n"
@@ -169,12 +171,12 @@ TEST_F(DixreadTest, RankedWordsPutAWholeSenseFirstThenShortHeadwords) {
   Library lib(Path("NUVRA.DIC"), Path("WORDIX.DIC"), "");
   Found found = lib.Words("Water", 2, DIX_RANKED);
   ASSERT_EQ(found.code, DIX_OK) << found.message;
-  const std::vector<std::string> lines = {"\xB0\xA9 ", "\xB0\xA7", "\xB0\xA1", "\xB0\xA6",
+  const std::vector<std::string> lines = {"\xB0\xA6 ", "\xB0\xA9 ", "\xB0\xA1", "\xB0\xA7",
                                           "\xB0\xA4"};
   ASSERT_EQ(found.lines.size(), lines.size());
   for (size_t i = 0; i < lines.size(); ++i) {
     EXPECT_EQ(dictionary_.substr(found.lines[i].first, lines[i].size()), lines[i]) << i;
-    EXPECT_EQ(found.lines[i].second, i < 3 ? 1 : 0) << i;
+    EXPECT_EQ(found.lines[i].second, i < 4 ? 1 : 0) << i;
   }
 }
 

@@ -74,14 +74,15 @@ TEST_F(LookixLookupTest, StopWordIsFoundWhereItIsASenseAlone) {
 }
 
 TEST_F(LookixLookupTest, SeveralWordsFindTheLinesThatHoldThemAll) {
-  // Lines where the query is a whole sense first, then by headword length.
+  // Lines where the query is a whole sense first, the one where it is the
+  // first sense before the one where it is the third.
   ExpectFound(Lookix({"word", "great"}),
-              "大 [da4] /big/large/great/old/\n"
               "伟大 [wei3 da4] /great/mighty/\n"
+              "大 [da4] /big/large/great/old/\n"
               "长城 [chang2 cheng2] /Great Wall/the Great Wall of China/\n");
   ExpectFound(Lookix({"word", "great", "--limit", "2"}),
-              "大 [da4] /big/large/great/old/\n"
-              "伟大 [wei3 da4] /great/mighty/\n");
+              "伟大 [wei3 da4] /great/mighty/\n"
+              "大 [da4] /big/large/great/old/\n");
   ExpectFound(Lookix({"word", "Great Wall"}),
               "长城 [chang2 cheng2] /Great Wall/the Great Wall of China/\n");
   ExpectFound(Lookix({"word", "wall, GREAT"}),

@@ -95,9 +95,9 @@ TEST_F(LookixdTest, RawProtocolCases) {
   const std::string great =
       "150 3 definitions retrieved\r\n"
       "151 \"great\" en-zh \"English to Chinese: the entries that hold the word\"\r\n"
-      "大 [da4] /big/large/great/old/\r\n.\r\n"
-      "151 \"great\" en-zh \"English to Chinese: the entries that hold the word\"\r\n"
       "伟大 [wei3 da4] /great/mighty/\r\n.\r\n"
+      "151 \"great\" en-zh \"English to Chinese: the entries that hold the word\"\r\n"
+      "大 [da4] /big/large/great/old/\r\n.\r\n"
       "151 \"great\" en-zh \"English to Chinese: the entries that hold the word\"\r\n"
       "长城 [chang2 cheng2] /Great Wall/the Great Wall of China/\r\n.\r\n"
       "250 ok\r\n";

@@ -1,0 +1,91 @@
+#!/usr/bin/env python3
+"""The learner benchmark's queries: the most frequent words of a Chinese
+word-frequency list that are headwords of the converted dictionary, each
+with its first sense's gloss as a learner would type it.
+
+Usage: learner_queries.py FREQUENCIES SOURCE CONVERTED [COUNT]
+  FREQUENCIES  "word frequency [tag]" lines (python3-jieba's dict.txt)
+  SOURCE       the CC-CEDICT-style UTF-8 file the dictionary was made from
+  CONVERTED    the GB2312 dictionary DICCONV wrote from it
+  COUNT        how many words (default 1000)
+Writes "word<TAB>gloss" lines, most frequent first, in UTF-8.
+
+The gloss is taken from the source, so that DICCONV's rewrites cannot make
+the questions easier: the word's first entry (one with a lower-case reading
+when the word has one, since a learner asks for the common word, not the
+name; of its lower-case entries the one with the most senses, the main
+reading), its first sense that is no mere pointer to another entry ("variant
+of ...", "see ...", "CL:..."), the first of its "; " alternatives, without
+notes in parentheses and references to other entries; a sense that is all note gives the note's words.
+"""
+import re
+import sys
+
+POINTERS = re.compile(
+    r"^(old |archaic |euphemistic |Japanese |erroneous )?variant of |^see |^see also |"
+    r"^used in |^CL:|^abbr\. for |^surname |^also written |^also pr\. ")
+
+
+def gloss_of(sense):
+    first = sense.split("; ")[0]
+    first = re.sub(r"[^\x00-\x7f]*\[[^\]]*\]|[^\x00-\x7f]+", " ", first)
+    plain = re.sub(r"\([^()]*\)", " ", first)
+    plain = re.sub(r"\s+", " ", plain).strip(" ,.")
+    if re.search(r"[A-Za-z]{2}", plain):
+        return plain
+    inner = re.sub(r"[()]", " ", first)
+    return re.sub(r"\s+", " ", inner).strip(" ,.")
+
+
+def main():
+    freq_path, source_path, converted_path = sys.argv[1:4]
+    count = int(sys.argv[4]) if len(sys.argv) > 4 else 1000
+
+    kept = set()
+    with open(converted_path, "rb") as f:
+        for line in f:
+            head = line.split(b" ", 1)[0]
+            if head and head[0] >= 0xB0:
+                kept.add(head.decode("gb2312", "replace"))
+
+    entries = {}
+    with open(source_path, encoding="utf-8") as f:
+        for line in f:
+            m = re.match(r"^\S+ (\S+) \[([^\]]*)\] /(.*)/\s*$", line)
+            if not m:
+                continue
+            entries.setdefault(m.group(1), []).append((m.group(2), m.group(3).split("/")))
+
+    words = []
+    with open(freq_path, encoding="utf-8") as f:
+        for line in f:
+            parts = line.split()
+            if len(parts) >= 2 and parts[1].isdigit():
+                words.append((int(parts[1]), parts[0]))
+    words.sort(key=lambda w: -w[0])
+
+    out = 0
+    for _, word in words:
+        if out == count:
+            break
+        if word not in kept or word not in entries:
+            continue
+        candidates = entries[word]
+        common = [e for e in candidates if e[0][:1].islower()] or candidates
+        # The word's main reading is the one with the most senses.
+        common.sort(key=lambda e: -len(e[1]))
+        gloss = ""
+        for _, senses in common:
+            for sense in senses:
+                if not POINTERS.search(sense):
+                    gloss = gloss_of(sense)
+                    break
+            if gloss:
+                break
+        if not re.search(r"[A-Za-z]{2}", gloss):
+            continue
+        print(word + "\t" + gloss)
+        out += 1
+
+
+main()

@@ -1,0 +1,142 @@
+#include "reader/keyword_set.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+#include "index_format/entry_lines.h"
+#include "index_format/keywords.h"
+#include "index_format/layout.h"
+
+namespace dix::reader {
+
+KeywordSet::KeywordSet(std::string_view bytes, int word_limit) {
+  // The words found so far, found again through their keys: the word
+  // hash spreads them over the index's keys, a few words to a key.
+  struct Made {
+    uint32_t at;  // in letters
+    uint32_t size;
+    uint32_t lines;
+    uint32_t last_line;  // the line counted last, plus one
+  };
+  std::vector<Made> made;
+  std::string letters;
+  std::vector<std::vector<uint32_t>> by_key(kWordKeys);
+  KeywordList keywords;
+  // A read with its NUL and the block of readable bytes the extraction
+  // wants after it.
+  constexpr size_t kPiece = kForwardLayout.read_bytes();
+  constexpr size_t kSlack = 64;
+  std::vector<char> read(kPiece + 1 + kSlack, '\0');
+  uint32_t line_number = 0;
+  for (size_t at = 0; at < bytes.size();) {
+    size_t end = bytes.find('\n', at);
+    end = end == std::string_view::npos ? bytes.size() : end + 1;
+    ++line_number;
+    // The builder reads a long line in pieces, each handled as a line.
+    for (size_t from = at; from < end; from += kPiece) {
+      const std::string_view piece = bytes.substr(from, std::min(kPiece, end - from));
+      if (!IsHandledRead(piece, kForwardLayout)) break;
+      if (!IsForwardEntry(static_cast<uint8_t>(piece[0]))) continue;
+      std::memcpy(read.data(), piece.data(), piece.size());
+      read[piece.size()] = '\0';
+      keywords.Extract(read.data(), static_cast<int>(piece.size()), word_limit,
+                       static_cast<int>(piece.size() + 1 + kSlack));
+      for (const Keyword& k : keywords) {
+        std::vector<uint32_t>& bucket = by_key[static_cast<size_t>(k.key)];
+        auto it = std::find_if(bucket.begin(), bucket.end(), [&](uint32_t i) {
+          return std::string_view(letters).substr(made[i].at, made[i].size) == k.word;
+        });
+        if (it == bucket.end()) {
+          bucket.push_back(static_cast<uint32_t>(made.size()));
+          made.push_back(
+              {static_cast<uint32_t>(letters.size()), static_cast<uint32_t>(k.word.size()), 0, 0});
+          letters.append(k.word);
+          it = bucket.end() - 1;
+        }
+        Made& m = made[*it];
+        if (m.last_line != line_number) {
+          ++m.lines;
+          m.last_line = line_number;
+        }
+      }
+    }
+    at = end;
+  }
+  const auto word_of = [&](const Made& m) {
+    return std::string_view(letters).substr(m.at, m.size);
+  };
+  std::sort(made.begin(), made.end(),
+            [&](const Made& a, const Made& b) { return word_of(a) < word_of(b); });
+  pool_.reserve(letters.size() + made.size());
+  words_.reserve(made.size());
+  for (const Made& m : made) {
+    words_.push_back({static_cast<uint32_t>(pool_.size()), m.lines});
+    pool_.append(word_of(m));
+    pool_.push_back('\0');
+  }
+}
+
+size_t KeywordSet::memory() const {
+  return pool_.capacity() + words_.capacity() * sizeof(Word);
+}
+
+long KeywordSet::Find(std::string_view word) const {
+  const auto it = std::lower_bound(
+      words_.begin(), words_.end(), word,
+      [&](const Word& w, std::string_view q) { return std::string_view(pool_.data() + w.at) < q; });
+  if (it == words_.end() || std::string_view(pool_.data() + it->at) != word) return -1;
+  return it - words_.begin();
+}
+
+void KeywordSet::Rank(std::vector<uint32_t>& found, size_t from) const {
+  std::sort(found.begin() + static_cast<std::ptrdiff_t>(from), found.end(),
+            [&](uint32_t a, uint32_t b) {
+              return words_[a].lines != words_[b].lines ? words_[a].lines > words_[b].lines : a < b;
+            });
+}
+
+void KeywordSet::Prefix(std::string_view word, std::vector<uint32_t>& out) const {
+  const size_t from = out.size();
+  auto it = std::lower_bound(
+      words_.begin(), words_.end(), word,
+      [&](const Word& w, std::string_view q) { return std::string_view(pool_.data() + w.at) < q; });
+  for (; it != words_.end() && std::string_view(pool_.data() + it->at).starts_with(word); ++it) {
+    out.push_back(static_cast<uint32_t>(it - words_.begin()));
+  }
+  Rank(out, from);
+}
+
+void KeywordSet::Near(std::string_view word, std::vector<uint32_t>& out) const {
+  const size_t from = out.size();
+  std::string edit;
+  auto take = [&] {
+    if (edit == word) return;
+    if (const long i = Find(edit); i >= 0) out.push_back(static_cast<uint32_t>(i));
+  };
+  for (size_t i = 0; i < word.size(); ++i) {
+    edit.assign(word).erase(i, 1);
+    take();
+    if (i + 1 < word.size()) {
+      edit.assign(word);
+      std::swap(edit[i], edit[i + 1]);
+      take();
+    }
+    for (char c = 'a'; c <= 'z'; ++c) {
+      edit.assign(word);
+      edit[i] = c;
+      take();
+    }
+  }
+  for (size_t i = 0; i <= word.size(); ++i) {
+    for (char c = 'a'; c <= 'z'; ++c) {
+      edit.assign(word).insert(i, 1, c);
+      take();
+    }
+  }
+  std::sort(out.begin() + static_cast<std::ptrdiff_t>(from), out.end());
+  out.erase(std::unique(out.begin() + static_cast<std::ptrdiff_t>(from), out.end()), out.end());
+  Rank(out, from);
+}
+
+}  // namespace dix::reader

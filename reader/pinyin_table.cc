@@ -1,0 +1,172 @@
+#include "reader/pinyin_table.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "index_format/entry_lines.h"
+#include "index_format/layout.h"
+#include "reader/dixread.h"
+#include "reader/entry_fields.h"
+
+namespace dix::reader {
+namespace {
+
+// Whether every character of `headword` is a hanzi of GB2312's first
+// level (lead bytes B0-D7), the 3755 common ones.
+bool AllFirstLevel(std::string_view headword) {
+  if (headword.empty() || headword.size() % 2 != 0) return false;
+  for (size_t i = 0; i < headword.size(); i += 2) {
+    const auto lead = static_cast<uint8_t>(headword[i]);
+    if (lead < 0xB0 || lead > 0xD7) return false;
+  }
+  return true;
+}
+
+// Whether `sense`, an entry's first, only sends the reader elsewhere
+// ("variant of ...", "see ..."): the entry it names is the one to show
+// first.
+bool IsReference(std::string_view sense) {
+  for (std::string_view lead : {"variant of ", "old variant of ", "archaic variant of ", "see ",
+                                "used in ", "erhua variant of "}) {
+    if (sense.starts_with(lead)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+PinyinTable::PinyinTable(std::string_view bytes, uint32_t entries_from) {
+  struct Made {
+    std::string_view headword;
+    bool proper;
+    bool reference;
+    bool first_level;
+  };
+  std::vector<Made> made;
+  Reading reading;
+  for (size_t at = entries_from; at < bytes.size();) {
+    size_t end = bytes.find('\n', at);
+    end = end == std::string_view::npos ? bytes.size() : end + 1;
+    const std::string_view line = bytes.substr(at, end - at);
+    const auto line_at = static_cast<uint32_t>(at);
+    at = end;
+    if (!IsReverseEntry(static_cast<uint8_t>(line[0]))) continue;
+    // The line as the reverse builder's first read of it holds it.
+    const EntryFields fields =
+        SplitEntry(line.substr(0, static_cast<size_t>(kReverseLayout.read_bytes())));
+    if (!ParseReading(fields.reading, reading)) continue;
+    Entry e{};
+    e.key_at = static_cast<uint32_t>(pool_.size());
+    e.key_size = static_cast<uint8_t>(reading.letters.size());
+    e.syllables = static_cast<uint8_t>(std::min<size_t>(reading.syllables.size(), 255));
+    e.line = line_at;
+    pool_ += reading.letters;
+    for (size_t s = 0; s < e.syllables; ++s) {
+      pool_.push_back(static_cast<char>(reading.syllables[s].end));
+      pool_.push_back(static_cast<char>(reading.syllables[s].tone));
+    }
+    const char first = fields.reading[0];  // SplitEntry trims it; ParseReading found a letter
+    made.push_back({fields.headword, first >= 'A' && first <= 'Z',
+                    !fields.senses.empty() && IsReference(fields.senses[0]),
+                    AllFirstLevel(fields.headword)});
+    entries_.push_back(e);
+  }
+  // How many entries begin with each headword: a word that many others
+  // are made from is a common one. DICCONV writes the dictionary in
+  // headword order, so the sort has little to do.
+  std::vector<std::pair<std::string_view, uint32_t>> sorted;  // headword, entry
+  sorted.reserve(made.size());
+  for (uint32_t i = 0; i < made.size(); ++i) sorted.emplace_back(made[i].headword, i);
+  if (!std::is_sorted(sorted.begin(), sorted.end())) std::sort(sorted.begin(), sorted.end());
+  for (size_t j = 0; j < sorted.size();) {
+    const std::string_view h = sorted[j].first;
+    const auto begins = [&](size_t k) { return sorted[k].first.substr(0, h.size()) == h; };
+    // Galloping: most headwords begin few others.
+    size_t step = 1;
+    size_t known = j;  // begins(known) holds
+    while (known + step < sorted.size() && begins(known + step)) {
+      known += step;
+      step *= 2;
+    }
+    size_t to = std::min(known + step, sorted.size());
+    to = static_cast<size_t>(
+        std::partition_point(sorted.begin() + static_cast<std::ptrdiff_t>(known),
+                             sorted.begin() + static_cast<std::ptrdiff_t>(to),
+                             [&](const auto& p) { return p.first.substr(0, h.size()) == h; }) -
+        sorted.begin());
+    const auto begun = static_cast<uint32_t>(std::min<size_t>(to - j, 0xFFFF));
+    for (; j < sorted.size() && sorted[j].first == h; ++j) {
+      const uint32_t i = sorted[j].second;
+      entries_[i].rank = std::min<uint32_t>(entries_[i].syllables, 31) << 27 |
+                         uint32_t{made[i].proper} << 26 | uint32_t{made[i].reference} << 25 |
+                         uint32_t{!made[i].first_level} << 24 | (0xFFFFu - begun) << 8 |
+                         std::min<uint32_t>(static_cast<uint32_t>(h.size()), 255);
+    }
+  }
+  // Sorted on the first eight letters packed into a number, the rest
+  // compared only between keys that share them.
+  std::vector<std::pair<uint64_t, uint32_t>> order;  // head, entry
+  order.reserve(entries_.size());
+  for (uint32_t i = 0; i < entries_.size(); ++i) {
+    const std::string_view key = KeyOf(entries_[i]);
+    uint64_t head = 0;
+    for (size_t k = 0; k < 8; ++k) {
+      head = head << 8 | (k < key.size() ? static_cast<uint8_t>(key[k]) : 0);
+    }
+    order.emplace_back(head, i);
+  }
+  std::sort(order.begin(), order.end(), [&](const auto& x, const auto& y) {
+    if (x.first != y.first) return x.first < y.first;
+    const Entry& a = entries_[x.second];
+    const Entry& b = entries_[y.second];
+    if (a.key_size > 8 || b.key_size > 8) {
+      const int c = KeyOf(a).compare(KeyOf(b));
+      if (c != 0) return c < 0;
+    }
+    return a.rank != b.rank ? a.rank < b.rank : a.line < b.line;
+  });
+  std::vector<Entry> sorted_entries;
+  sorted_entries.reserve(entries_.size());
+  for (const auto& [head, i] : order) sorted_entries.push_back(entries_[i]);
+  entries_.swap(sorted_entries);
+  pool_.shrink_to_fit();
+  entries_.shrink_to_fit();
+}
+
+void PinyinTable::ReadingOf(const Entry& entry, Reading& reading) const {
+  reading.letters.assign(KeyOf(entry));
+  reading.syllables.clear();
+  const char* s = pool_.data() + entry.key_at + entry.key_size;
+  for (size_t i = 0; i < entry.syllables; ++i) {
+    reading.syllables.push_back(
+        {static_cast<uint8_t>(s[2 * i]), static_cast<uint8_t>(s[2 * i + 1])});
+  }
+}
+
+void PinyinTable::Find(const PinyinQuery& query, int groups, std::vector<Found>& out) const {
+  const std::string_view letters = query.letters;
+  auto it = std::lower_bound(entries_.begin(), entries_.end(), letters,
+                             [&](const Entry& e, std::string_view q) { return KeyOf(e) < q; });
+  // Equal keys sort before the longer ones, so the lines equal to the
+  // query come first and ranked; those that begin with it come from many
+  // keys and are ranked here.
+  std::vector<std::pair<uint32_t, uint32_t>> longer;  // rank, line
+  Reading reading;
+  for (; it != entries_.end() && KeyOf(*it).substr(0, letters.size()) == letters; ++it) {
+    ReadingOf(*it, reading);
+    const PinyinMatch match = MatchPinyin(query, reading);
+    if (match == PinyinMatch::kPinyinEqual && (groups & DIX_EQUAL)) {
+      out.push_back({it->line, DIX_EQUAL});
+    } else if (match == PinyinMatch::kPinyinPrefix && (groups & DIX_PREFIX)) {
+      longer.emplace_back(it->rank, it->line);
+    }
+  }
+  std::sort(longer.begin(), longer.end());
+  for (const auto& [rank, line] : longer) out.push_back({line, DIX_PREFIX});
+}
+
+size_t PinyinTable::memory() const {
+  return pool_.capacity() + entries_.capacity() * sizeof(Entry);
+}
+
+}  // namespace dix::reader
