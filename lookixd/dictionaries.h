@@ -75,6 +75,22 @@ class Dictionaries {
     (void)db, (void)strategy, (void)word, (void)limit, (void)out;
     more = false;
   }
+  /// Appends to `out` the first `limit` entry lines whose reading is the
+  /// pinyin `query` (tone numbers, marks or none; "equal"), then those
+  /// whose reading begins with it ("prefix"), as the reader library ranks
+  /// them; `more` as Lookup. Nothing when `query` is no pinyin. Throws
+  /// QueryError.
+  virtual void LookupPinyin(std::string_view query, size_t limit, std::vector<Entry>& out,
+                            bool& more) const {
+    (void)query, (void)limit, (void)out;
+    more = false;
+  }
+  /// Up to `most` keywords of en-zh one edit away from the English word
+  /// `word`, those more lines hold first; none for what is no single word.
+  virtual std::vector<std::string> Suggest(std::string_view word, size_t most) const {
+    (void)word, (void)most;
+    return {};
+  }
   /// The set's facts; none by default.
   virtual const SetFacts& facts() const {
     static const SetFacts none;

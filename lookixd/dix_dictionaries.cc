@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <mutex>
 #include <unordered_set>
 #include <vector>
@@ -70,8 +71,21 @@ class DixDictionaries : public Dictionaries {
   }
 
   ~DixDictionaries() override {
+    dix_pinyin_close(pinyin_);
+    dix_keywords_close(keywords_);
     for (dix_cursor* cursor : cursors_) dix_cursor_close(cursor);
     dix_close(reader_);
+  }
+
+  /// Makes the tables of pinyin lookups and, with en-zh, of suggestions.
+  void MakeTables() {
+    Cursor cursor(*this);
+    int code = dix_pinyin_open(cursor.get(), &pinyin_);
+    if (code == DIX_OK && !kinds_.empty() && kinds_[0] == DIX_FORWARD) {
+      code = dix_keywords_open(cursor.get(), DIX_DEFAULT_WORD_LIMIT, &keywords_);
+    }
+    if (code == DIX_ENOMEM) throw std::bad_alloc();
+    if (code != DIX_OK) Fail(Format(msg::kFilesRefused, dix_cursor_errmsg(cursor.get())));
   }
 
   /// Reads the dictionary's header lines once, so that SHOW INFO costs no
@@ -118,26 +132,32 @@ class DixDictionaries : public Dictionaries {
     more = false;
     Cursor cursor(*this);
     if (!Find(cursor.get(), db, strategy, word)) return;
-    const bool forward = kinds_[db] == DIX_FORWARD;
-    size_t taken = 0;
-    ForEachRow(cursor.get(), [&](const dix_line& row, std::string_view line) {
-      if (taken == limit) {
-        more = true;
-        return false;
-      }
-      ++taken;
-      const reader::EntryFields fields = reader::SplitEntry(line);
-      Entry& entry = out.emplace_back();
-      entry.offset = row.offset;
-      entry.match = forward                   ? (row.group == 1 ? "sense" : "keyword")
-                    : row.group == DIX_EQUAL  ? "equal"
-                    : row.group == DIX_PREFIX ? "prefix"
-                                              : "contains";
-      entry.headword = ToUtf8(fields.headword);
-      entry.reading = ToUtf8(fields.reading);
-      for (std::string_view sense : fields.senses) entry.senses.push_back(ToUtf8(sense));
-      return true;
-    });
+    TakeEntries(cursor.get(), kinds_[db] == DIX_FORWARD, limit, out, more);
+  }
+
+  void LookupPinyin(std::string_view query, size_t limit, std::vector<Entry>& out,
+                    bool& more) const override {
+    more = false;
+    if (pinyin_ == nullptr) return;
+    Cursor cursor(*this);
+    const int code =
+        dix_find_pinyin(cursor.get(), pinyin_, query.data(), query.size(), DIX_EQUAL | DIX_PREFIX);
+    if (code == DIX_EQUERY) return;
+    if (code != DIX_OK) throw QueryError(dix_cursor_errmsg(cursor.get()));
+    TakeEntries(cursor.get(), false, limit, out, more);
+  }
+
+  std::vector<std::string> Suggest(std::string_view word, size_t most) const override {
+    std::vector<std::string> out;
+    if (keywords_ == nullptr) return out;
+    std::vector<const char*> words(most);
+    size_t found = 0;
+    if (dix_suggest(keywords_, word.data(), word.size(), DIX_SUGGEST_NEAR, words.data(), most,
+                    &found) != DIX_OK) {
+      return out;
+    }
+    for (size_t i = 0; i < std::min(found, most); ++i) out.emplace_back(words[i]);
+    return out;
   }
 
   const std::vector<Database>& databases() const override { return databases_; }
@@ -225,6 +245,31 @@ class DixDictionaries : public Dictionaries {
     return true;
   }
 
+  /// Appends the first `limit` lines of the lookup made on `cursor` to
+  /// `out`, their parts in UTF-8; `more` when there are others.
+  void TakeEntries(dix_cursor* cursor, bool forward, size_t limit, std::vector<Entry>& out,
+                   bool& more) const {
+    size_t taken = 0;
+    ForEachRow(cursor, [&](const dix_line& row, std::string_view line) {
+      if (taken == limit) {
+        more = true;
+        return false;
+      }
+      ++taken;
+      const reader::EntryFields fields = reader::SplitEntry(line);
+      Entry& entry = out.emplace_back();
+      entry.offset = row.offset;
+      entry.match = forward                   ? (row.group == 1 ? "sense" : "keyword")
+                    : row.group == DIX_EQUAL  ? "equal"
+                    : row.group == DIX_PREFIX ? "prefix"
+                                              : "contains";
+      entry.headword = ToUtf8(fields.headword);
+      entry.reading = ToUtf8(fields.reading);
+      for (std::string_view sense : fields.senses) entry.senses.push_back(ToUtf8(sense));
+      return true;
+    });
+  }
+
   /// Calls `take` with each line found (without its line end), read whole.
   template <class Take>
   void ForEachLine(dix_cursor* cursor, Take take) const {
@@ -258,6 +303,8 @@ class DixDictionaries : public Dictionaries {
   }
 
   dix_reader* reader_;
+  dix_pinyin* pinyin_ = nullptr;
+  dix_keywords* keywords_ = nullptr;
   SetFacts facts_;
   std::vector<Database> databases_;
   std::vector<int> kinds_;
@@ -325,6 +372,7 @@ std::shared_ptr<const Dictionaries> OpenDictionaries(const std::string& dictiona
       std::make_shared<DixDictionaries>(reader, !forward_index.empty(), !reverse_index.empty());
   dictionaries->ReadHeader();
   dictionaries->TakeFacts(std::move(identity));
+  dictionaries->MakeTables();
   return dictionaries;
 }
 

@@ -146,10 +146,15 @@ WebResponse Route(const Target& target, const Dictionaries& dictionaries) {
     return Json(std::string(kOpenApiJson));
   }
   if (path == api + "info") return Json(InfoJson(dictionaries));
+  if (path == api + "suggest") {
+    const std::string query = ParseQuery(target, false);
+    return Json(SuggestionsJson(query, dictionaries.Suggest(query, ParseLimit(target))));
+  }
   const std::pair<const char*, std::optional<QueryKind>> searches[] = {
       {"search", std::nullopt},
       {"en", QueryKind::kEnglish},
       {"zh", QueryKind::kChinese},
+      {"pinyin", QueryKind::kPinyin},
   };
   for (const auto& [name, kind] : searches) {
     if (path != api + name) continue;

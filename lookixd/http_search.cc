@@ -5,6 +5,8 @@ namespace {
 
 constexpr const char* kEnglishDatabase = "en-zh";
 constexpr const char* kChineseDatabase = "zh-en";
+/// The most near spellings offered for a word not found.
+constexpr size_t kSuggestions = 5;
 
 size_t Needed(const Dictionaries& dictionaries, const char* name) {
   const std::optional<size_t> db = DatabaseNamed(dictionaries, name);
@@ -42,12 +44,21 @@ SearchAnswer Search(const Dictionaries& dictionaries, const SearchRequest& reque
     case QueryKind::kChinese:
       FindChinese(dictionaries, request, answer);
       break;
+    case QueryKind::kPinyin:
+      dictionaries.LookupPinyin(request.query, request.limit, answer.entries, answer.more);
+      break;
     case QueryKind::kEnglish:
       dictionaries.Lookup(Needed(dictionaries, kEnglishDatabase), Strategy::kExact, request.query,
                           request.limit, answer.entries, answer.more);
+      if (!answer.entries.empty() || request.kind) break;
+      // Letters that are no English the dictionary knows may be pinyin
+      // without tones ("dian nao").
+      dictionaries.LookupPinyin(request.query, request.limit, answer.entries, answer.more);
+      if (!answer.entries.empty()) answer.kind = QueryKind::kPinyin;
       break;
-    case QueryKind::kPinyin:
-      break;
+  }
+  if (answer.entries.empty() && answer.kind == QueryKind::kEnglish) {
+    answer.suggestions = dictionaries.Suggest(request.query, kSuggestions);
   }
   return answer;
 }

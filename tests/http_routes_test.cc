@@ -115,6 +115,13 @@ TEST_F(HttpRoutesTest, LookupsFindWhatTheirKindAndMatchSay) {
       {"/api/v1/search?q=+tea++", {"茶", "红茶", "绿茶"}, false},
       {"/api/v1/search?q=%E7%94%B5%E8%84%91", {"电脑"}, false},
       {"/api/v1/search?q=%E8%84%91", {"电脑"}, false},
+      // Pinyin, with tone numbers, marks or none; ü as v or u:.
+      {"/api/v1/search?q=dian+nao", {"电脑"}, false},
+      {"/api/v1/search?q=di%C3%A0n+n%C7%8Eo", {"电脑"}, false},
+      {"/api/v1/search?q=dian4nao3", {"电脑"}, false},
+      {"/api/v1/pinyin?q=nv3", {"女"}, false},
+      {"/api/v1/pinyin?q=lu:4+cha2", {"绿茶"}, false},
+      {"/api/v1/pinyin?q=dog", {}, false},
   };
   for (const Case& c : cases) {
     const WebResponse response = Get(c.target);
@@ -123,6 +130,37 @@ TEST_F(HttpRoutesTest, LookupsFindWhatTheirKindAndMatchSay) {
     EXPECT_NE(response.body.find(c.more ? "\"more\":true" : "\"more\":false"), std::string::npos)
         << c.target;
   }
+}
+
+TEST_F(HttpRoutesTest, MisspellingsGetNearSpellings) {
+  struct Case {
+    std::string target;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"/api/v1/suggest?q=compter", "{\"query\":\"compter\",\"suggestions\":[\"computer\"]}\n"},
+      {"/api/v1/suggest?q=computer", "{\"query\":\"computer\",\"suggestions\":[]}\n"},
+      {"/api/v1/suggest?q=hot+dgo", "{\"query\":\"hot dgo\",\"suggestions\":[]}\n"},
+      {"/api/v1/search?q=compter",
+       "{\"query\":\"compter\",\"kind\":\"english\",\"results\":[],\"more\":false,"
+       "\"suggestions\":[\"computer\"]}\n"},
+      // Found words get none.
+      {"/api/v1/search?q=dog&limit=1", ""},
+  };
+  for (const Case& c : cases) {
+    const WebResponse response = Get(c.target);
+    EXPECT_EQ(response.status, 200) << c.target;
+    if (c.body.empty()) {
+      EXPECT_NE(response.body.find("\"suggestions\":[]}"), std::string::npos) << c.target;
+    } else {
+      EXPECT_EQ(response.body, c.body) << c.target;
+    }
+  }
+  const std::string page = Get("/?q=compter").body;
+  EXPECT_NE(page.find("No entries for <q>compter</q>."), std::string::npos);
+  EXPECT_NE(page.find("Did you mean <a href=\"/?q=computer\" data-q=\"computer\">computer</a>?"),
+            std::string::npos)
+      << page;
 }
 
 TEST_F(HttpRoutesTest, EnglishRankingIsLookixs) {
