@@ -3,13 +3,34 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 namespace dix {
+namespace {
+
+// More than the C library needs to load and open a converter module, and
+// above the size the heap serves from its own pages, so that it is asked of
+// the system as the module's mappings are.
+constexpr size_t kConverterRoom = 256 << 10;
+
+// Whether `bytes` can be had now (malloc, not new: no new handler, no throw).
+bool RoomFor(size_t bytes) {
+  void* volatile probe = std::malloc(bytes);
+  if (probe == nullptr) return false;
+  std::free(probe);
+  return true;
+}
+
+}  // namespace
 
 IconvConverter::IconvConverter(const char* to, const char* from) {
   iconv_t cd = iconv_open(to, from);
   ok_ = cd != reinterpret_cast<iconv_t>(-1);
   handle_ = cd;
+  // A module that cannot be mapped for lack of memory is reported as a
+  // conversion the library does not have (EINVAL), not as ENOMEM: told
+  // apart by whether memory can be had at all.
+  if (!ok_) out_of_memory_ = errno == ENOMEM || !RoomFor(kConverterRoom);
 }
 
 IconvConverter::~IconvConverter() {

@@ -18,6 +18,8 @@ class IconvConverter {
 
   /// Whether the C library has the conversion.
   bool ok() const { return ok_; }
+  /// Whether the conversion could not be opened for lack of memory.
+  bool out_of_memory() const { return out_of_memory_; }
 
   /// Appends `text` converted to `out`. Where a byte cannot be converted,
   /// `replacement` is appended instead and the conversion goes on after the
@@ -28,6 +30,7 @@ class IconvConverter {
  private:
   void* handle_;  // iconv_t
   bool ok_;
+  bool out_of_memory_ = false;
 };
 
 }  // namespace dix

@@ -1,12 +1,14 @@
 #include "dicconv/gb2312_encoder.h"
 
 #include "common/failure.h"
+#include "common/memory_reserve.h"
 #include "dicconv/code_points.h"
 #include "dicconv/dicconv_messages.h"
 
 namespace dix::dicconv {
 
 Gb2312Encoder::Gb2312Encoder() : converter_("GB2312", "UTF-8") {
+  if (converter_.out_of_memory()) MemoryReserve::OutOfMemory();
   if (!converter_.ok()) Fail(msg::kNoConverter);
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -227,6 +228,56 @@ TEST_P(MemoryLimitTest, EveryLimitFromTheLoadersFloorUpGivesTheIndexOrNotEnoughM
   EXPECT_GT(failed, 0) << "the sweep met no memory failure";
   EXPECT_GT(spilled, 0) << "the sweep met no run that spilled";
 }
+
+#ifdef DIX_DICCONV_PATH
+TEST(DicconvMemoryLimitTest, EveryLimitUpToACompleteRunGivesTheOutputOrNotEnoughMemory) {
+  // The conversion's own tables, the C library's converter (which it loads
+  // when first asked for one) and the output all need memory: whichever of
+  // them cannot have it, the run says "Not enough memory!", not that the
+  // conversion does not exist. The limits at which the process never gets
+  // to main are passed over, as in the builders' sweep.
+#ifdef DIX_UNDER_ASAN
+  GTEST_SKIP() << "AddressSanitizer reserves far more address space than any useful limit";
+#endif
+  ScratchDir dir;
+  WriteFile(dir / "in.u8", ReadFile(DIX_FIXTURES "/dicconv/sample.u8"));
+  auto run_under = [&](rlim_t data_limit) {
+    std::remove((dir / "out.dic").c_str());
+    return RunProgram(DicconvPath(), {"in.u8", "out.dic"}, dir.path(), [data_limit] {
+      if (data_limit == RLIM_INFINITY) return;
+      struct rlimit limit = {data_limit, data_limit};
+      if (::setrlimit(RLIMIT_DATA, &limit) != 0) ::_exit(125);
+    });
+  };
+  ProgramResult reference = run_under(RLIM_INFINITY);
+  ASSERT_EQ(reference.status, 0) << reference.output;
+  const std::string converted = ReadFile(dir / "out.dic");
+  if (run_under(64 << 10).status == 0) {
+    GTEST_SKIP() << "RLIMIT_DATA does not hold the heap back on this system";
+  }
+  int failed = 0;
+  rlim_t limit = 4096;
+  for (;; limit += 4096) {
+    ASSERT_LT(limit, 64u << 20) << "no run completed";
+    ProgramResult run = run_under(limit);
+    if ((run.status == -1 && run.output.empty()) || run.status == 127) continue;
+    SCOPED_TRACE("limit " + std::to_string(limit >> 10) + " KiB, status " +
+                 std::to_string(run.status) + ", output: " + run.output);
+    if (run.status == 0) {
+      EXPECT_EQ(run.output, reference.output);
+      EXPECT_TRUE(ReadFile(dir / "out.dic") == converted);
+      break;
+    }
+    ++failed;
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(EndsWith(run.output, "Not enough memory!\n"));
+    EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{"in.u8"}));
+  }
+  std::cout << "[ floor    ] DICCONV: Not enough memory under " << failed
+            << " limits; complete from " << (limit >> 10) << " KiB\n";
+  EXPECT_GT(failed, 0) << "the sweep met no memory failure";
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Builders, MemoryLimitTest, ::testing::Values(kWordix, kHanzix),
                          [](const auto& info) { return std::string(info.param.name); });
