@@ -14,6 +14,12 @@
 
 namespace dix {
 
+/// Ends the run with "`program`: Can't open file %s for writing" when it is
+/// known already that AtomicOutput could not open `path`: it is a directory,
+/// or the directory it would be made in (or the device) may not be written.
+/// Called before the work whose result would be lost.
+void RefuseUnwritableOutput(FileSystem& fs, const std::string& path, const char* program);
+
 class AtomicOutput {
  public:
   /// Opens `path` for writing; ends the run with "`program`: Can't open file

@@ -4,6 +4,7 @@
 #include <bitset>
 #include <string_view>
 
+#include "common/atomic_output.h"
 #include "common/console_placement.h"
 #include "common/failure.h"
 #include "common/format.h"
@@ -75,6 +76,7 @@ Dictionary OpenGuardedDictionary(FileSystem& fs, const std::string& dictionary_p
   KeepConsoleOffOutput(fs, index_path, console);
   Dictionary dictionary(fs, dictionary_path, values);
   RefuseToOverwrite(fs, dictionary, index_path, values);
+  RefuseUnwritableOutput(fs, index_path, values.name);
   return dictionary;
 }
 

@@ -94,6 +94,13 @@ class FileSystem {
   /// The path that `path` leads to once every symbolic link on its last
   /// component is followed (the path itself when it is no link).
   virtual std::string FollowLinks(const std::string& path) = 0;
+  /// Whether this process may write the file `path`, or make files in it
+  /// when it is a directory, as far as its permissions and a read-only
+  /// mount tell; true when a file system cannot say.
+  virtual bool MayWrite(const std::string& path) {
+    (void)path;
+    return true;
+  }
   /// Atomically replaces `to` with `from`; once it returns true the
   /// replacement is on disk, as far as the system can promise it.
   virtual bool Rename(const std::string& from, const std::string& to) = 0;

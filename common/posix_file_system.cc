@@ -219,6 +219,13 @@ class PosixFileSystem : public FileSystem {
     return current;
   }
 
+  bool MayWrite(const std::string& path) override {
+    struct stat st;
+    const bool directory = ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    // The effective ids decide, as they do for the open that follows.
+    return ::faccessat(AT_FDCWD, path.c_str(), directory ? W_OK | X_OK : W_OK, AT_EACCESS) == 0;
+  }
+
   bool Rename(const std::string& from, const std::string& to) override {
     if (::rename(from.c_str(), to.c_str()) != 0) return false;
     // The new name lives in the directory: sync it too, or a crash soon after

@@ -36,6 +36,7 @@ void ReadInput(FileSystem& fs, const std::string& path, const std::string& outpu
   if (SameFile(file->Info(), fs.Stat(output_path))) {
     Fail(Format(msg::kIsTheInput, output_path));
   }
+  RefuseUnwritableOutput(fs, output_path, msg::kProgramName);
   LineReader reader(*file);
   std::vector<char> line(kLongestInputLine + 2);  // the line, its feed, a NUL
   long number = 0;

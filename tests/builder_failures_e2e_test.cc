@@ -178,15 +178,14 @@ const FailureCase kCases[] = {
               test::MaxLen(0);
      },
      {"big.dic", "out.dic"}},
-    {"IndexThatCannotBeCreatedIsReportedAfterTheScan",
+    {"IndexThatCannotBeCreatedIsRefusedBeforeTheScan",
      CopyFixture,
      {"small.dic", "missing/out.dic"},
      true,
      false,
      1,
      [](const Builder& b) {
-       return b.banner("missing/out.dic", "small.dic") + b.traced_scan() + b.name +
-              ": Can't open file missing/out.dic for writing\n";
+       return std::string(b.name) + ": Can't open file missing/out.dic for writing\n";
      },
      {"out.dic", "small.dic"}},
     {"FullDiskEndsWithWritingError",

@@ -2,8 +2,11 @@
 // the file system: a dictionary past 16 MiB only once it is read, index names
 // as long as a directory takes, and targets that cannot be written.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -101,6 +104,88 @@ TEST_P(DictionaryGrowthTest, BytesReadPastTheLimitEndTheRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Builders, DictionaryGrowthTest, ::testing::Values(kWordix, kHanzix),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The builder on the example dictionary in a fresh directory, writing the
+// index to `index`.
+ProgramResult BuildExample(const Builder& b, const ScratchDir& dir, const std::string& index) {
+  WriteFile(dir / kDictionary, ReadFile(DIX_EXAMPLES "/NUVRA.DIC"));
+  return RunProgram(b.path, {kDictionary, index}, dir.path());
+}
+
+class IndexTargetTest : public ::testing::TestWithParam<Builder> {};
+
+TEST_P(IndexTargetTest, NamesUpToTheLongestADirectoryTakesWork) {
+  const Builder& b = GetParam();
+  ScratchDir reference_dir;
+  ASSERT_EQ(BuildExample(b, reference_dir, "i.dic").status, 0);
+  const std::string reference = ReadFile(reference_dir / "i.dic");
+  for (size_t length : {244u, 245u, 250u, 255u}) {
+    SCOPED_TRACE(std::to_string(length) + " bytes");
+    ScratchDir dir;
+    const std::string name(length, 'n');
+    // Once as a new file, once replacing the one the first run wrote.
+    for (int run = 0; run < 2; ++run) {
+      ProgramResult result = BuildExample(b, dir, name);
+      EXPECT_EQ(result.status, 0) << result.output;
+      EXPECT_TRUE(Exists(dir / name) && ReadFile(dir / name) == reference);
+      EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{kDictionary, name}));
+    }
+  }
+  // One byte more the directory cannot hold: refused as any name it cannot.
+  ScratchDir dir;
+  const std::string name(256, 'n');
+  ProgramResult result = BuildExample(b, dir, name);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_TRUE(EndsWith(result.output, Format(msg::kCantOpenForWriting, b.name, name)))
+      << result.output;
+  EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{kDictionary}));
+}
+
+TEST_P(IndexTargetTest, ATargetThatCannotBeWrittenIsRefusedBeforeTheScan) {
+  // Known without creating a file: a directory, a directory that is not
+  // there, one that may not be written (as root only a read-only mount
+  // says no, so that case needs another user). Nothing is scanned, so no
+  // banner, no progress and no temporary file.
+  const Builder& b = GetParam();
+  struct Case {
+    const char* what;
+    std::string index;
+  } cases[] = {
+      {"a directory", "adir"},
+      {"a link to a directory", "dirlink"},
+      {"in a missing directory", "missing/i.dic"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    ASSERT_EQ(::mkdir((dir / "adir").c_str(), 0755), 0);
+    ASSERT_EQ(::symlink("adir", (dir / "dirlink").c_str()), 0);
+    ProgramResult result = BuildExample(b, dir, c.index);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.output, Format(msg::kCantOpenForWriting, b.name, c.index));
+    EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{"adir", kDictionary, "dirlink"}));
+  }
+}
+
+TEST_P(IndexTargetTest, AReadOnlyDirectoryIsRefusedBeforeTheScan) {
+  const Builder& b = GetParam();
+  ScratchDir dir;
+  WriteFile(dir / kDictionary, ReadFile(DIX_EXAMPLES "/NUVRA.DIC"));
+  ASSERT_EQ(::mkdir((dir / "ro").c_str(), 0555), 0);
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+  const std::string program = ::geteuid() == 0 ? CopyForNobody(b.path, dir.path()) : b.path;
+  ProgramResult result = RunProgram(program, {kDictionary, "ro/i.dic"}, dir.path(), [] {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(126);
+  });
+  if (program != b.path) std::remove(program.c_str());
+  ASSERT_NE(result.status, 126) << "cannot run as nobody";
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.output, Format(msg::kCantOpenForWriting, b.name, "ro/i.dic"));
+  EXPECT_TRUE(ListDir(dir / "ro").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Builders, IndexTargetTest, ::testing::Values(kWordix, kHanzix),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -380,14 +380,25 @@ INSTANTIATE_TEST_SUITE_P(Hanzix, HanzixOverflowTest, ::testing::ValuesIn(kOverfl
 
 // --- Failures ----------------------------------------------------------------
 
+// A file system on which no index file can be made, though the directory
+// says it may be written (as when it fills up during the scan).
+class NoNewIndex : public test::PassThroughFileSystem {
+ public:
+  std::unique_ptr<WritableFile> CreateUnique(const std::string&, std::optional<unsigned>,
+                                             std::string*) override {
+    return nullptr;
+  }
+};
+
 TEST(HanzixFailureTest, TemporaryFilesStayWhenTheIndexCannotBeCreated) {
   std::string dictionary = kHeader + "\xB0\xA1\xB0\xA2\xB0\xA3\n";
   ScratchDir dir;
   WriteFile(dir / "d.dic", dictionary);
   BudgetAllocator budget(3);
-  ProgramResult r = RunIn(dir, budget, {"d.dic", "nodir/i.dic"});
+  NoNewIndex fs;
+  ProgramResult r = RunIn(dir, budget, {"d.dic", "i.dic"}, fs);
   EXPECT_EQ(r.status, 1);
-  const std::string message = "HANZIX: Can't open file nodir/i.dic for writing\n";
+  const std::string message = "HANZIX: Can't open file i.dic for writing\n";
   ASSERT_GE(r.output.size(), message.size());
   EXPECT_EQ(r.output.substr(r.output.size() - message.size()), message);
   EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{"HANZIX.000", "d.dic"}));

@@ -145,6 +145,7 @@ class PassThroughFileSystem : public FileSystem {
   std::string FollowLinks(const std::string& path) override {
     return RealFileSystem().FollowLinks(path);
   }
+  bool MayWrite(const std::string& path) override { return RealFileSystem().MayWrite(path); }
   bool Rename(const std::string& from, const std::string& to) override {
     return RealFileSystem().Rename(from, to);
   }
