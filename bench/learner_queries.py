@@ -16,7 +16,12 @@ when the word has one, since a learner asks for the common word, not the
 name; of its lower-case entries the one with the most senses, the main
 reading), its first sense that is no mere pointer to another entry ("variant
 of ...", "see ...", "CL:..."), the first of its "; " alternatives, without
-notes in parentheses and references to other entries; a sense that is all note gives the note's words.
+notes in parentheses and references to other entries (a sense that is all
+note gives the note's words), without a leading "to", "a", "an", "the" and
+trailing particles ("for", "of", "with" ...): "to wait for" is typed
+"wait". A word whose gloss is then still a description of more than three
+words (个: "classifier used before a noun that has no specific classifier")
+is passed over, as nobody types that.
 """
 import re
 import sys
@@ -24,6 +29,23 @@ import sys
 POINTERS = re.compile(
     r"^(old |archaic |euphemistic |Japanese |erroneous )?variant of |^see |^see also |"
     r"^used in |^CL:|^abbr\. for |^surname |^also written |^also pr\. ")
+
+
+LEADING = ("to", "a", "an", "the")
+TRAILING = ("for", "of", "with", "to", "on", "at", "in", "by", "from", "about", "sth", "sb")
+MOST_WORDS = 3
+
+
+def typed(gloss):
+    """The gloss as a learner types it: no leading "to", "a", "an", "the"
+    nor trailing "for", "of", "with" and the like; "" for a description
+    of more than three words, which nobody types."""
+    words = gloss.split()
+    while len(words) > 1 and words[0].lower() in LEADING:
+        words = words[1:]
+    while len(words) > 1 and words[-1].lower() in TRAILING:
+        words = words[:-1]
+    return " ".join(words) if len(words) <= MOST_WORDS else ""
 
 
 def gloss_of(sense):
@@ -78,7 +100,7 @@ def main():
         for _, senses in common:
             for sense in senses:
                 if not POINTERS.search(sense):
-                    gloss = gloss_of(sense)
+                    gloss = typed(gloss_of(sense))
                     break
             if gloss:
                 break

@@ -14,11 +14,12 @@ namespace {
 constexpr int kShortGlossWords = 3;
 
 /// Words that only complete a gloss when a note is made of nothing else.
-constexpr std::array<std::string_view, 36> kCompleters = {
-    "a",   "about", "against", "an",      "and",  "as",       "at",      "away", "back",
-    "by",  "down",  "etc",     "for",     "from", "in",       "into",    "it",   "of",
-    "off", "on",    "one",     "oneself", "onto", "or",       "out",     "over", "s",
-    "sb",  "sth",   "the",     "through", "to",   "together", "towards", "up",   "with",
+constexpr std::array<std::string_view, 44> kCompleters = {
+    "a",    "about",   "against", "an",       "and",     "as",      "at",        "away", "back",
+    "by",   "do",      "doing",   "down",     "etc",     "for",     "from",      "if",   "in",
+    "into", "it",      "of",      "off",      "on",      "one",     "oneself",   "onto", "or",
+    "out",  "over",    "s",       "sb",       "so",      "someone", "something", "sth",  "that",
+    "the",  "through", "to",      "together", "towards", "up",      "whether",   "with",
 };
 
 char Lower(char c) {
@@ -80,26 +81,22 @@ std::vector<std::string_view> Alternatives(std::string_view sense) {
   return parts;
 }
 
+/// Most words of a note that only completes its gloss: "(of)", "(with sb)".
+constexpr int kCompleterWords = 2;
+
 /// Whether the note (without its parentheses) completes the gloss rather
-/// than speaks of it: it is made of such words only, names the gloss's
-/// object or subject ("sb", "sth"), or goes on with it ("to ...", "a ...").
+/// than speaks of it: a word or two that only go on with it ("to take care
+/// (of)", "to rely (on sb)"), which make no sense of their own.
 bool Completes(std::string_view note) {
   int words = 0;
   bool all = true;
-  bool completes = false;
   ForEachLetterRun(note, [&](std::string_view word) {
+    ++words;
     std::string lower;
     for (char c : word) lower.push_back(Lower(c));
-    const bool completer =
-        std::find(kCompleters.begin(), kCompleters.end(), lower) != kCompleters.end();
-    all = all && completer;
-    if (lower == "sb" || lower == "sth") completes = true;
-    if (words++ == 0 && (lower == "to" || lower == "a" || lower == "an" || lower == "the" ||
-                         lower == "one" || lower == "oneself")) {
-      completes = true;
-    }
+    all = all && std::find(kCompleters.begin(), kCompleters.end(), lower) != kCompleters.end();
   });
-  return words == 0 || all || completes;
+  return words == 0 || (all && words <= kCompleterWords);
 }
 
 /// Where the parenthesised group that ends `text` opens, or npos.

@@ -136,13 +136,15 @@ const char* dix_cursor_errmsg(const dix_cursor* cursor);
  *
  * `flags` 0 gives the lines in dictionary order; DIX_RANKED gives them as a
  * learner who typed a gloss wants them: first the lines one of whose senses
- * is the query itself (its words, in order, and nothing else; notes in
- * parentheses aside; as typed before with a leading "to", "a", "an" or
- * "the" of either left aside), then by the place of the first sense that
- * holds the query's words (the first is the main meaning), then the lines
- * whose headword begins more of the lines after it (its compounds, in a
- * dictionary ordered by headword), then headwords of GB2312's level-1
- * hanzi only, then by headword length, then in dictionary order.
+ * is the query itself (its words, in order, and nothing else; a leading
+ * "to", "a", "an" or "the" of either and notes in parentheses aside), then
+ * by the place of the first sense that holds the query's words (the first
+ * is the main meaning), then headwords of GB2312's level-1 hanzi only,
+ * then the headwords that begin more of the lines after them (their
+ * compounds, in a dictionary ordered by headword; counted 1, 2-3, 4-7, ...
+ * within 8 KiB), then entries of more senses, then shorter headwords, then
+ * in dictionary order. Senses that are a note alone ("(literary)") count
+ * for none of these.
  * dix_line.group is 1 for a line with a sense that is the query.
  *
  * A line longer than the builder's read (1023 bytes) is read by it in
@@ -150,8 +152,8 @@ const char* dix_cursor_errmsg(const dix_cursor* cursor);
  * piece find the whole line (its offset is the line's).
  *
  * Reads: two table entries per word, the shortest of the words' slots, and
- * for each line of that slot the 1023 bytes a builder reads there, and the
- * 4096 bytes from the start of each line found (mostly read with it).
+ * for each line of that slot the 1023 bytes a builder reads there, with
+ * the 8192 bytes from the start of each line found in the same read.
  * Memory: within the cursor.
  * Returns DIX_OK (then dix_next gives the lines), DIX_EMISUSE, DIX_ENOINDEX,
  * DIX_EQUERY (no word left), DIX_EIO or DIX_EDAMAGED. */

@@ -1,7 +1,6 @@
 #include "reader/word_rank.h"
 
 #include <algorithm>
-#include <string>
 
 #include "index_format/letter_runs.h"
 #include "reader/headword.h"
@@ -9,8 +8,9 @@
 namespace dix::reader {
 namespace {
 
-/// Most senses kRankSensePosition tells apart.
+/// Most senses kRankSensePosition and kRankSenseCount tell apart.
 constexpr uint32_t kMostPosition = 31;
+constexpr uint32_t kMostSenses = 31;
 
 char Lower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -35,32 +35,43 @@ bool IsNote(std::string_view sense) {
   return !sense.empty() && sense.front() == '(' && sense.back() == ')';
 }
 
-/// `sense` without what its parentheses hold ("to think (about)" is "to
-/// think"), into `out`.
-std::string_view WithoutNotes(std::string_view sense, std::string& out) {
-  if (sense.find('(') == std::string_view::npos) return sense;
-  out.clear();
-  int depth = 0;
-  for (char c : sense) {
-    if (c == '(') ++depth;
-    if (depth == 0) out.push_back(c);
-    if (c == ')' && depth > 0) --depth;
+/// The runs of letters of a sense outside its parentheses ("to think
+/// (about)" has "to" and "think"), one after the other.
+class PlainRuns {
+ public:
+  explicit PlainRuns(std::string_view sense) : sense_(sense) {}
+  /// The next run, or an empty view after the last.
+  std::string_view Next() {
+    for (;;) {
+      while (at_ < sense_.size() && !IsAsciiLetter(sense_[at_])) {
+        if (sense_[at_] == '(') ++depth_;
+        if (sense_[at_] == ')' && depth_ > 0) --depth_;
+        ++at_;
+      }
+      const size_t from = at_;
+      while (at_ < sense_.size() && IsAsciiLetter(sense_[at_])) ++at_;
+      if (depth_ == 0 || from == at_) return sense_.substr(from, at_ - from);
+    }
   }
-  return out;
-}
 
-/// Whether `sense` has the runs `runs`, in order and nothing else; with
-/// `articles`, a leading article of either left aside.
-bool IsQuery(std::string_view sense, std::span<const std::string_view> runs, bool articles) {
-  if (articles && runs.size() > 1 && IsArticle(runs.front())) runs = runs.subspan(1);
-  LetterRuns sense_runs(sense);
+ private:
+  std::string_view sense_;
+  size_t at_ = 0;
+  int depth_ = 0;
+};
+
+/// Whether `sense` has the runs `runs`, in order and nothing else, a
+/// leading article of either and what its parentheses hold left aside.
+bool IsQuery(std::string_view sense, std::span<const std::string_view> runs) {
+  if (runs.size() > 1 && IsArticle(runs.front())) runs = runs.subspan(1);
+  PlainRuns sense_runs(sense);
   std::string_view run = sense_runs.Next();
   std::string_view second = sense_runs.Next();
-  size_t i = 0;
-  if (articles && IsArticle(run) && !second.empty()) {
+  if (IsArticle(run) && !second.empty()) {
     run = second;
     second = sense_runs.Next();
   }
+  size_t i = 0;
   while (!run.empty()) {
     if (i == runs.size() || !SameLower(run, runs[i])) return false;
     ++i;
@@ -110,35 +121,29 @@ RankFacts RankFactsOf(std::string_view text, std::span<const std::string_view> r
   const uint32_t length = HeadwordLength(line);
   const std::string_view headword = line.substr(0, length);
   facts.headword = length;
-  for (size_t i = 0; i + 1 < headword.size(); i += 2) {
+  // Level 1 is lead bytes B0 to D7; symbols and ASCII are no common hanzi.
+  facts.rare_hanzi = headword.empty();
+  for (size_t i = 0; i < headword.size(); i += 2) {
     const auto lead = static_cast<uint8_t>(headword[i]);
-    if (lead >= 0xA1 && (lead < 0xB0 || lead > 0xD7)) facts.rare_hanzi = true;
+    if (lead < 0xB0 || lead > 0xD7) facts.rare_hanzi = true;
   }
-  if (headword.empty() || static_cast<uint8_t>(headword[0]) < 0xA1) facts.rare_hanzi = true;
   facts.compounds = Compounds(text, headword);
 
   facts.position = kMostPosition;
-  size_t at = line.find(']', 1);
+  const size_t at = line.find(']', 1);
   if (at == std::string_view::npos) return facts;
   std::string_view senses = line.substr(at + 1);
-  uint32_t index = 0;
-  bool first_found = false;
-  std::string scratch;
-  while (!senses.empty()) {
+  bool holding = false;
+  for (;;) {
     const size_t end = senses.find('/');
     const std::string_view sense = senses.substr(0, end);
     if (sense.find_first_not_of(" \r") != std::string_view::npos && !IsNote(sense)) {
-      if (!first_found && Holds(sense, words)) {
-        facts.position = std::min(index, kMostPosition);
-        first_found = true;
+      if (!holding && Holds(sense, words)) {
+        facts.position = std::min(facts.senses, kMostPosition);
+        holding = true;
       }
-      const std::string_view plain = WithoutNotes(sense, scratch);
-      if (IsQuery(plain, runs, false)) {
-        facts.whole = Whole::kExact;
-      } else if (facts.whole == Whole::kNone && IsQuery(plain, runs, true)) {
-        facts.whole = Whole::kArticle;
-      }
-      ++index;
+      if (!facts.whole && IsQuery(sense, runs)) facts.whole = true;
+      ++facts.senses;
     }
     if (end == std::string_view::npos) break;
     senses.remove_prefix(end + 1);
@@ -148,14 +153,17 @@ RankFacts RankFactsOf(std::string_view text, std::span<const std::string_view> r
 
 uint64_t RankKey(const RankFacts& facts, unsigned rules) {
   uint64_t key = 0;
-  auto add = [&](unsigned rule, uint64_t bits, uint64_t value) {
+  auto add = [&](unsigned rule, int bits, uint64_t value) {
     key <<= bits;
     if (rules & rule) key |= value;
   };
-  add(kRankWholeSense, 2, 2 - static_cast<uint64_t>(facts.whole));
+  uint32_t scale = 0;  // 0 for none, 1 for one, 2 for two or three, ...
+  for (uint32_t c = std::min(facts.compounds, kMostCompounds); c != 0; c >>= 1) ++scale;
+  add(kRankWholeSense, 1, facts.whole ? 0 : 1);
   add(kRankSensePosition, 5, std::min(facts.position, kMostPosition));
-  add(kRankCompounds, 6, kMostCompounds - std::min(facts.compounds, kMostCompounds));
   add(kRankCommonHanzi, 1, facts.rare_hanzi ? 1 : 0);
+  add(kRankCompounds, 3, 7 - scale);
+  add(kRankSenseCount, 5, kMostSenses - std::min(facts.senses, kMostSenses));
   add(kRankHeadwordLength, 24, std::min<uint32_t>(facts.headword, (1u << 24) - 1));
   return key;
 }

@@ -12,47 +12,46 @@ namespace dix::reader {
 /// The rules, in the order they decide; a later one decides only between
 /// lines the earlier ones leave equal. Dictionary order decides last.
 enum RankRule : unsigned {
-  /// A sense that is the query, first as typed, then with a leading "to",
-  /// "a", "an" or "the" of either left aside ("eat" is "to eat"); notes in
-  /// parentheses are no part of a sense ("to think (about)").
+  /// A sense that is the query: its words in order and nothing else, a
+  /// leading "to", "a", "an" or "the" of either and notes in parentheses
+  /// left aside ("eat" is "to eat", "think" is "to think (about)").
   kRankWholeSense = 1u << 0,
   /// The earlier the first sense that holds the query's words, the better:
   /// an entry's first sense is its main meaning.
   kRankSensePosition = 1u << 1,
-  /// Lines whose headword begins more of the lines after it first: in a
-  /// dictionary ordered by headword those are its compounds, and a word
-  /// that makes many is an established one.
-  kRankCompounds = 1u << 2,
   /// Headwords of GB2312's level-1 hanzi (the common ones) only first.
-  kRankCommonHanzi = 1u << 3,
+  kRankCommonHanzi = 1u << 2,
+  /// Headwords that begin more of the lines after them first, counted on a
+  /// doubling scale (1, 2-3, 4-7, ...): in a dictionary ordered by headword
+  /// those are its compounds, and a word that makes many is established.
+  kRankCompounds = 1u << 3,
+  /// Entries of more senses first: a common word has many meanings.
+  kRankSenseCount = 1u << 4,
   /// Shorter headwords first.
-  kRankHeadwordLength = 1u << 4,
-  kAllRankRules = (1u << 5) - 1,
+  kRankHeadwordLength = 1u << 5,
+  kAllRankRules = (1u << 6) - 1,
 };
-
-/// How a line's senses hold the query, best last.
-enum class Whole { kNone, kArticle, kExact };
 
 /// What the rules look at in one line. Senses that are a note alone
 /// ("(literary)") count for no rule.
 struct RankFacts {
-  Whole whole = Whole::kNone;  ///< a sense is the query
-  uint32_t position = 0;       ///< index of the first sense holding the words
-  uint32_t compounds = 0;      ///< lines after it that begin with its headword
-  bool rare_hanzi = false;
-  uint32_t headword = 0;  ///< headword bytes
+  bool whole = false;       ///< a sense is the query
+  uint32_t position = 0;    ///< index of the first sense holding the words
+  bool rare_hanzi = false;  ///< the headword has a character beyond level 1
+  uint32_t compounds = 0;   ///< lines after it that begin with its headword
+  uint32_t senses = 0;      ///< senses of the line
+  uint32_t headword = 0;    ///< headword bytes
 };
 
-/// Most lines after a line that kRankCompounds counts: beyond that a word
-/// is as established as can be told.
-inline constexpr uint32_t kMostCompounds = 63;
-/// Dictionary bytes after a line's start that kRankCompounds looks at.
-inline constexpr uint32_t kCompoundBytes = 4096;
+/// Most lines after a line that kRankCompounds counts.
+inline constexpr uint32_t kMostCompounds = 127;
+/// Dictionary bytes from a line's start that kRankCompounds looks at.
+inline constexpr uint32_t kCompoundBytes = 8192;
 
 /// The facts of the line at the start of `text` (the dictionary's bytes
-/// from the line's start on, up to kCompoundBytes of them; the line's
-/// senses are compared without regard to case). `runs` are the query's runs
-/// of letters in lower case, `words` those the index was asked for.
+/// from the line's start on, up to kCompoundBytes of them; senses are
+/// compared without regard to case). `runs` are the query's runs of
+/// letters in lower case, `words` those the index was asked for.
 RankFacts RankFactsOf(std::string_view text, std::span<const std::string_view> runs,
                       std::span<const std::string_view> words);
 

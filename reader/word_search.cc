@@ -58,7 +58,8 @@ int Cursor::FindWords(std::string_view query, int word_limit, int flags) {
     if (int code = CheckItem(*index, walk, list, offset, line)) return code;
     // A later piece of a long line counts for the line it is part of.
     if (!results_.empty() && results_.back().offset == line) continue;
-    std::string_view read = Bytes(offset, piece);
+    // Read with the lines after it, which the ranking looks at.
+    std::string_view read = Bytes(offset, piece, kCompoundBytes);
     if (read_failed()) return ReadFailure();
     if (size_t lf = read.find('\n'); lf != std::string_view::npos) read = read.substr(0, lf + 1);
     if (!IsHandledRead(read, kForwardLayout) || !IsForwardEntry(static_cast<uint8_t>(read[0]))) {
@@ -74,12 +75,12 @@ int Cursor::FindWords(std::string_view query, int word_limit, int flags) {
     });
     if (!all) continue;
     // The line and those after it, for the ranking (a read of its own only
-    // when the window ends within them).
+    // when the window ends within them, or for a later piece of a line).
     const size_t kept = read.size();
     const std::string_view text = Bytes(line, kCompoundBytes);
     if (read_failed()) return ReadFailure();
     const RankFacts facts = RankFactsOf(text, runs, std::span(words, count));
-    results_.push_back({line, RankKey(facts, kAllRankRules), facts.whole != Whole::kNone ? 1 : 0});
+    results_.push_back({line, RankKey(facts, kAllRankRules), facts.whole ? 1 : 0});
     if (line == offset) Keep(results_.back(), text.substr(0, kept));
   }
   if (flags & DIX_RANKED) {

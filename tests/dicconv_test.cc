@@ -94,7 +94,7 @@ TEST(DicconvTest, ConvertsTheSampleInHeadwordOrder) {
       kXue + kSheng + " [xue2 sheng5] /student/\n" +                     // D1A7 C9FA
       kZhiOnly + " [zhi1] /classifier for birds/\n" +                    // D6BB
       kZhiOnly + " [zhi3] /only/variant of " + kZhiOnly + "[zhi3]/\n" +  // D6BB
-      kZhong + " [zhong4] /to hit (a target)/\n" +                       // D6D0
+      kZhong + " [zhong4] /to hit/(a target)/\n" +                       // D6D0
       kZhong + " [zhong1] /middle/centre/\n" +                           // D6D0
       kZhong + kGuo + " [Zhong1 guo2] /China/Middle Kingdom/\n";         // D6D0 B9FA
   EXPECT_EQ(ReadFile(dir / "out.dic"), expected);
@@ -107,7 +107,8 @@ TEST(DicconvTest, ConvertsTheSampleInHeadwordOrder) {
           "line 21)\n"
           "Rewrote        1 entries: typography to GB2312 or ASCII (first on line 22)\n"
           "Rewrote        0 entries: alternatives split into senses of their own\n"
-          "Rewrote        0 entries: notes after a short gloss made senses of their own\n"
+          "Rewrote        1 entries: notes after a short gloss made senses of their own (first on "
+          "line 11)\n"
           "Rewrote        0 entries: notes before a short gloss made a sense of their own\n"
           "Left out       1 headword not in GB2312 (first on line 12)\n"
           "Left out       0 reading not in GB2312\n"

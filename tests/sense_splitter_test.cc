@@ -58,11 +58,12 @@ TEST(SenseSplitterTest, NotesAfterAShortGlossBecomeSensesOfTheirOwn) {
       {"hot dog (loanword)", "hot dog/(loanword)", kNote},
       {"modem (loanword) (coll.)", "modem/(loanword)/(coll.)", kNote},
       {"to eat; food (formal)", "to eat/food/(formal)", kAlternatives | kNote},
-      // A note that completes the gloss stays with it.
+      {"to hit (a target)", "to hit/(a target)", kNote},
+      {"to cause (sb to do sth)", "to cause/(sb to do sth)", kNote},
+      // A word or two that only complete the gloss stay with it.
       {"to take care (of)", "to take care (of)", 0},
-      {"to hit (a target)", "to hit (a target)", 0},
-      {"to cause (sb to do sth)", "to cause (sb to do sth)", 0},
-      {"to lower (one's head)", "to lower (one's head)", 0},
+      {"to rely (on sb)", "to rely (on sb)", 0},
+      {"to think (that)", "to think (that)", 0},
       {"computer (电脑)", "computer (电脑)", 0},
       // Inside the gloss, a long gloss, or no gloss at all: as it stands.
       {"to eat (a meal) quickly", "to eat (a meal) quickly", 0},
