@@ -18,6 +18,7 @@
 #include "common/console.h"
 #include "fuzz/fuzz_input.h"
 #include "fuzz/oracle.h"
+#include "index_format/keywords.h"
 #include "lookix/index_image.h"
 #include "lookix/lookix_run.h"
 #include "lookix/memory_file_system.h"
@@ -29,7 +30,6 @@ using dix::fuzz::Require;
 
 constexpr const char* kDictionary = "dictionary";
 constexpr const char* kIndex = "index";
-constexpr int kDefaultWordLimit = 2;
 
 // Whether every line of `output` stands in `dictionary` (a printed line may
 // be a later piece of a long one, and gains a line feed when it has none).
@@ -110,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (command == 2) {
     const dix::IndexLayout& values = reverse ? dix::kReverseLayout : dix::kForwardLayout;
-    const int word_limit = word_limit_given ? std::stoi(words) : kDefaultWordLimit;
+    const int word_limit = word_limit_given ? std::stoi(words) : dix::kDefaultWordLimit;
     dix::lookix::Rebuilt rebuilt = dix::lookix::RebuildIndex(values, dictionary, word_limit);
     Require(rebuilt.index && *rebuilt.index == index,
             "check called an index OK that a build does not write", printed);

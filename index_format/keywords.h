@@ -14,6 +14,12 @@ namespace dix {
 /// The forward builder's keys run from 0 to kWordKeys-1.
 inline constexpr int kWordKeys = kForwardLayout.keys;
 
+/// The word limit of a forward build when none is given: senses of more
+/// words are not indexed.
+inline constexpr int kDefaultWordLimit = 2;
+/// The largest word limit a build takes (its argument is cut to 16 bits).
+inline constexpr int kLargestWordLimit = 32767;
+
 /// False for the 34 stop words ("in", "on", ..., "with"), which are indexed
 /// only when they stand alone in a sense.
 bool MayIndex(std::string_view keyword);

@@ -6,18 +6,19 @@
 
 #include "common/console.h"
 #include "common/file_system.h"
+#include "index_format/keywords.h"
 
 namespace dix::lookix {
 
 struct FindOptions {
   std::string dictionary;
   std::string index;
-  int word_limit = 2;  ///< word: the limit the forward index was built with
-  int groups = 0;      ///< hanzi: DIX_EQUAL | DIX_PREFIX | DIX_CONTAINS
-  long limit = 0;      ///< print at most this many lines; 0: all
-  bool raw = false;    ///< GB2312 in and out
-  bool json = false;   ///< one JSON object per line, in UTF-8
-  bool utf8 = false;   ///< the terminal's character set is UTF-8
+  int word_limit = kDefaultWordLimit;  ///< word: the limit the forward index was built with
+  int groups = 0;                      ///< hanzi: DIX_EQUAL | DIX_PREFIX | DIX_CONTAINS
+  long limit = 0;                      ///< print at most this many lines; 0: all
+  bool raw = false;                    ///< GB2312 in and out
+  bool json = false;                   ///< one JSON object per line, in UTF-8
+  bool utf8 = false;                   ///< the terminal's character set is UTF-8
 };
 
 /// Prints the lines that hold the words of `query`, a whole sense first,

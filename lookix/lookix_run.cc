@@ -7,6 +7,7 @@
 
 #include "common/format.h"
 #include "common/messages.h"
+#include "index_format/keywords.h"
 #include "index_format/layout.h"
 #include "lookix/checker.h"
 #include "lookix/dictionary_text.h"
@@ -22,8 +23,6 @@
 namespace dix::lookix {
 namespace {
 
-constexpr int kDefaultWordLimit = 2;
-constexpr int kLargestWordLimit = 32767;
 constexpr const char* kSkip = "-";
 
 struct CommandLine {

@@ -4,9 +4,12 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/format.h"
+#include "index_format/keywords.h"
+#include "index_format/layout.h"
 #include "reader/cursor.h"
 #include "reader/dictionary_warnings.h"
 #include "reader/keyword_set.h"
@@ -16,6 +19,30 @@
 #include "reader/reader_messages.h"
 #include "reader/text_conversion.h"
 #include "reader/tone_marks.h"
+
+// The header's numbers for C are the library's own rules.
+static_assert(DIX_LARGEST_DICTIONARY == dix::kLargestDictionary);
+static_assert(DIX_DEFAULT_WORD_LIMIT == dix::kDefaultWordLimit);
+
+namespace {
+
+// DIX_VERSION_NUMBER's form of a "major.minor.patch" version.
+constexpr long VersionNumber(std::string_view version) {
+  long number = 0;
+  long part = 0;
+  for (char c : version) {
+    if (c == '.') {
+      number = number * 1000 + part;
+      part = 0;
+    } else {
+      part = part * 10 + (c - '0');
+    }
+  }
+  return number * 1000 + part;
+}
+static_assert(VersionNumber(DIX_VERSION) == DIX_VERSION_NUMBER);
+
+}  // namespace
 
 struct dix_reader {
   std::unique_ptr<dix::reader::Reader> reader;

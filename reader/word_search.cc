@@ -21,7 +21,7 @@ int Cursor::FindWords(std::string_view query, int word_limit, int flags) {
   Reset();
   const IndexFile* index = reader_.forward();
   if (index == nullptr) return Fail(DIX_ENOINDEX, Format(msg::kNoIndex, "forward"));
-  if (word_limit < 1 || word_limit > 32767) {
+  if (word_limit < 1 || word_limit > kLargestWordLimit) {
     return Fail(DIX_EMISUSE, Format(msg::kBadWordLimit, word_limit));
   }
   if ((flags & ~DIX_RANKED) != 0) return Fail(DIX_EMISUSE, msg::kMisuse);

@@ -7,6 +7,7 @@
 #include "common/block_allocator.h"
 #include "common/console.h"
 #include "common/file_system.h"
+#include "index_format/keywords.h"
 #include "index_format/layout.h"
 
 namespace dix {
@@ -15,8 +16,8 @@ namespace dix {
 struct ForwardSettings {
   std::string dictionary = kDefaultDictionary;
   std::string index = kForwardLayout.default_index;
-  int word_limit = 2;               ///< at least 1
-  std::optional<int> report_above;  ///< print a line per add to a list longer than this
+  int word_limit = kDefaultWordLimit;  ///< at least 1
+  std::optional<int> report_above;     ///< print a line per add to a list longer than this
 };
 
 /// Builds the forward index as WORDIX does, printing to `console`. Ends with
