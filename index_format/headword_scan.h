@@ -1,5 +1,6 @@
 // The reverse builder's headword scan: which hanzi of an entry line its
-// index lists the line under.
+// index lists the line under. (The headword that lookups compare ends at
+// more bytes: lookup_headword.h.)
 #pragma once
 
 #include <cstdint>
@@ -8,9 +9,10 @@
 
 namespace dix {
 
-/// Whether `c`, standing where a character may begin, ends the headword:
-/// "[", "/", the line feed, or the NUL that ends the read.
-inline bool EndsHeadword(uint8_t c) {
+/// Whether `c`, standing where a character may begin, ends the part of the
+/// headword whose hanzi the reverse index lists the line under: "[", "/",
+/// the line feed, or the NUL that ends the read.
+inline bool EndsIndexedHeadword(uint8_t c) {
   // Bit c of the mask, for the bytes below 64; "[" is the one above.
   constexpr uint64_t kLow = (uint64_t{1} << '\0') | (uint64_t{1} << '\n') | (uint64_t{1} << '/');
   return c < 64 ? ((kLow >> c) & 1) != 0 : c == '[';
@@ -43,7 +45,7 @@ inline void ForEachLaterHanzi(const char* text, OnHanzi on_hanzi) {
       if (trail == 0) return;
       q += 2;
     } else {
-      if (EndsHeadword(c)) return;
+      if (EndsIndexedHeadword(c)) return;
       q += 1;
     }
   }

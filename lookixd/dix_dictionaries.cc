@@ -13,6 +13,7 @@
 #include "common/format.h"
 #include "common/messages.h"
 #include "index_format/entry_lines.h"
+#include "index_format/lookup_headword.h"
 #include "lookixd/lookixd_messages.h"
 #include "reader/dixread.h"
 #include "reader/entry_fields.h"
@@ -49,12 +50,6 @@ bool ToGb2312(std::string_view text, std::string& out) {
   }
   out.resize(written);
   return true;
-}
-
-/// The headword of a dictionary line: the bytes before its first space,
-/// tab, "[", "/" or line end.
-std::string_view Headword(std::string_view line) {
-  return line.substr(0, line.find_first_of(" \t[/\r\n"));
 }
 
 class DixDictionaries : public Dictionaries {
@@ -186,7 +181,7 @@ class DixDictionaries : public Dictionaries {
     // A headword of several readings stands on several lines.
     std::unordered_set<std::string> seen;
     ForEachLine(cursor.get(), [&](std::string_view line) {
-      const std::string_view headword = Headword(line);
+      const std::string_view headword = LookupHeadword(line);
       if (seen.emplace(headword).second) out.push_back(ToUtf8(headword));
     });
   }

@@ -7,8 +7,8 @@
 
 #include "common/format.h"
 #include "index_format/entry_lines.h"
+#include "index_format/lookup_headword.h"
 #include "reader/dixread.h"
-#include "reader/headword.h"
 #include "reader/reader_messages.h"
 
 namespace dix::reader {
@@ -36,7 +36,7 @@ std::optional<std::pair<long, long>> FirstOutOfOrder(std::string_view bytes) {
     ++number;
     if (before >= kHeaderReads && IsReverseEntry(static_cast<uint8_t>(line[0]))) {
       std::string_view read = line.substr(0, piece);
-      std::string_view headword = read.substr(0, HeadwordLength(read));
+      std::string_view headword = LookupHeadword(read);
       if (ByteLess(headword, previous)) return std::pair{number, static_cast<long>(at)};
       previous = headword;
     }

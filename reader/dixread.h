@@ -163,7 +163,8 @@ int dix_find_words(dix_cursor* cursor, const char* query, size_t length, int wor
 /* Looks up a Chinese word in the reverse index: `word` is `length` bytes of
  * 1 to DIX_MAX_HANZI GB2312 hanzi (lead byte B0-F7, trail byte A1-FE). The
  * lines found are those whose headword (the bytes before the line's first
- * space, tab, "[", "/", carriage return or line feed)
+ * space, tab, "[", "/", carriage return or line feed; the second byte of a
+ * GB2312 pair is never taken for one)
  *   DIX_EQUAL     is the word,
  *   DIX_PREFIX    begins with the word and is longer,
  *   DIX_CONTAINS  holds the word further on;

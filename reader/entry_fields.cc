@@ -1,6 +1,6 @@
 #include "reader/entry_fields.h"
 
-#include "reader/headword.h"
+#include "index_format/lookup_headword.h"
 
 namespace dix::reader {
 namespace {
@@ -16,7 +16,7 @@ std::string_view Trim(std::string_view text) {
 EntryFields SplitEntry(std::string_view line) {
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
   EntryFields fields;
-  const std::string_view headword = line.substr(0, HeadwordLength(line));
+  const std::string_view headword = LookupHeadword(line);
   fields.headword = Trim(headword);
   std::string_view rest = line.substr(headword.size());
   const size_t open = rest.find('[');

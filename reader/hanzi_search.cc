@@ -5,8 +5,8 @@
 #include "common/format.h"
 #include "index_format/entry_lines.h"
 #include "index_format/hanzi_slot.h"
+#include "index_format/lookup_headword.h"
 #include "reader/cursor.h"
-#include "reader/headword.h"
 #include "reader/reader_messages.h"
 
 namespace dix::reader {
@@ -36,7 +36,7 @@ int SlotAt(std::string_view word, size_t i) {
 
 // Which group the headword of `line` puts it in for `word`.
 int GroupOf(std::string_view line, std::string_view word) {
-  const std::string_view headword = line.substr(0, HeadwordLength(line));
+  const std::string_view headword = LookupHeadword(line);
   if (headword == word) return DIX_EQUAL;
   if (headword.starts_with(word)) return DIX_PREFIX;
   for (size_t i = 0; i < headword.size();) {
@@ -62,8 +62,7 @@ int Cursor::Classify(uint32_t offset, int& group, bool& past, uint32_t ahead) {
   }
   kept_read_ = read;
   group = GroupOf(read, word_);
-  past = group != DIX_EQUAL && group != DIX_PREFIX &&
-         ByteLess(word_, read.substr(0, HeadwordLength(read)));
+  past = group != DIX_EQUAL && group != DIX_PREFIX && ByteLess(word_, LookupHeadword(read));
   return DIX_OK;
 }
 
@@ -187,7 +186,7 @@ int Cursor::FindPrefixStart(uint32_t end) {
     }
     std::string_view start = Bytes(p, head_bytes);
     if (read_failed()) return ReadFailure();
-    if (ByteLess(start.substr(0, HeadwordLength(start)), word_)) {
+    if (ByteLess(LookupHeadword(start), word_)) {
       lo = p;
     } else {
       hi = mid;

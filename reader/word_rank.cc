@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "index_format/letter_runs.h"
-#include "reader/headword.h"
+#include "index_format/lookup_headword.h"
 
 namespace dix::reader {
 namespace {
@@ -101,7 +101,7 @@ uint32_t Compounds(std::string_view text, std::string_view headword) {
     // A line cut off by the end of `text` is not counted.
     if (end == std::string_view::npos) break;
     if (next.substr(0, headword.size()) != headword) break;
-    const uint32_t length = HeadwordLength(next);
+    const uint32_t length = LookupHeadwordLength(next);
     if (length > headword.size()) {
       ++count;
     } else if (length < headword.size()) {
@@ -118,7 +118,7 @@ RankFacts RankFactsOf(std::string_view text, std::span<const std::string_view> r
                       std::span<const std::string_view> words) {
   RankFacts facts;
   const std::string_view line = text.substr(0, text.find('\n'));
-  const uint32_t length = HeadwordLength(line);
+  const uint32_t length = LookupHeadwordLength(line);
   const std::string_view headword = line.substr(0, length);
   facts.headword = length;
   // Level 1 is lead bytes B0 to D7; symbols and ASCII are no common hanzi.

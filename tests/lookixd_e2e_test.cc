@@ -168,6 +168,21 @@ TEST_F(LookixdTest, RawProtocolCases) {
   EXPECT_TRUE(client->ClosedWithin(seconds(10)));
 }
 
+TEST_F(LookixdTest, MatchAnswersTheHeadwordTheLookupCompared) {
+  // A stray lead byte before a space: the lookup takes the two as a pair
+  // and the headword goes on to the next hanzi, so the answer must too.
+  WriteFile(dir_ / "NUVRA.DIC", "h\nh\n\xB0\xA1\xB0 \xB0\xA2 [a1] /ah/\n");
+  BuildIndexes(dir_.path(), "NUVRA.DIC");
+  auto server = Start();
+  ASSERT_TRUE(server->listening());
+  auto client = Connect(*server);
+  client->Send("MATCH zh-en prefix \xE5\x95\x8A\r\n");  // U+554A, B0 A1
+  const std::string answer = client->ReadAnswer();
+  EXPECT_EQ(answer.rfind("152 1 matches found\r\nzh-en \"\xE5\x95\x8A", 0), 0u) << answer;
+  EXPECT_NE(answer.find("\xE9\x98\xBF\"\r\n.\r\n250 ok\r\n"), std::string::npos)  // U+963F, B0 A2
+      << answer;
+}
+
 TEST_F(LookixdTest, PipelinedCommandsAreAnsweredInOrder) {
   auto server = Start();
   ASSERT_TRUE(server->listening());
