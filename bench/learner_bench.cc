@@ -20,9 +20,9 @@
 
 #include "index_format/keywords.h"
 #include "index_format/letter_runs.h"
+#include "index_format/lookup_headword.h"
 #include "index_format/lower_case.h"
 #include "reader/dixread.h"
-#include "reader/headword.h"
 #include "reader/word_rank.h"
 
 namespace {
@@ -88,7 +88,7 @@ Query LookUp(dix_cursor* cursor, const std::string& word, const std::string& glo
         Fail(dix_cursor_errmsg(cursor));
       }
       const std::string_view read(bytes.data(), got);
-      query.lines.push_back({offset, std::string(read.substr(0, dix::reader::HeadwordLength(read))),
+      query.lines.push_back({offset, std::string(dix::LookupHeadword(read)),
                              dix::reader::RankFactsOf(read, runs, words)});
     }
   }
