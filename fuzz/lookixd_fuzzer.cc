@@ -44,7 +44,7 @@ class AwkwardDictionaries : public Dictionaries {
   }
   const std::vector<Database>& databases() const override { return databases_; }
   bool Answers(size_t db, Strategy strategy) const override {
-    return db == 1 || strategy == Strategy::kExact;
+    return db == 1 || strategy == Strategy::kExact || strategy == Strategy::kDefault;
   }
   void Define(size_t db, std::string_view word, std::vector<std::string>& out) const override {
     if (word == "err") throw QueryError("made-up read error");

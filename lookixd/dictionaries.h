@@ -13,8 +13,12 @@
 
 namespace dix::lookixd {
 
-enum class Strategy { kExact, kPrefix, kSubstring };
-inline constexpr int kStrategyCount = 3;
+/// How MATCH compares: the strategies clients name, and kDefault ("."),
+/// which each database answers in its own way: en-zh with the word and its
+/// near spellings, zh-en with the headword or, for pinyin, the reading.
+enum class Strategy { kExact, kPrefix, kSubstring, kLev, kPinyin, kDefault };
+/// The strategies clients name (all but kDefault).
+inline constexpr int kStrategyCount = 5;
 
 struct Database {
   std::string name;
@@ -57,7 +61,8 @@ class Dictionaries {
   /// Whether database `db` answers MATCH with `strategy`.
   virtual bool Answers(size_t db, Strategy strategy) const = 0;
   /// Appends the definitions of `word` in database `db` to `out`: the
-  /// dictionary lines, in UTF-8. Throws QueryError.
+  /// dictionary lines, in UTF-8; in zh-en, a word that is no hanzi but
+  /// pinyin finds the lines of that reading. Throws QueryError.
   virtual void Define(size_t db, std::string_view word, std::vector<std::string>& out) const = 0;
   /// Appends to `out` the words of database `db` that match `word` by
   /// `strategy`, each once, in UTF-8. REQUIRES: Answers(db, strategy).

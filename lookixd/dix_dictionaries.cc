@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <thread>
 #include <unordered_set>
 #include <vector>
 
@@ -72,15 +73,37 @@ class DixDictionaries : public Dictionaries {
     dix_close(reader_);
   }
 
-  /// Makes the tables of pinyin lookups and, with en-zh, of suggestions.
+  /// Makes the tables in memory that suggestions and pinyin lookups need:
+  /// the pinyin table, and the keyword set with the forward index, both at
+  /// once, each from its own read of the dictionary.
   void MakeTables() {
-    Cursor cursor(*this);
-    int code = dix_pinyin_open(cursor.get(), &pinyin_);
-    if (code == DIX_OK && !kinds_.empty() && kinds_[0] == DIX_FORWARD) {
-      code = dix_keywords_open(cursor.get(), DIX_DEFAULT_WORD_LIMIT, &keywords_);
+    std::string keywords_failed;
+    std::thread keywords;
+    if (Serves(DIX_FORWARD)) {
+      keywords = std::thread([&] {
+        try {
+          Cursor cursor(*this);
+          if (dix_keywords_open(cursor.get(), DIX_DEFAULT_WORD_LIMIT, &keywords_) != DIX_OK) {
+            keywords_failed = dix_cursor_errmsg(cursor.get());
+          }
+        } catch (const std::bad_alloc&) {
+          keywords_failed = dix_errstr(DIX_ENOMEM);
+        }
+      });
     }
-    if (code == DIX_ENOMEM) throw std::bad_alloc();
-    if (code != DIX_OK) Fail(Format(msg::kFilesRefused, dix_cursor_errmsg(cursor.get())));
+    std::string pinyin_failed;
+    try {
+      Cursor cursor(*this);
+      if (dix_pinyin_open(cursor.get(), &pinyin_) != DIX_OK) {
+        pinyin_failed = dix_cursor_errmsg(cursor.get());
+      }
+    } catch (const std::bad_alloc&) {
+      pinyin_failed = dix_errstr(DIX_ENOMEM);
+    }
+    if (keywords.joinable()) keywords.join();
+    for (const std::string* failed : {&keywords_failed, &pinyin_failed}) {
+      if (!failed->empty()) Fail(Format(msg::kFilesRefused, *failed));
+    }
   }
 
   /// Reads the dictionary's header lines once, so that SHOW INFO costs no
@@ -126,7 +149,7 @@ class DixDictionaries : public Dictionaries {
               std::vector<Entry>& out, bool& more) const override {
     more = false;
     Cursor cursor(*this);
-    if (!Find(cursor.get(), db, strategy, word)) return;
+    if (!Find(cursor.get(), db, strategy, word, kHanziOnly)) return;
     TakeEntries(cursor.get(), kinds_[db] == DIX_FORWARD, limit, out, more);
   }
 
@@ -158,26 +181,31 @@ class DixDictionaries : public Dictionaries {
   const std::vector<Database>& databases() const override { return databases_; }
 
   bool Answers(size_t db, Strategy strategy) const override {
-    return kinds_[db] == DIX_REVERSE || strategy == Strategy::kExact;
+    switch (strategy) {
+      case Strategy::kExact:
+      case Strategy::kPrefix:
+      case Strategy::kDefault:
+        return true;
+      case Strategy::kLev:
+        return kinds_[db] == DIX_FORWARD;
+      case Strategy::kSubstring:
+      case Strategy::kPinyin:
+        return kinds_[db] == DIX_REVERSE;
+    }
+    return false;
   }
 
   void Define(size_t db, std::string_view word, std::vector<std::string>& out) const override {
     Cursor cursor(*this);
-    if (!Find(cursor.get(), db, Strategy::kExact, word)) return;
+    if (!Find(cursor.get(), db, Strategy::kExact, word, kPinyinToo)) return;
     ForEachLine(cursor.get(), [&](std::string_view line) { out.push_back(ToUtf8(line)); });
   }
 
   void Match(size_t db, Strategy strategy, std::string_view word,
              std::vector<std::string>& out) const override {
+    if (kinds_[db] == DIX_FORWARD) return MatchEnglish(strategy, word, out);
     Cursor cursor(*this);
-    if (!Find(cursor.get(), db, strategy, word)) return;
-    if (kinds_[db] == DIX_FORWARD) {
-      // The forward index knows no headwords: a match is the word itself.
-      bool any = false;
-      ForEachLine(cursor.get(), [&](std::string_view) { any = true; });
-      if (any) out.emplace_back(word);
-      return;
-    }
+    if (!Find(cursor.get(), db, strategy, word, strategy == Strategy::kDefault)) return;
     // A headword of several readings stands on several lines.
     std::unordered_set<std::string> seen;
     ForEachLine(cursor.get(), [&](std::string_view line) {
@@ -221,19 +249,70 @@ class DixDictionaries : public Dictionaries {
     dix_cursor* cursor_ = nullptr;
   };
 
+  /// en-zh's matches: the word itself when a line holds it (kExact, and a
+  /// phrase for kDefault), words that begin with it (kPrefix), or the word
+  /// and its near spellings (kLev, kDefault), from the keyword set: the
+  /// words more lines hold first.
+  void MatchEnglish(Strategy strategy, std::string_view word, std::vector<std::string>& out) const {
+    if (strategy == Strategy::kExact || strategy == Strategy::kDefault) {
+      Cursor cursor(*this);
+      if (Find(cursor.get(), IndexOf(DIX_FORWARD), Strategy::kExact, word, kHanziOnly)) {
+        bool any = false;
+        ForEachLine(cursor.get(), [&](std::string_view) { any = true; });
+        // The forward index knows no headwords: a match is the word itself.
+        if (any) out.emplace_back(word);
+      }
+      if (strategy == Strategy::kExact) return;
+    }
+    const auto suggest = [&](int kind) {
+      size_t found = 0;
+      if (dix_suggest(keywords_, word.data(), word.size(), kind, nullptr, 0, &found) != DIX_OK) {
+        return;
+      }
+      std::vector<const char*> words(found);
+      dix_suggest(keywords_, word.data(), word.size(), kind, words.data(), words.size(), &found);
+      for (const char* w : words) {
+        if (std::find(out.begin(), out.end(), w) == out.end()) out.emplace_back(w);
+      }
+    };
+    if (strategy == Strategy::kPrefix) return suggest(DIX_SUGGEST_PREFIX);
+    suggest(DIX_SUGGEST_EXACT);
+    suggest(DIX_SUGGEST_NEAR);
+  }
+
+  size_t IndexOf(int kind) const {
+    return static_cast<size_t>(std::find(kinds_.begin(), kinds_.end(), kind) - kinds_.begin());
+  }
+  bool Serves(int kind) const { return IndexOf(kind) < kinds_.size(); }
+
+  /// Whether a zh-en lookup takes a word that is no hanzi as pinyin.
+  static constexpr bool kPinyinToo = true;
+  static constexpr bool kHanziOnly = false;
+
   /// Starts the lookup of `word` by `strategy`; false when the word cannot
-  /// be in the database (nothing an index can be asked for).
-  bool Find(dix_cursor* cursor, size_t db, Strategy strategy, std::string_view word) const {
-    std::string query;
-    if (!ToGb2312(word, query)) return false;
-    int code;
-    if (kinds_[db] == DIX_FORWARD) {
-      code = dix_find_words(cursor, query.data(), query.size(), DIX_DEFAULT_WORD_LIMIT, DIX_RANKED);
-    } else {
-      const int groups = strategy == Strategy::kExact    ? DIX_EQUAL
-                         : strategy == Strategy::kPrefix ? DIX_EQUAL | DIX_PREFIX
-                                                         : DIX_ALL;
-      code = dix_find_hanzi(cursor, query.data(), query.size(), groups);
+  /// be in the database (nothing an index can be asked for). In zh-en,
+  /// kPinyin looks the word up by its reading, and so does any other
+  /// strategy when `pinyin_too` and the word is no hanzi.
+  bool Find(dix_cursor* cursor, size_t db, Strategy strategy, std::string_view word,
+            bool pinyin_too) const {
+    int code = DIX_EQUERY;
+    if (strategy != Strategy::kPinyin) {
+      std::string query;
+      if (!ToGb2312(word, query)) query.clear();
+      if (kinds_[db] == DIX_FORWARD) {
+        if (query.empty()) return false;
+        code =
+            dix_find_words(cursor, query.data(), query.size(), DIX_DEFAULT_WORD_LIMIT, DIX_RANKED);
+      } else if (!query.empty()) {
+        const int groups = strategy == Strategy::kPrefix      ? DIX_EQUAL | DIX_PREFIX
+                           : strategy == Strategy::kSubstring ? DIX_ALL
+                                                              : DIX_EQUAL;
+        code = dix_find_hanzi(cursor, query.data(), query.size(), groups);
+      }
+    }
+    if (code == DIX_EQUERY && kinds_[db] == DIX_REVERSE &&
+        (strategy == Strategy::kPinyin || pinyin_too)) {
+      code = dix_find_pinyin(cursor, pinyin_, word.data(), word.size(), DIX_EQUAL);
     }
     if (code == DIX_EQUERY) return false;
     if (code != DIX_OK) throw QueryError(dix_cursor_errmsg(cursor));

@@ -100,7 +100,9 @@ inline constexpr const char* kHelp[] = {
     "STATUS                       -- the server's counters",
     "HELP                         -- this text",
     "QUIT                         -- close the connection",
-    "Databases: * is all of them, ! the first that has the word; strategy . is exact.",
+    "Databases: * is all of them, ! the first that has the word.",
+    "Strategy . is the word and its near spellings in en-zh, the headword in zh-en;",
+    "in zh-en, DEFINE and . take a word in pinyin (dian4 nao3, dian nao) by its reading.",
 };
 
 }  // namespace dix::lookixd::msg

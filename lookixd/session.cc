@@ -20,14 +20,19 @@ struct StrategyName {
 
 constexpr StrategyName kStrategies[kStrategyCount] = {
     {"exact", Strategy::kExact, "Match the word exactly"},
-    {"prefix", Strategy::kPrefix, "Match headwords that begin with the word"},
+    {"prefix", Strategy::kPrefix, "Match words that begin with the word"},
     {"substring", Strategy::kSubstring, "Match headwords that contain the word"},
+    {"lev", Strategy::kLev,
+     "Match words one letter away: one left out, added or changed, or two swapped"},
+    {"pinyin", Strategy::kPinyin,
+     "Match headwords by their pinyin, with tone numbers, tone marks or none"},
 };
 
-/// The strategy `name` stands for, "." being exact; false when none.
+/// The strategy `name` stands for, "." being each database's default;
+/// false when none.
 bool FindStrategy(std::string_view name, Strategy& strategy) {
   if (name == ".") {
-    strategy = Strategy::kExact;
+    strategy = Strategy::kDefault;
     return true;
   }
   for (const StrategyName& known : kStrategies) {
@@ -43,7 +48,7 @@ const char* StrategyLabel(Strategy strategy) {
   for (const StrategyName& known : kStrategies) {
     if (known.strategy == strategy) return known.name;
   }
-  return "";
+  return ".";
 }
 
 /// The most bytes of a query word a status line repeats.

@@ -130,8 +130,33 @@ TEST_F(LookixdTest, RawProtocolCases) {
        "152 1 matches found\r\nen-zh \"great\"\r\n.\r\n250 ok\r\n"},
       {"match exact Chinese", "MATCH ! exact 大\r\n",
        "152 1 matches found\r\nzh-en \"大\"\r\n.\r\n250 ok\r\n"},
-      {"prefix is not an en-zh strategy", "MATCH en-zh prefix gre\r\n",
-       "503 Command parameter not implemented: en-zh does not answer prefix\r\n"},
+      {"English words that begin with the word", "MATCH en-zh prefix ele\r\n",
+       "152 2 matches found\r\nen-zh \"electric\"\r\nen-zh \"electricity\"\r\n.\r\n250 ok\r\n"},
+      {"near spellings", "MATCH en-zh lev compter\r\n",
+       "152 1 matches found\r\nen-zh \"computer\"\r\n.\r\n250 ok\r\n"},
+      {"near spellings after the word itself", "MATCH en-zh lev phone\r\n",
+       "152 1 matches found\r\nen-zh \"phone\"\r\n.\r\n250 ok\r\n"},
+      {"the default strategy suggests near spellings", "MATCH * . compter\r\n",
+       "152 1 matches found\r\nen-zh \"computer\"\r\n.\r\n250 ok\r\n"},
+      {"headwords by pinyin, each once", "MATCH zh-en pinyin dian\r\n",
+       "152 1 matches found\r\nzh-en \"电\"\r\n.\r\n250 ok\r\n"},
+      {"pinyin with tone numbers", "MATCH zh-en pinyin \"dian4 nao3\"\r\n",
+       "152 1 matches found\r\nzh-en \"电脑\"\r\n.\r\n250 ok\r\n"},
+      {"pinyin of another tone", "MATCH zh-en pinyin dian3\r\n", "552 No match\r\n"},
+      {"the default strategy takes pinyin in zh-en", "MATCH zh-en . beijing\r\n",
+       "152 1 matches found\r\nzh-en \"北京\"\r\n.\r\n250 ok\r\n"},
+      {"define by pinyin in tone marks", "DEFINE zh-en \"diàn nǎo\"\r\n",
+       "150 1 definitions retrieved\r\n"
+       "151 \"diàn nǎo\" zh-en \"Chinese to English: the entries of the headword\"\r\n"
+       "电脑 [dian4 nao3] /computer/PC/\r\n.\r\n250 ok\r\n"},
+      {"define by pinyin without spaces in every database", "DEFINE * diannao\r\n",
+       "150 1 definitions retrieved\r\n"
+       "151 \"diannao\" zh-en \"Chinese to English: the entries of the headword\"\r\n"
+       "电脑 [dian4 nao3] /computer/PC/\r\n.\r\n250 ok\r\n"},
+      {"pinyin is not an en-zh strategy", "MATCH en-zh pinyin dian\r\n",
+       "503 Command parameter not implemented: en-zh does not answer pinyin\r\n"},
+      {"lev is not a zh-en strategy", "MATCH zh-en lev 电\r\n",
+       "503 Command parameter not implemented: zh-en does not answer lev\r\n"},
       {"invalid database", "DEFINE fr-en chat\r\n",
        "550 Invalid database, use \"SHOW DB\" for list\r\n"},
       {"invalid strategy", "MATCH zh-en soundex 电\r\n",
@@ -141,10 +166,14 @@ TEST_F(LookixdTest, RawProtocolCases) {
        "en-zh \"English to Chinese: the entries that hold the word\"\r\n"
        "zh-en \"Chinese to English: the entries of the headword\"\r\n.\r\n250 ok\r\n"},
       {"show strategies", "SHOW STRATEGIES\r\n",
-       "111 3 strategies available\r\n"
+       "111 5 strategies available\r\n"
        "exact \"Match the word exactly (en-zh, zh-en)\"\r\n"
-       "prefix \"Match headwords that begin with the word (zh-en)\"\r\n"
-       "substring \"Match headwords that contain the word (zh-en)\"\r\n.\r\n250 ok\r\n"},
+       "prefix \"Match words that begin with the word (en-zh, zh-en)\"\r\n"
+       "substring \"Match headwords that contain the word (zh-en)\"\r\n"
+       "lev \"Match words one letter away: one left out, added or changed, or two swapped "
+       "(en-zh)\"\r\n"
+       "pinyin \"Match headwords by their pinyin, with tone numbers, tone marks or none "
+       "(zh-en)\"\r\n.\r\n250 ok\r\n"},
       {"show info, a line that begins with a dot", "SHOW INFO zh-en\r\n",
        "112 database information follows\r\n"
        ".. LOOKIXD test dictionary: a header line that begins with a dot\r\n"
@@ -348,10 +377,12 @@ TEST_F(LookixdTest, ServesOneDatabaseOrNone) {
     EXPECT_EQ(client->ReadAnswer(), "550 Invalid database, use \"SHOW DB\" for list\r\n");
     EXPECT_EQ(client->ReadAnswer(), kElectric);
     EXPECT_EQ(client->ReadAnswer(),
-              "111 3 strategies available\r\n"
+              "111 4 strategies available\r\n"
               "exact \"Match the word exactly (zh-en)\"\r\n"
-              "prefix \"Match headwords that begin with the word (zh-en)\"\r\n"
-              "substring \"Match headwords that contain the word (zh-en)\"\r\n.\r\n250 ok\r\n");
+              "prefix \"Match words that begin with the word (zh-en)\"\r\n"
+              "substring \"Match headwords that contain the word (zh-en)\"\r\n"
+              "pinyin \"Match headwords by their pinyin, with tone numbers, tone marks or none "
+              "(zh-en)\"\r\n.\r\n250 ok\r\n");
   }
   auto server = Start({"NUVRA.DIC", "-", "-"});
   ASSERT_TRUE(server->listening());
@@ -478,6 +509,12 @@ TEST_F(LookixdTest, TheDictClient) {
        {"NUVRA sample dictionary - written for this project, free to use",
         "# Format: HEADWORD [reading] /sense/sense/"}},
       {{"-I"}, {"LOOKIXD 1.0"}},
+      {{"dian nao"}, {"1 definition found", "电脑 [dian4 nao3] /computer/PC/"}},
+      {{"-d", "zh-en", "mā ma"}, {"1 definition found", "妈妈 [ma1 ma5] /mom/mother/mum/"}},
+      {{"-d", "zh-en", "xie4xie5"}, {"1 definition found", "谢谢 [xie4 xie5] /thanks/"}},
+      {{"-m", "-s", "pinyin", "zhongwen"}, {"zh-en:", "中文"}},
+      {{"-m", "-s", "lev", "techer"}, {"en-zh:", "teacher"}},
+      {{"-m", "-s", "prefix", "mo"}, {"en-zh:", "mother", "motherland", "mountain", "monday"}},
   };
   for (const Case& c : cases) {
     ProgramResult r = RunDict(dir_.path(), server->port(), c.args);
@@ -489,6 +526,13 @@ TEST_F(LookixdTest, TheDictClient) {
   ProgramResult none = RunDict(dir_.path(), server->port(), {"dog"});
   EXPECT_NE(none.status, 0);
   EXPECT_NE(none.output.find("No definitions found for \"dog\""), std::string::npos) << none.output;
+  // A word not found, and what the client offers instead.
+  ProgramResult near = RunDict(dir_.path(), server->port(), {"compter"});
+  EXPECT_NE(near.status, 0);
+  EXPECT_NE(near.output.find("No definitions found for \"compter\", perhaps you mean:"),
+            std::string::npos)
+      << near.output;
+  EXPECT_NE(near.output.find("en-zh:  computer"), std::string::npos) << near.output;
 }
 
 }  // namespace

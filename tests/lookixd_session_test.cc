@@ -14,8 +14,8 @@
 namespace dix::lookixd {
 namespace {
 
-/// en-zh answers exact only; zh-en answers every strategy over a few
-/// headwords. "broken" fails as an unreadable file would.
+/// en-zh answers exact only; zh-en answers every strategy but lev over a
+/// few headwords. "broken" fails as an unreadable file would.
 class FakeDictionaries : public Dictionaries {
  public:
   explicit FakeDictionaries(bool with_databases) {
@@ -25,7 +25,8 @@ class FakeDictionaries : public Dictionaries {
   }
   const std::vector<Database>& databases() const override { return databases_; }
   bool Answers(size_t db, Strategy strategy) const override {
-    return db == 1 || strategy == Strategy::kExact;
+    if (strategy == Strategy::kExact || strategy == Strategy::kDefault) return true;
+    return db == 1 && strategy != Strategy::kLev;
   }
   void Define(size_t db, std::string_view word, std::vector<std::string>& out) const override {
     if (word == "broken") throw QueryError("read failed");
@@ -180,10 +181,12 @@ TEST_F(SessionTest, AnswersEachCommandAsTheProtocolSays) {
        "110 2 databases present\r\nen-zh \"English to Chinese\"\r\nzh-en \"Chinese to English\"\r\n"
        ".\r\n250 ok\r\n"},
       {"show strat", "SHOW STRAT\r\n",
-       "111 3 strategies available\r\n"
+       "111 4 strategies available\r\n"
        "exact \"Match the word exactly (en-zh, zh-en)\"\r\n"
-       "prefix \"Match headwords that begin with the word (zh-en)\"\r\n"
-       "substring \"Match headwords that contain the word (zh-en)\"\r\n.\r\n250 ok\r\n"},
+       "prefix \"Match words that begin with the word (zh-en)\"\r\n"
+       "substring \"Match headwords that contain the word (zh-en)\"\r\n"
+       "pinyin \"Match headwords by their pinyin, with tone numbers, tone marks or none "
+       "(zh-en)\"\r\n.\r\n250 ok\r\n"},
       {"show info", "SHOW INFO zh-en\r\n",
        "112 database information follows\r\n# Title line\r\n..a line that begins with a dot\r\n"
        "zh-en\r\n.\r\n250 ok\r\n"},
