@@ -335,10 +335,12 @@ int dix_suggest(const dix_keywords* set, const char* word, size_t length, int ki
  * from the dictionary's GB2312 to UTF-8 (dix_to_utf8) into `out`, which has
  * room for `size` bytes; stores the bytes written in *written and adds a
  * NUL when room is left. dix_to_gb2312 fails with DIX_ECONVERT on text that
- * is not UTF-8 or has no GB2312 form; dix_to_utf8 puts "?" for each byte it
- * cannot convert. Both give DIX_ECONVERT when `out` is too small (UTF-8
+ * is not UTF-8 or has no GB2312 form; dix_to_utf8 reads GB2312 only (no
+ * GBK) and puts "?" for each byte that is no part of a GB2312 character (a
+ * lead byte before a byte that cannot end a code leaves that byte to be
+ * read for itself). Both give DIX_ECONVERT when `out` is too small (UTF-8
  * needs at most 3/2 of the GB2312 bytes, GB2312 at most the UTF-8 bytes).
- * Safe from any thread. */
+ * Safe from any thread, without locks or allocation. */
 int dix_to_gb2312(const char* text, size_t length, char* out, size_t size, size_t* written);
 int dix_to_utf8(const char* text, size_t length, char* out, size_t size, size_t* written);
 

@@ -2,25 +2,128 @@
 
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
 
-#include "common/iconv_converter.h"
 #include "reader/dixread.h"
+#include "reader/gb2312_table.h"
 
 namespace dix::reader {
 namespace {
 
-// Dictionaries called GB2312 now and then carry a GBK character; GB18030
-// reads GB2312 the same and shows those too.
-constexpr const char* kDictionaryCharset = "GB18030";
-constexpr const char* kQueryCharset = "GB2312";
-constexpr const char* kTerminalCharset = "UTF-8";
+/// Writes `text` (GB2312) in UTF-8 into `out`, never past `room` bytes;
+/// returns the bytes the whole text takes, which exceed `room` when it does
+/// not fit.
+size_t WriteUtf8(const Gb2312Table& table, std::string_view text, char* out, size_t room) {
+  size_t at = 0;
+  auto put = [&](char byte) {
+    if (at < room) out[at] = byte;
+    ++at;
+  };
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0x80) {
+      put(static_cast<char>(lead));
+      continue;
+    }
+    // A byte that cannot start a code stands alone, so that the byte after
+    // it (an ASCII letter, say) is read for itself.
+    if (!Gb2312Table::IsCodeByte(lead) || i + 1 == text.size() ||
+        !Gb2312Table::IsCodeByte(static_cast<unsigned char>(text[i + 1]))) {
+      put('?');
+      continue;
+    }
+    const char16_t c = table.Character(lead, static_cast<unsigned char>(text[++i]));
+    if (c == 0) {
+      put('?');
+      put('?');
+    } else if (c < 0x800) {
+      put(static_cast<char>(0xC0 | c >> 6));
+      put(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      put(static_cast<char>(0xE0 | c >> 12));
+      put(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
+      put(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return at;
+}
+
+/// The next character of `text` from `i` (moved past it), or -1 when the
+/// bytes there are not well-formed UTF-8.
+long NextCharacter(std::string_view text, size_t& i) {
+  const auto lead = static_cast<unsigned char>(text[i++]);
+  if (lead < 0x80) return lead;
+  int count = 0;
+  long c = 0;
+  unsigned char low = 0x80, high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    count = 1, c = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    count = 2, c = lead & 0x0F;
+    if (lead == 0xE0) low = 0xA0;   // overlong
+    if (lead == 0xED) high = 0x9F;  // surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    count = 3, c = lead & 0x07;
+    if (lead == 0xF0) low = 0x90;   // overlong
+    if (lead == 0xF4) high = 0x8F;  // past U+10FFFF
+  } else {
+    return -1;
+  }
+  for (int k = 0; k < count; ++k, low = 0x80, high = 0xBF) {
+    if (i == text.size()) return -1;
+    const auto next = static_cast<unsigned char>(text[i]);
+    if (next < low || next > high) return -1;
+    c = c << 6 | (next & 0x3F);
+    ++i;
+  }
+  return c;
+}
+
+/// Writes `text` (UTF-8) in GB2312 into `out`, never past `room` bytes;
+/// returns the bytes the whole text takes (more than `room` when it does
+/// not fit; never more than text.size()), or none when a character is
+/// malformed or not in GB2312.
+std::optional<size_t> WriteGb2312(const Gb2312Table& table, std::string_view text, char* out,
+                                  size_t room) {
+  size_t at = 0;
+  auto put = [&](char byte) {
+    if (at < room) out[at] = byte;
+    ++at;
+  };
+  for (size_t i = 0; i < text.size();) {
+    const long c = NextCharacter(text, i);
+    if (c < 0) return std::nullopt;
+    if (c < 0x80) {
+      put(static_cast<char>(c));
+      continue;
+    }
+    const uint16_t code = table.Code(static_cast<char32_t>(c));
+    if (code == 0) return std::nullopt;
+    put(static_cast<char>(code >> 8));
+    put(static_cast<char>(code & 0xFF));
+  }
+  return at;
+}
+
+const Gb2312Table& TableOrThrow() {
+  const Gb2312Table& table = Gb2312Table::Get();
+  if (!table.ok()) throw std::runtime_error("The C library cannot convert GB2312 to UTF-8");
+  return table;
+}
 
 }  // namespace
 
+bool HaveGb2312() {
+  return Gb2312Table::Get().ok();
+}
+
 std::optional<std::string> Utf8ToGb2312(std::string_view text) {
-  IconvConverter converter(kQueryCharset, kTerminalCharset);
-  std::string out;
-  if (!converter.ok() || !converter.Append(text, out)) return std::nullopt;
+  const Gb2312Table& table = Gb2312Table::Get();
+  if (!table.ok()) return std::nullopt;
+  std::string out(text.size(), '\0');
+  const std::optional<size_t> written = WriteGb2312(table, text, out.data(), out.size());
+  if (!written) return std::nullopt;
+  out.resize(*written);
   return out;
 }
 
@@ -30,14 +133,16 @@ std::string Gb2312ToUtf8(std::string_view text) {
   return out;
 }
 
-Utf8Writer::Utf8Writer() : converter_(kTerminalCharset, kDictionaryCharset) {}
+Utf8Writer::Utf8Writer() {
+  TableOrThrow();
+}
 
 void Utf8Writer::Append(std::string_view text, std::string& out) {
-  if (!converter_.ok()) {
-    out.append(text);
-    return;
-  }
-  converter_.Append(text, out, "?");
+  const size_t old = out.size();
+  // Two GB2312 bytes become three UTF-8 bytes at most; anything else one.
+  out.resize(old + text.size() + text.size() / 2 + 1);
+  const size_t written = WriteUtf8(TableOrThrow(), text, out.data() + old, out.size() - old);
+  out.resize(old + written);
 }
 
 bool IsGb2312Hanzi(std::string_view bytes) {
@@ -49,37 +154,38 @@ bool IsGb2312Hanzi(std::string_view bytes) {
 
 namespace {
 
-int Deliver(std::optional<std::string> converted, char* out, size_t size, size_t* written) {
-  if (written != nullptr) *written = 0;
-  if (!converted) return DIX_ECONVERT;
-  if (converted->size() > size) return DIX_ECONVERT;
-  std::memcpy(out, converted->data(), converted->size());
-  if (converted->size() < size) out[converted->size()] = '\0';
-  if (written != nullptr) *written = converted->size();
+/// Ends a C API conversion that wrote `count` bytes into `out` (`size`).
+int Finish(size_t count, char* out, size_t size, size_t* written) {
+  if (count > size) return DIX_ECONVERT;
+  if (count < size) out[count] = '\0';
+  if (written != nullptr) *written = count;
   return DIX_OK;
 }
 
-template <class Convert>
-int Into(const char* text, size_t length, char* out, size_t size, size_t* written,
-         Convert convert) {
-  if ((text == nullptr && length > 0) || (out == nullptr && size > 0)) return DIX_EMISUSE;
-  try {
-    return Deliver(convert(std::string_view(text == nullptr ? "" : text, length)), out, size,
-                   written);
-  } catch (const std::bad_alloc&) {
-    return DIX_ENOMEM;
-  }
+bool Misused(const char* text, size_t length, const char* out, size_t size) {
+  return (text == nullptr && length > 0) || (out == nullptr && size > 0);
 }
 
 }  // namespace
 
 int ToGb2312(const char* text, size_t length, char* out, size_t size, size_t* written) {
-  return Into(text, length, out, size, written, Utf8ToGb2312);
+  if (written != nullptr) *written = 0;
+  if (Misused(text, length, out, size)) return DIX_EMISUSE;
+  const Gb2312Table& table = Gb2312Table::Get();
+  if (!table.ok()) return DIX_ECONVERT;
+  const std::optional<size_t> count =
+      WriteGb2312(table, std::string_view(text == nullptr ? "" : text, length), out, size);
+  return count ? Finish(*count, out, size, written) : DIX_ECONVERT;
 }
 
 int ToUtf8(const char* text, size_t length, char* out, size_t size, size_t* written) {
-  return Into(text, length, out, size, written,
-              [](std::string_view t) { return std::optional<std::string>(Gb2312ToUtf8(t)); });
+  if (written != nullptr) *written = 0;
+  if (Misused(text, length, out, size)) return DIX_EMISUSE;
+  const Gb2312Table& table = Gb2312Table::Get();
+  if (!table.ok()) return DIX_ECONVERT;
+  const size_t count =
+      WriteUtf8(table, std::string_view(text == nullptr ? "" : text, length), out, size);
+  return Finish(count, out, size, written);
 }
 
 }  // namespace dix::reader
