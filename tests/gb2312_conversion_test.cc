@@ -60,8 +60,10 @@ TEST(Gb2312ConversionTest, EveryTwoByteCodeConvertsAsIconvDoes) {
   for (unsigned lead = 0xA1; lead <= 0xFE; ++lead) {
     for (unsigned trail = 0xA1; trail <= 0xFE; ++trail) {
       const std::string code = {static_cast<char>(lead), static_cast<char>(trail)};
-      const std::optional<std::string> expected = Iconv("UTF-8", "GB2312", code);
-      // Unassigned codes show one "?" per byte.
+      // GB2312's codes, each as GB18030 shows it (the two differ on the
+      // middle dot and a dash); unassigned codes show one "?" per byte.
+      const std::optional<std::string> expected =
+          Iconv("UTF-8", "GB2312", code) ? Iconv("UTF-8", "GB18030", code) : std::nullopt;
       EXPECT_EQ(Gb2312ToUtf8(code), expected.value_or("??")) << std::hex << lead << trail;
       int status = 0;
       EXPECT_EQ(CApiUtf8(code, 8, &status), expected.value_or("??")) << std::hex << lead << trail;
@@ -78,7 +80,13 @@ TEST(Gb2312ConversionTest, EveryBmpCharacterHasTheCodeIconvGivesIt) {
   for (char32_t c = 0x80; c <= 0xFFFF; ++c) {
     if (c >= 0xD800 && c <= 0xDFFF) continue;
     const std::string utf8 = Utf8Of(c);
-    EXPECT_EQ(Utf8ToGb2312(utf8), Iconv("GB2312", "UTF-8", utf8)) << std::hex << static_cast<unsigned long>(c);
+    // GB2312's code, or GB18030's where that is a GB2312 code.
+    std::optional<std::string> expected = Iconv("GB2312", "UTF-8", utf8);
+    if (!expected) {
+      expected = Iconv("GB18030", "UTF-8", utf8);
+      if (expected && !Iconv("UTF-8", "GB2312", *expected)) expected.reset();
+    }
+    EXPECT_EQ(Utf8ToGb2312(utf8), expected) << std::hex << static_cast<unsigned long>(c);
   }
 }
 

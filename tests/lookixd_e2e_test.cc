@@ -441,8 +441,10 @@ TEST_F(LookixdTest, ReloadUnderTrafficGivesOldOrNewAnswersOnly) {
     clients.emplace_back([&] {
       DictClient client(server->port());
       client.ReadLine();
-      // Bounded: a few thousand queries at most.
-      for (int n = 0; n < 5000 && running; ++n) {
+      // Until the reload is seen, paced so that a fast server does not run
+      // out of queries before it: bounded, 20 000 queries (20 s) at most.
+      for (int n = 0; n < 20000 && running; ++n) {
+        if (n > 0) std::this_thread::sleep_for(milliseconds(1));
         client.Send("DEFINE zh-en 电\r\n");
         const std::string answer = client.ReadAnswer();
         if (answer == old_answer) {
