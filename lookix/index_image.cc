@@ -25,7 +25,6 @@ IndexImage::IndexImage(const IndexLayout& values, std::string bytes, bool oversi
   const std::string_view tail(bytes_.data() + bytes_.size() - std::min(bytes_.size(), notice),
                               std::min(bytes_.size(), notice));
   fault_ = reader::CheckStructure(values_, data, bytes_.size(), tail, oversize).fault;
-  if (!fault_ && !values_.table_end_entry) trailer_start_ = size() - static_cast<uint32_t>(notice);
 }
 
 IndexImage IndexImage::Load(FileSystem& fs, const std::string& path, const IndexLayout& values) {
@@ -52,23 +51,18 @@ uint32_t IndexImage::SlotStart(int key) const {
   return Entry(key) - kOffsetBias;
 }
 
-uint32_t IndexImage::SlotEnd(int key) const {
-  if (key + 1 < values_.keys || values_.table_end_entry) return Entry(key + 1) - kOffsetBias;
-  return trailer_start_;
-}
-
-void IndexImage::RequireSound() const {
+reader::SlotBounds IndexImage::Slot(int key) const {
   if (fault_) throw std::logic_error("slots of a damaged index read");
+  return reader::SlotOf(values_, reinterpret_cast<const uint8_t*>(bytes_.data()), bytes_.size(),
+                        key);
 }
 
 uint32_t IndexImage::ListStart(int key) const {
-  RequireSound();
-  return SlotStart(key) + (values_.first_entry_field ? kItemBytes : 0);
+  return Slot(key).list_start;
 }
 
 int IndexImage::ItemCount(int key) const {
-  RequireSound();
-  return static_cast<int>((SlotEnd(key) - ListStart(key)) / kItemBytes);
+  return Slot(key).items();
 }
 
 uint32_t IndexImage::Item(int key, int i) const {
@@ -76,8 +70,7 @@ uint32_t IndexImage::Item(int key, int i) const {
 }
 
 uint32_t IndexImage::FirstEntry(int key) const {
-  RequireSound();
-  return Little24(bytes_, SlotStart(key));
+  return Little24(bytes_, Slot(key).start);
 }
 
 }  // namespace dix::lookix

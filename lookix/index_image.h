@@ -11,6 +11,7 @@
 
 #include "common/file_system.h"
 #include "index_format/layout.h"
+#include "reader/index_structure.h"
 
 namespace dix::lookix {
 
@@ -54,12 +55,10 @@ class IndexImage {
   uint32_t SlotStart(int key) const;
 
  private:
-  uint32_t SlotEnd(int key) const;
-  void RequireSound() const;
+  reader::SlotBounds Slot(int key) const;
 
   const IndexLayout& values_;
   std::string bytes_;
-  uint32_t trailer_start_ = 0;
   std::optional<std::string> fault_;
 };
 

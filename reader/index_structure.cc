@@ -119,11 +119,11 @@ Structure CheckStructure(const IndexLayout& values, const uint8_t* table, uint64
     return result;
   }
 
+  // Every entry is now known to mark a place in the file, in order.
   for (int key = 0; key < keys; ++key) {
-    const long start = entry(key) - kOffsetBias;
-    const long end =
-        key + 1 < keys || values.table_end_entry ? entry(key + 1) - kOffsetBias : trailer_start;
-    const long length = end - start;
+    const SlotBounds slot = SlotOf(values, table, file_size, key);
+    const long start = slot.start;
+    const long length = static_cast<long>(slot.end) - start;
     if (values.first_entry_field && length < kItemBytes) {
       fault = Format(msg::kFaultNoFirstEntry, SlotLabel(values, key), length, start);
       return result;

@@ -21,23 +21,8 @@ IndexFile::IndexFile(const IndexLayout& values, std::unique_ptr<ReadableFile> ow
       size_(size),
       table_(std::move(table)) {}
 
-uint32_t IndexFile::SlotStart(int key) const {
-  return TableEntry(table_.data(), key) - kOffsetBias;
-}
-
-uint32_t IndexFile::SlotEnd(int key) const {
-  if (key + 1 < values_.keys || values_.table_end_entry) {
-    return TableEntry(table_.data(), key + 1) - kOffsetBias;
-  }
-  return static_cast<uint32_t>(size_ - values_.trailer_notice().size());
-}
-
-uint32_t IndexFile::ListStart(int key) const {
-  return SlotStart(key) + (values_.first_entry_field ? kItemBytes : 0);
-}
-
-int IndexFile::ItemCount(int key) const {
-  return static_cast<int>((SlotEnd(key) - ListStart(key)) / kItemBytes);
+SlotBounds IndexFile::Slot(int key) const {
+  return SlotOf(values_, table_.data(), size_, key);
 }
 
 Status Reader::Open(FileSystem& fs, const char* dictionary, const char* forward,

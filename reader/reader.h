@@ -11,6 +11,7 @@
 
 #include "common/file_system.h"
 #include "index_format/layout.h"
+#include "reader/index_structure.h"
 
 namespace dix::reader {
 
@@ -31,12 +32,13 @@ class IndexFile {
   const std::string& name() const { return name_; }
   uint64_t size() const { return size_; }
 
-  /// Where the slot of `key` starts and ends in the file.
-  uint32_t SlotStart(int key) const;
-  uint32_t SlotEnd(int key) const;
+  /// Where the slot of `key` lies in the file.
+  SlotBounds Slot(int key) const;
+  uint32_t SlotStart(int key) const { return Slot(key).start; }
+  uint32_t SlotEnd(int key) const { return Slot(key).end; }
   /// Where its items start (after a first-entry value), and how many.
-  uint32_t ListStart(int key) const;
-  int ItemCount(int key) const;
+  uint32_t ListStart(int key) const { return Slot(key).list_start; }
+  int ItemCount(int key) const { return Slot(key).items(); }
 
  private:
   const IndexLayout& values_;
