@@ -1,7 +1,6 @@
 #include "lookix/slot_checks.h"
 
-#include "common/format.h"
-#include "lookix/lookix_messages.h"
+#include "reader/item_rules.h"
 
 namespace dix::lookix {
 
@@ -9,33 +8,24 @@ std::optional<std::string> SlotFault(const IndexImage& image, int key,
                                      const DictionaryText& dictionary) {
   const IndexLayout& values = image.values();
   const long size = dictionary.size();
+  auto is_start = [&](long offset) {
+    return dictionary.IsReadStart(static_cast<uint32_t>(offset), values);
+  };
   if (values.first_entry_field) {
     const long first = image.FirstEntry(key);
-    const long at = image.SlotStart(key);
-    if (first > size) {
-      return Format(msg::kFaultFirstBeyond, SlotLabel(values, key), at, first, size);
-    }
-    if (first < size && !dictionary.IsReadStart(static_cast<uint32_t>(first), values)) {
-      return Format(msg::kFaultFirstNotLineStart, SlotLabel(values, key), at, first);
+    const reader::FirstEntryFault fault = reader::FaultOfFirstEntry(first, size, is_start);
+    if (fault != reader::FirstEntryFault::kNone) {
+      return reader::FirstEntryFaultText(fault, values, key, image.SlotStart(key), first, size);
     }
   }
   const int count = image.ItemCount(key);
   long previous = -1;
   for (int i = 0; i < count; ++i) {
     const long item = image.Item(key, i);
-    const long at = image.ItemPosition(key, i);
-    const long number = i + 1;
-    if (item >= size) {
-      return Format(msg::kFaultItemBeyond, SlotLabel(values, key), number, at, item, size);
-    }
-    if (!dictionary.IsReadStart(static_cast<uint32_t>(item), values)) {
-      return Format(msg::kFaultItemNotLineStart, SlotLabel(values, key), number, at, item);
-    }
-    if (item == previous) {
-      return Format(msg::kFaultItemRepeat, SlotLabel(values, key), number, at, item);
-    }
-    if (item < previous) {
-      return Format(msg::kFaultItemOrder, SlotLabel(values, key), number, at, item, previous);
+    const reader::ItemFault fault = reader::FaultOfItem(item, previous, size, is_start);
+    if (fault != reader::ItemFault::kNone) {
+      return reader::ItemFaultText(fault, values, key, i + 1, image.ItemPosition(key, i), item,
+                                   previous, size);
     }
     previous = item;
   }

@@ -7,6 +7,7 @@
 #include "index_format/little_endian.h"
 #include "reader/file_reads.h"
 #include "reader/index_structure.h"
+#include "reader/item_rules.h"
 #include "reader/reader_messages.h"
 
 namespace dix::reader {
@@ -122,9 +123,8 @@ int Cursor::CheckItem(const IndexFile& index, int key, const std::vector<uint32_
   if (is_start) return DIX_OK;
   const long i = std::lower_bound(list.begin(), list.end(), item) - list.begin();
   const long at = index.ListStart(key) + kItemBytes * i;
-  std::string fault = Format(msg::kFaultItemNotLineStart, SlotLabel(index.values(), key), i + 1, at,
-                             static_cast<long>(item));
-  return Fail(DIX_EDAMAGED, Format(msg::kDamaged, index.name(), fault));
+  return Damaged(index, ItemFaultText(ItemFault::kNotLineStart, index.values(), key, i + 1, at,
+                                      item, 0, reader_.dictionary_size()));
 }
 
 int Cursor::CheckFirst(const IndexFile& index, int key, uint32_t first, uint32_t& line) {
@@ -132,20 +132,21 @@ int Cursor::CheckFirst(const IndexFile& index, int key, uint32_t first, uint32_t
   const auto piece = static_cast<uint32_t>(index.values().read_bytes());
   if (int code = ReadStart(first, piece, line, is_start)) return code;
   if (is_start) return DIX_OK;
-  std::string fault = Format(msg::kFaultFirstNotLineStart, SlotLabel(index.values(), key),
-                             static_cast<long>(index.SlotStart(key)), static_cast<long>(first));
-  return Fail(DIX_EDAMAGED, Format(msg::kDamaged, index.name(), fault));
+  return Damaged(index,
+                 FirstEntryFaultText(FirstEntryFault::kNotLineStart, index.values(), key,
+                                     index.SlotStart(key), first, reader_.dictionary_size()));
 }
 
 int Cursor::CheckFirstEntry(const IndexFile& index, int key, uint32_t first) {
   const long size = reader_.dictionary_size();
-  if (first > size) {
-    std::string fault =
-        Format(msg::kFaultFirstBeyond, SlotLabel(index.values(), key),
-               static_cast<long>(index.SlotStart(key)), static_cast<long>(first), size);
-    return Fail(DIX_EDAMAGED, Format(msg::kDamaged, index.name(), fault));
-  }
-  return DIX_OK;
+  const FirstEntryFault fault = FaultOfFirstEntry(first, size, AnyStart);
+  if (fault == FirstEntryFault::kNone) return DIX_OK;
+  return Damaged(
+      index, FirstEntryFaultText(fault, index.values(), key, index.SlotStart(key), first, size));
+}
+
+int Cursor::Damaged(const IndexFile& index, const std::string& fault) {
+  return Fail(DIX_EDAMAGED, Format(msg::kDamaged, index.name(), fault));
 }
 
 int Cursor::ReadFirstEntries(const IndexFile& index, int key, uint32_t& first, uint32_t& next) {
@@ -178,11 +179,10 @@ int Cursor::ReadList(const IndexFile& index, int key, std::vector<uint32_t>& lis
   const uint32_t list_start = index.ListStart(key);
   const uint32_t end = index.SlotEnd(key);
   const long count = index.ItemCount(key);
-  const std::string label = SlotLabel(values, key);
   if (end - list_start > kJoinBufferBytes) {
-    std::string fault = Format(msg::kFaultListTooLong, label, static_cast<long>(end - list_start),
-                               static_cast<long>(list_start), static_cast<long>(kJoinBufferBytes));
-    return Fail(DIX_EDAMAGED, Format(msg::kDamaged, index.name(), fault));
+    return Damaged(index, Format(msg::kFaultListTooLong, SlotLabel(values, key),
+                                 static_cast<long>(end - list_start), static_cast<long>(list_start),
+                                 static_cast<long>(kJoinBufferBytes)));
   }
   // The slot, and the next slot's first-entry value when it is asked for.
   const bool next = next_first != nullptr && key + 1 < values.keys;
@@ -206,20 +206,11 @@ int Cursor::ReadList(const IndexFile& index, int key, std::vector<uint32_t>& lis
   long previous = -1;
   for (long i = 0; i < count; ++i) {
     const long item = Get24(items + kItemBytes * i);
-    const long at = list_start + kItemBytes * i;
-    const char* text = nullptr;
-    if (item >= size) {
-      text = msg::kFaultItemBeyond;
-    } else if (item == previous) {
-      text = msg::kFaultItemRepeat;
-    } else if (item < previous) {
-      text = msg::kFaultItemOrder;
-    }
-    if (text != nullptr) {
-      std::string fault = text == msg::kFaultItemBeyond
-                              ? Format(text, label, i + 1, at, item, size)
-                              : Format(text, label, i + 1, at, item, previous);
-      return Fail(DIX_EDAMAGED, Format(msg::kDamaged, index.name(), fault));
+    // Line starts are checked for the items a lookup uses (CheckItem).
+    const ItemFault fault = FaultOfItem(item, previous, size, AnyStart);
+    if (fault != ItemFault::kNone) {
+      const long at = list_start + kItemBytes * i;
+      return Damaged(index, ItemFaultText(fault, values, key, i + 1, at, item, previous, size));
     }
     list.push_back(static_cast<uint32_t>(item));
     previous = item;

@@ -79,6 +79,8 @@ class Cursor {
   int ReadList(const IndexFile& index, int key, std::vector<uint32_t>& list,
                uint32_t* first = nullptr, uint32_t* next_first = nullptr);
   int CheckFirstEntry(const IndexFile& index, int key, uint32_t first);
+  // Records that `index` is damaged, as `fault` says.
+  int Damaged(const IndexFile& index, const std::string& fault);
   // The first-entry values of `key` and of the key after it (the
   // dictionary's size after the last), checked against the dictionary.
   int ReadFirstEntries(const IndexFile& index, int key, uint32_t& first, uint32_t& next);

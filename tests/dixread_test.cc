@@ -308,6 +308,11 @@ TEST_F(DixreadTest, DamagedIndexesAreRefusedWithAMessage) {
   EXPECT_EQ(missing.message(), "Can't open file " + Path("NONE.DIC") + " for reading");
 }
 
+std::string Item24(uint32_t offset) {
+  return {static_cast<char>(offset), static_cast<char>(offset >> 8),
+          static_cast<char>(offset >> 16)};
+}
+
 TEST_F(DixreadTest, DamagedSlotsAreFoundWhenALookupReadsThem) {
   Build(Sample());
   const std::string forward = test::ReadFile(Path("WORDIX.DIC"));
@@ -326,6 +331,7 @@ TEST_F(DixreadTest, DamagedSlotsAreFoundWhenALookupReadsThem) {
       {"past the end", std::string("\xFF\xFF\x00", 3), "is past the end of the dictionary"},
       {"inside a line", std::string("\x05\x00\x00", 3), "is not at the start of a line"},
       {"repeat", forward.substr(list + 3, 3), "repeats the item before it"},
+      {"descending", Item24(test::Le24(forward, list + 3) + 1), "is below the item before it"},
   };
   for (const Case& c : cases) {
     std::string bad = forward;
