@@ -12,6 +12,7 @@
 #include "reader/cursor.h"
 #include "reader/dixread.h"
 #include "reader/index_structure.h"
+#include "reader/pinyin_table.h"
 #include "reader/reader.h"
 #include "reader/text_conversion.h"
 
@@ -114,6 +115,25 @@ int FindHanzi(const std::string& query, const FindOptions& options, FileSystem& 
   reader::Cursor cursor(*opened);
   const int code = cursor.FindHanzi(*word, options.groups);
   if (code == DIX_EQUERY) StopWith(kStatusTrouble, Format(msg::kNotHanzi, query));
+  if (code != DIX_OK) StopWith(kStatusTrouble, Format(msg::kLibraryMessage, cursor.message()));
+  return Report(query, options, cursor, out, err);
+}
+
+int FindPinyin(const std::string& query, const FindOptions& options, FileSystem& fs, Console& out,
+               Console& err) {
+  std::unique_ptr<reader::Reader> opened = Open(options, kReverseLayout, "pinyin", fs);
+  reader::Cursor cursor(*opened);
+  // The readings are in no index: the table is made from the dictionary.
+  std::string bytes(opened->dictionary_size(), '\0');
+  size_t got = 0;
+  if (cursor.Read(0, bytes.data(), bytes.size(), got) != DIX_OK || got != bytes.size()) {
+    cursor.ReadFailure();
+    StopWith(kStatusTrouble, Format(msg::kLibraryMessage, cursor.message()));
+  }
+  const reader::PinyinTable table(bytes, opened->header_end());
+  std::string().swap(bytes);
+  const int code = cursor.FindPinyin(table, query, options.groups);
+  if (code == DIX_EQUERY) StopWith(kStatusTrouble, Format(msg::kNotPinyin, query));
   if (code != DIX_OK) StopWith(kStatusTrouble, Format(msg::kLibraryMessage, cursor.message()));
   return Report(query, options, cursor, out, err);
 }

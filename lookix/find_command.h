@@ -32,4 +32,11 @@ int FindWords(const std::string& query, const FindOptions& options, FileSystem& 
 int FindHanzi(const std::string& query, const FindOptions& options, FileSystem& fs, Console& out,
               Console& err);
 
+/// Prints the lines whose reading is the pinyin `query` (tone numbers, tone
+/// marks or none, with or without spaces), then those whose reading begins
+/// with it, each group ranked as a learner wants them. Returns as
+/// FindWords.
+int FindPinyin(const std::string& query, const FindOptions& options, FileSystem& fs, Console& out,
+               Console& err);
+
 }  // namespace dix::lookix

@@ -17,6 +17,7 @@ inline constexpr const char* kProgramName = "LOOKIX";
 inline constexpr const char* kUsage =
     "Usage: LOOKIX word WORDS [dictionary [index]]\n"
     "       LOOKIX hanzi CHINESE-WORD [dictionary [index]]\n"
+    "       LOOKIX pinyin PINYIN [dictionary [index]]\n"
     "       LOOKIX check [dictionary [forward-index [reverse-index]]]\n"
     "       LOOKIX dump INDEX\n"
     "Defaults: NUVRA.DIC, WORDIX.DIC, HANZIX.DIC; in check, \"-\" skips an index.\n"
@@ -26,7 +27,9 @@ inline constexpr const char* kUsage =
     "         --words N      word limit the forward index was built with (default 2)\n"
     "         --exact, --prefix, --contains\n"
     "                        hanzi: only headwords that are the word, begin with it\n"
-    "                        (and are longer), or hold it further on\n";
+    "                        (and are longer), or hold it further on\n"
+    "         --exact, --prefix\n"
+    "                        pinyin: only readings that are the query, or begin with it\n";
 inline constexpr const char* kUnknownCommand = "LOOKIX: Unknown command %s\n";
 inline constexpr const char* kUnknownOption = "LOOKIX: Unknown option %s\n";
 inline constexpr const char* kMissingValue = "LOOKIX: Option %s needs a value\n";
@@ -40,6 +43,12 @@ inline constexpr const char* kBadLimit =
 inline constexpr const char* kNotHanzi =
     "LOOKIX: \"%s\" is not a word of 1 to 64 GB2312 hanzi (lead byte B0-F7, trail byte A1-FE): "
     "give it in UTF-8 in a UTF-8 locale, or as GB2312 bytes with --raw\n";
+inline constexpr const char* kNotPinyin =
+    "LOOKIX: \"%s\" is not pinyin: give letters with tone numbers (dian4 nao3), tone marks "
+    "(di\xC3\xA0n n\xC7\x8Eo) or none (dian nao), u-umlaut as v or u:\n";
+inline constexpr const char* kPinyinContains =
+    "LOOKIX: pinyin finds readings that are the query (--exact) or begin with it (--prefix), "
+    "not --contains\n";
 inline constexpr const char* kNotFound = "LOOKIX: %s not found\n";
 
 // Indexes that cannot be used.

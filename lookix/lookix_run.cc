@@ -134,6 +134,14 @@ class Lookix {
     return lookix::FindHanzi(line_.args[1], Options(kReverseLayout), fs_, out_, err_);
   }
 
+  int Pinyin() {
+    RequireArgs(line_, 2, 4);
+    if (line_.groups & DIX_CONTAINS) UsageError(msg::kPinyinContains);
+    FindOptions options = Options(kReverseLayout);
+    options.groups &= DIX_EQUAL | DIX_PREFIX;
+    return lookix::FindPinyin(line_.args[1], options, fs_, out_, err_);
+  }
+
   int Check() {
     RequireArgs(line_, 1, 4);
     const std::string forward = ArgOr(line_, 2, kForwardLayout.default_index);
@@ -210,6 +218,8 @@ int RunLookix(int argc, const char* const* argv, FileSystem& fs, bool utf8_termi
         status = lookix.Word();
       } else if (command == "hanzi") {
         status = lookix.Hanzi();
+      } else if (command == "pinyin") {
+        status = lookix.Pinyin();
       } else if (command == "check") {
         status = lookix.Check();
       } else if (command == "dump") {

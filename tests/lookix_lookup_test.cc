@@ -162,6 +162,50 @@ TEST_F(LookixLookupTest, HanziWordsComeGroupByGroup) {
   EXPECT_EQ(Lookix({"hanzi", "国大"}).status, 1);
 }
 
+TEST_F(LookixLookupTest, PinyinFindsLinesByTheirReadingRanked) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* lines;
+  };
+  const Case cases[] = {
+      {{"pinyin", "dian nao"}, "电脑 [dian4 nao3] /computer/PC/\n"},
+      {{"pinyin", "diànnǎo"}, "电脑 [dian4 nao3] /computer/PC/\n"},
+      {{"pinyin", "Dian4Nao3"}, "电脑 [dian4 nao3] /computer/PC/\n"},
+      {{"pinyin", "ma1 ma5"}, "妈妈 [ma1 ma5] /mom/mother/mum/\n"},
+      {{"pinyin", "da", "--exact"}, "大 [da4] /big/large/great/old/\n"},
+      // The reading itself, then those that begin with it: fewer syllables
+      // first, then in dictionary order.
+      {{"pinyin", "da"},
+       "大 [da4] /big/large/great/old/\n"
+       "到 [dao4] /to/to arrive/to reach/\n"
+       "大人 [da4 ren5] /adult/grown-up/\n"
+       "大学 [da4 xue2] /university/college/\n"
+       "当然 [dang1 ran2] /of course/naturally/certainly/\n"},
+      {{"pinyin", "xue2", "--prefix", "--limit", "1"}, "学生 [xue2 sheng5] /student/pupil/\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    ExpectFound(Lookix(c.args), c.lines);
+  }
+  EXPECT_EQ(Lookix({"pinyin", "ma ma", "--prefix"}).status, 1);
+  // Outside a UTF-8 locale, GB2312's accented letters are taken, and the
+  // line comes as the dictionary's bytes.
+  const std::vector<std::string> lines = Lines(ReadFile(*dir_ / "NUVRA.DIC"));
+  auto hao = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.find("[hao3]") != std::string::npos;
+  });
+  ASSERT_NE(hao, lines.end());
+  ExpectFound(Lookix({"pinyin", "h\xA8\xA3o"}, "C"), *hao);
+  const Outcome not_pinyin = Lookix({"pinyin", "电脑"});
+  EXPECT_EQ(not_pinyin.status, 2);
+  EXPECT_EQ(not_pinyin.err,
+            "LOOKIX: \"电脑\" is not pinyin: give letters with tone numbers (dian4 nao3), tone "
+            "marks (diàn nǎo) or none (dian nao), u-umlaut as v or u:\n");
+  const Outcome contains = Lookix({"pinyin", "da", "--contains"});
+  EXPECT_EQ(contains.status, 2);
+  EXPECT_NE(contains.err.find("not --contains"), std::string::npos) << contains.err;
+}
+
 TEST_F(LookixLookupTest, JsonGivesOneObjectPerLine) {
   ExpectFound(Lookix({"hanzi", "中国", "--json"}),
               "{\"offset\":" + N(OffsetOfLine(ReadFile(*dir_ / "NUVRA.DIC"), "\xD6\xD0\xB9\xFA")) +
