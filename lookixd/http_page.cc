@@ -18,14 +18,16 @@ const char* KindText(QueryKind kind) {
 /// A link to the search for `word` (a headword: the words made with it).
 void AppendSearchLink(std::string& out, std::string_view word, std::string_view match,
                       std::string_view css_class, std::string_view lang) {
+  // Appended piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict) on
+  // a literal + std::string temporary here.
   out += "<a";
-  if (!css_class.empty()) out += " class=\"" + std::string(css_class) + "\"";
-  if (!lang.empty()) out += " lang=\"" + std::string(lang) + "\"";
-  out += " href=\"/?q=" + QueryEncode(word);
-  if (!match.empty()) out += "&amp;match=" + std::string(match);
-  out += "\" data-q=\"" + HtmlEscape(word) + "\"";
-  if (!match.empty()) out += " data-match=\"" + std::string(match) + "\"";
-  out += ">" + HtmlEscape(word) + "</a>";
+  if (!css_class.empty()) out.append(" class=\"").append(css_class).append("\"");
+  if (!lang.empty()) out.append(" lang=\"").append(lang).append("\"");
+  out.append(" href=\"/?q=").append(QueryEncode(word));
+  if (!match.empty()) out.append("&amp;match=").append(match);
+  out.append("\" data-q=\"").append(HtmlEscape(word)).append("\"");
+  if (!match.empty()) out.append(" data-match=\"").append(match).append("\"");
+  out.append(">").append(HtmlEscape(word)).append("</a>");
 }
 
 void AppendEntry(std::string& out, const Entry& entry) {
