@@ -1,0 +1,182 @@
+#!/usr/bin/env python3
+"""The search page in a real browser: headless Chromium driven by Selenium
+against LOOKIXD on loopback. Types queries as a user does and reads what
+the page shows; keeps a screenshot of the results page.
+
+Usage: search_page_browser_test.py BIN_DIR FIXTURE ARTIFACT_DIR
+Exit status 0 when every check holds, 1 when one fails, 77 (skipped) when
+Chromium, its driver or Selenium cannot be had."""
+
+import os
+import shutil
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from lookixd_process import Lookixd, wait_until  # noqa: E402
+
+SKIP = 77
+CHROMIUM = shutil.which("chromium") or "/usr/bin/chromium"
+DRIVER = shutil.which("chromedriver") or "/usr/bin/chromedriver"
+
+try:
+    from selenium import webdriver
+    from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.common.keys import Keys
+except ImportError:
+    print("SKIPPED: python3-selenium is not installed")
+    sys.exit(SKIP)
+if not (os.access(CHROMIUM, os.X_OK) and os.access(DRIVER, os.X_OK)):
+    print("SKIPPED: chromium and chromium-driver are not installed")
+    sys.exit(SKIP)
+
+failures = []
+
+
+def check(condition, what):
+    print(("ok   " if condition else "FAIL ") + what)
+    if not condition:
+        failures.append(what)
+
+
+def browser(profile, javascript=True, width=1000, height=900):
+    options = webdriver.ChromeOptions()
+    options.binary_location = CHROMIUM
+    for flag in ("--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                 "--disable-background-networking", "--disable-component-update",
+                 "--disable-sync", "--user-data-dir=" + profile,
+                 "--window-size=%d,%d" % (width, height)):
+        options.add_argument(flag)
+    # Chromium's sandbox refuses to run as root; anyone else keeps it.
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")
+    if not javascript:
+        options.add_experimental_option(
+            "prefs", {"profile.managed_default_content_settings.javascript": 2})
+    return webdriver.Chrome(service=Service(DRIVER), options=options)
+
+
+def headwords(driver):
+    # In one script: the results may be replaced while they are read.
+    return driver.execute_script(
+        "return Array.from(document.querySelectorAll('#results .hw'), e => e.textContent)")
+
+
+def type_query(driver, text):
+    """Types `text` into the search field as a user does; returns the
+    milliseconds from the last keystroke to the results on screen, as the
+    page measured them, and the headwords shown."""
+    field = driver.find_element(By.ID, "q")
+    field.clear()
+    for character in text:
+        field.send_keys(character)
+    shown = wait_until(lambda: driver.find_element(By.ID, "results").get_attribute("data-ms"))
+    return (int(shown) if shown else None), headwords(driver)
+
+
+def main():
+    bin_dir, fixture, artifacts = sys.argv[1:4]
+    os.makedirs(artifacts, exist_ok=True)
+    scratch = tempfile.mkdtemp(prefix="browser-")
+    timings = {}
+    try:
+        with Lookixd(bin_dir, fixture) as server:
+            driver = browser(os.path.join(scratch, "profile"))
+            try:
+                driver.get(server.url + "/")
+                label = driver.find_element(By.CSS_SELECTOR, "label[for=q]")
+                check(label.text != "", "the search field has a label")
+                check(driver.find_element(By.ID, "results").get_attribute("aria-live") == "polite",
+                      "results are announced to screen readers")
+
+                for query, first in (("dog", "狗"), ("电脑", "电脑"), ("dian nao", "电脑"),
+                                     ("diàn nǎo", "电脑")):
+                    ms, words = type_query(driver, query)
+                    timings[query] = ms
+                    check(words[:1] == [first], "typing %r shows %s first (got %s)" %
+                          (query, first, words[:3]))
+                    check(ms is not None and ms < 1000,
+                          "results of %r within a second of the last keystroke (%s ms)" %
+                          (query, ms))
+                check("q=dian+nao" in driver.current_url or "q=di%C3%A0n" in driver.current_url,
+                      "the address holds the query (%s)" % driver.current_url)
+
+                ms, words = type_query(driver, "compter")
+                suggestions = [a.text for a in
+                               driver.find_elements(By.CSS_SELECTOR, "#results .suggestions a")]
+                check(words == [] and suggestions[:1] == ["computer"],
+                      "a misspelling offers its near spelling (%s)" % suggestions)
+                driver.find_element(By.CSS_SELECTOR, "#results .suggestions a").click()
+                wait_until(lambda: headwords(driver))
+                check("电脑" in headwords(driver), "the suggestion, clicked, finds 电脑")
+
+                # A click on a headword shows the words made with it.
+                type_query(driver, "电")
+                driver.find_element(By.CSS_SELECTOR, "#results .hw").click()
+                wait_until(lambda: "手电" in headwords(driver))
+                words = headwords(driver)
+                check({"电话", "电脑", "手电"} <= set(words),
+                      "clicking 电 shows its compounds (%s)" % words)
+                check("match=contains" in driver.current_url, "the address names the compounds")
+                driver.back()
+                wait_until(lambda: "手电" not in headwords(driver))
+                check(headwords(driver)[:1] == ["电"], "Back returns to the word's results")
+
+                # Keyboard alone: from the field by Tab to a headword, Enter.
+                type_query(driver, "tea")
+                field = driver.find_element(By.ID, "q")
+                field.send_keys(Keys.ENTER)
+                active = driver.switch_to.active_element
+                for _ in range(12):
+                    active.send_keys(Keys.TAB)
+                    active = driver.switch_to.active_element
+                    if "hw" in (active.get_attribute("class") or ""):
+                        break
+                check(active.text == "茶", "Tab reaches the first headword (%r)" % active.text)
+                active.send_keys(Keys.ENTER)
+                wait_until(lambda: "茶馆" in headwords(driver))
+                check("茶馆" in headwords(driver), "Enter on a headword shows its compounds")
+
+                ms, words = type_query(driver, "dog")
+                shot = os.path.join(artifacts, "search-page.png")
+                driver.save_screenshot(shot)
+                print("screenshot: " + os.path.abspath(shot))
+
+                # A phone-width screen: nothing wider than the screen.
+                driver.set_window_size(375, 800)
+                wide = driver.execute_script(
+                    "return document.documentElement.scrollWidth - "
+                    "document.documentElement.clientWidth")
+                check(wide <= 0, "a phone-width screen needs no sideways scrolling (%s px)" % wide)
+                driver.save_screenshot(os.path.join(artifacts, "search-page-phone.png"))
+            finally:
+                driver.quit()
+
+            # The same address without JavaScript: the server's results.
+            driver = browser(os.path.join(scratch, "profile-nojs"), javascript=False)
+            try:
+                driver.get(server.url + "/?q=tea")
+                words = headwords(driver)
+                check(words[:1] == ["茶"] and "绿茶" in words,
+                      "/?q=tea without JavaScript shows 茶 first (%s)" % words)
+                check(driver.find_element(By.ID, "q").get_attribute("value") == "tea",
+                      "the search field holds the query")
+                driver.find_element(By.CSS_SELECTOR, "#results .hw").click()
+                check("茶馆" in headwords(driver),
+                      "without JavaScript a headword still leads to its compounds")
+            finally:
+                driver.quit()
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+    print("last keystroke to first results (ms): " +
+          ", ".join("%s %s" % (q, ms) for q, ms in timings.items()))
+    if failures:
+        print("%d check(s) failed" % len(failures))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
