@@ -291,7 +291,8 @@ int dix_header(dix_cursor* cursor, char* first, char* second, size_t size) {
       while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
       if (out != nullptr) {
         const size_t n = std::min(line.size(), size - 1);
-        std::memcpy(out, line.data(), n);
+        // An empty line may have no bytes at all behind it (a 0-byte file).
+        if (n > 0) std::memcpy(out, line.data(), n);
         out[n] = '\0';
       }
       at = end;

@@ -71,7 +71,8 @@ typedef struct dix_reader dix_reader;
 typedef struct dix_cursor dix_cursor;
 
 /* Opens the dictionary at `dictionary` with the forward index at `forward`
- * and the reverse index at `reverse`; either index may be NULL, not both.
+ * and the reverse index at `reverse`; either index may be NULL, not both
+ * (that is DIX_EMISUSE).
  * Stores a new reader in *reader whenever memory allows, also when the open
  * fails, so that dix_errmsg can say why; the caller closes it with
  * dix_close in every case. On DIX_OK the reader holds the files open.
@@ -89,7 +90,7 @@ typedef struct dix_cursor dix_cursor;
 int dix_open(const char* dictionary, const char* forward, const char* reverse, dix_reader** reader);
 
 /* As dix_open, on files the caller has opened for reading: pass -1 for an
- * index not wanted. The reader reads them with pread only (their file
+ * index not wanted (not for both). The reader reads them with pread only (their file
  * positions stay) and never closes them: they must stay open until
  * dix_close. The names in messages are "dictionary", "forward index" and
  * "reverse index". */

@@ -29,6 +29,7 @@ Status Reader::Open(FileSystem& fs, const char* dictionary, const char* forward,
                     const char* reverse, std::unique_ptr<Reader>& reader) {
   reader = std::make_unique<Reader>();
   if (dictionary == nullptr) return {DIX_EMISUSE, msg::kNoDictionary};
+  if (forward == nullptr && reverse == nullptr) return {DIX_EMISUSE, msg::kNoIndexNamed};
   auto open = [&](const char* path, Opened& opened) -> Status {
     opened.name = path;
     opened.owned = fs.OpenForReading(path);
@@ -51,6 +52,7 @@ Status Reader::OpenDescriptors(int dictionary, int forward, int reverse,
                                std::unique_ptr<Reader>& reader) {
   reader = std::make_unique<Reader>();
   if (dictionary < 0) return {DIX_EMISUSE, msg::kNoDictionary};
+  if (forward < 0 && reverse < 0) return {DIX_EMISUSE, msg::kNoIndexNamed};
   auto borrow = [](int fd, const char* name) {
     Opened opened;
     opened.owned = BorrowDescriptor(fd);

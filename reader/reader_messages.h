@@ -64,6 +64,7 @@ inline constexpr const char* kReadFailed = "Error reading file %s";
 inline constexpr const char* kDamaged = "Index %s is damaged: %s";
 inline constexpr const char* kWrongKind = "Index %s is a %s index, not a %s one";
 inline constexpr const char* kNoDictionary = "No dictionary was named";
+inline constexpr const char* kNoIndexNamed = "No index was named";
 inline constexpr const char* kNoIndex = "No %s index was opened";
 inline constexpr const char* kDescriptorDictionary = "dictionary";
 inline constexpr const char* kDescriptorForward = "forward index";
@@ -76,6 +77,8 @@ inline constexpr const char* kBadWordLimit = "the word limit must be from 1 to 3
 inline constexpr const char* kNoWord =
     "\"%s\" holds no word that is indexed: words of one letter never are, and stop words "
     "only when they stand alone";
+inline constexpr const char* kQueryTooLong =
+    "the query of %ld bytes (\"%s...\") is longer than the 1023 bytes a builder reads of a line";
 inline constexpr const char* kNotHanziWord =
     "the query is not a word of 1 to 64 GB2312 hanzi (lead byte B0-F7, trail byte A1-FE)";
 inline constexpr const char* kNotUtf8 =

@@ -15,6 +15,16 @@ namespace {
 
 constexpr size_t kMostQueryBytes = 1023;
 
+// The first few bytes of an over-long query, for its message: enough to
+// tell which it was, and not cut inside a UTF-8 character.
+std::string_view QueryStart(std::string_view query) {
+  constexpr size_t kShown = 40;
+  size_t end = std::min(kShown, query.size());
+  while (end > 0 && end < query.size() && (static_cast<unsigned char>(query[end]) & 0xC0) == 0x80)
+    --end;
+  return query.substr(0, end);
+}
+
 }  // namespace
 
 int Cursor::FindWords(std::string_view query, int word_limit, int flags) {
@@ -25,7 +35,10 @@ int Cursor::FindWords(std::string_view query, int word_limit, int flags) {
     return Fail(DIX_EMISUSE, Format(msg::kBadWordLimit, word_limit));
   }
   if ((flags & ~DIX_RANKED) != 0) return Fail(DIX_EMISUSE, msg::kMisuse);
-  if (query.size() > kMostQueryBytes) return Fail(DIX_EQUERY, Format(msg::kNoWord, query));
+  if (query.size() > kMostQueryBytes) {
+    return Fail(DIX_EQUERY,
+                Format(msg::kQueryTooLong, static_cast<long>(query.size()), QueryStart(query)));
+  }
 
   // The query as a sense of its own: its words, and those an index holds.
   word_.assign(query);

@@ -53,8 +53,10 @@ TEST(DictionaryWarningsTest, EachKindOnceWithTheFirstPlaceMet) {
 TEST(DictionaryWarningsTest, TheCApiCallsBackForEach) {
   test::ScratchDir dir;
   test::WriteFile(dir / "d.dic", "# a\n# b\n\xB0\xA2 [b] /b/\n\xB0\xA1 [a] /a/");
+  // A reader needs an index; the warnings are about the dictionary alone.
+  ASSERT_EQ(test::RunProgram(test::HanzixPath(), {"d.dic", "h.idx"}, dir.path()).status, 0);
   dix_reader* reader = nullptr;
-  ASSERT_EQ(dix_open((dir / "d.dic").c_str(), nullptr, nullptr, &reader), DIX_OK);
+  ASSERT_EQ(dix_open((dir / "d.dic").c_str(), nullptr, (dir / "h.idx").c_str(), &reader), DIX_OK);
   dix_cursor* cursor = nullptr;
   ASSERT_EQ(dix_cursor_open(reader, &cursor), DIX_OK);
   std::vector<int> seen;

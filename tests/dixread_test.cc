@@ -2,7 +2,9 @@
 // lookups compared with an independent scan of the dictionary.
 #include "reader/dixread.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <set>
 #include <string>
@@ -306,6 +308,48 @@ TEST_F(DixreadTest, DamagedIndexesAreRefusedWithAMessage) {
   Library missing(Path("NUVRA.DIC"), Path("NONE.DIC"), "");
   EXPECT_EQ(missing.code(), DIX_EOPEN);
   EXPECT_EQ(missing.message(), "Can't open file " + Path("NONE.DIC") + " for reading");
+}
+
+TEST_F(DixreadTest, AnOpenWithoutAnyIndexIsMisuse) {
+  Build(Sample());
+  Library names(Path("NUVRA.DIC"), "", "");
+  EXPECT_EQ(names.code(), DIX_EMISUSE);
+  EXPECT_EQ(names.message(), "No index was named");
+  const int fd = ::open(Path("NUVRA.DIC").c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  dix_reader* reader = nullptr;
+  EXPECT_EQ(dix_open_fds(fd, -1, -1, &reader), DIX_EMISUSE);
+  EXPECT_STREQ(dix_errmsg(reader), "No index was named");
+  dix_close(reader);
+  ::close(fd);
+}
+
+TEST_F(DixreadTest, TheHeaderOfAnEmptyDictionaryIsTwoEmptyLines) {
+  Build("");
+  Library lib(Path("NUVRA.DIC"), Path("WORDIX.DIC"), Path("HANZIX.DIC"));
+  ASSERT_EQ(lib.code(), DIX_OK) << lib.message();
+  char first[16] = "x";
+  char second[16] = "x";
+  EXPECT_EQ(dix_header(lib.cursor(), first, second, sizeof first), DIX_OK);
+  EXPECT_STREQ(first, "");
+  EXPECT_STREQ(second, "");
+}
+
+TEST_F(DixreadTest, AnOverlongQueryIsNamedShortInItsMessage) {
+  // The message says what was wrong without handing the caller back a
+  // query of any length.
+  Build(Sample());
+  Library lib(Path("NUVRA.DIC"), Path("WORDIX.DIC"), "");
+  for (size_t length : {1024u, 65536u}) {
+    const std::string query = "water " + std::string(length - 6, 'w');
+    Found found = lib.Words(query);
+    EXPECT_EQ(found.code, DIX_EQUERY);
+    EXPECT_LT(found.message.size(), 200u) << found.message;
+    EXPECT_NE(found.message.find("\"water www"), std::string::npos) << found.message;
+    EXPECT_NE(found.message.find(std::to_string(length) + " bytes"), std::string::npos)
+        << found.message;
+  }
+  EXPECT_EQ(lib.Words("water " + std::string(1017, 'w')).code, DIX_OK);
 }
 
 std::string Item24(uint32_t offset) {
