@@ -22,14 +22,17 @@ inline constexpr const char* kUsage =
     "       LOOKIX dump INDEX\n"
     "Defaults: NUVRA.DIC, WORDIX.DIC, HANZIX.DIC; in check, \"-\" skips an index.\n"
     "Options: --raw          GB2312 in and out: the query and the dictionary's bytes\n"
-    "         --json         one JSON object per line found (UTF-8)\n"
+    "         --json         JSON Lines: one JSON object per line found (UTF-8)\n"
     "         --limit N      print at most N lines\n"
     "         --words N      word limit the forward index was built with (default 2)\n"
     "         --exact, --prefix, --contains\n"
     "                        hanzi: only headwords that are the word, begin with it\n"
     "                        (and are longer), or hold it further on\n"
     "         --exact, --prefix\n"
-    "                        pinyin: only readings that are the query, or begin with it\n";
+    "                        pinyin: only readings that are the query, or begin with it\n"
+
+    "         -h, --help     print this help\n"
+    "         --version      print the version\n";
 inline constexpr const char* kUnknownCommand = "LOOKIX: Unknown command %s\n";
 inline constexpr const char* kUnknownOption = "LOOKIX: Unknown option %s\n";
 inline constexpr const char* kMissingValue = "LOOKIX: Option %s needs a value\n";

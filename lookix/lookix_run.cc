@@ -7,6 +7,7 @@
 
 #include "common/format.h"
 #include "common/messages.h"
+#include "common/version.h"
 #include "index_format/keywords.h"
 #include "index_format/layout.h"
 #include "lookix/checker.h"
@@ -30,6 +31,7 @@ struct CommandLine {
   bool raw = false;
   bool json = false;
   bool help = false;
+  bool version = false;
   int word_limit = kDefaultWordLimit;
   int groups = 0;  // hanzi: the groups picked; none picked means all
   long limit = 0;
@@ -83,6 +85,8 @@ CommandLine Parse(int argc, const char* const* argv) {
       line.limit = ParseLimit(arg.substr(8));
     } else if (arg == "--help" || arg == "-h") {
       line.help = true;
+    } else if (arg == "--version") {
+      line.version = true;
     } else if (arg == "--words") {
       if (i + 1 == argc) UsageError(Format(msg::kMissingValue, arg));
       line.word_limit = ParseWordLimit(argv[++i]);
@@ -209,6 +213,9 @@ int RunLookix(int argc, const char* const* argv, FileSystem& fs, bool utf8_termi
     const CommandLine line = Parse(argc, argv);
     if (line.help) {
       out.Print("%s", msg::kUsage);
+      status = kStatusOk;
+    } else if (line.version) {
+      out.Print(dix::msg::kVersionLine, msg::kProgramName, kVersion);
       status = kStatusOk;
     } else {
       if (line.args.empty()) UsageError("");

@@ -16,7 +16,8 @@ inline constexpr const char* kUsage =
     "               [dictionary [forward-index [reverse-index]]]\n"
     "Defaults: 127.0.0.1:2628, 1024 clients, 60 seconds, no HTTP, NUVRA.DIC, WORDIX.DIC,\n"
     "HANZIX.DIC; \"-\" for an index leaves its database out. --http also serves the search\n"
-    "page and the JSON API; --cors-origin lets scripts of that origin (\"*\": any) read them.\n";
+    "page and the JSON API; --cors-origin lets scripts of that origin (\"*\": any) read them.\n"
+    "-h, --help prints this help; --version the version.\n";
 inline constexpr const char* kUnknownOption = "LOOKIXD: Unknown option %s\n";
 inline constexpr const char* kMissingValue = "LOOKIXD: Option %s needs a value\n";
 inline constexpr const char* kBadListen = "LOOKIXD: %s needs HOST:PORT, not %s\n";

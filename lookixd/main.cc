@@ -6,7 +6,9 @@
 
 #include "common/console.h"
 #include "common/format.h"
+#include "common/messages.h"
 #include "common/program.h"
+#include "common/version.h"
 #include "lookixd/dix_dictionaries.h"
 #include "lookixd/log.h"
 #include "lookixd/lookixd_messages.h"
@@ -26,6 +28,10 @@ int main(int argc, char** argv) {
     const Options options = ParseOptions(argc, argv);
     if (options.help) {
       std::fputs(msg::kUsage, stdout);
+      return;
+    }
+    if (options.version) {
+      std::fputs(dix::Format(dix::msg::kVersionLine, "LOOKIXD", dix::kVersion).c_str(), stdout);
       return;
     }
     ReloadableDictionaries dictionaries([&options] {

@@ -49,6 +49,10 @@ Options ParseOptions(int argc, const char* const* argv) {
       options.help = true;
       continue;
     }
+    if (arg == "--version") {
+      options.version = true;
+      continue;
+    }
     if (arg.size() > 2 && arg.substr(0, 2) == "--") {
       std::string name(arg);
       std::string value;

@@ -15,6 +15,7 @@ struct Options {
   std::string forward_index = "WORDIX.DIC";  ///< empty: no en-zh database
   std::string reverse_index = "HANZIX.DIC";  ///< empty: no zh-en database
   bool help = false;
+  bool version = false;
   /// HTTP beside DICT: off unless --http is given.
   bool http = false;
   std::string http_host;

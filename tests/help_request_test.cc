@@ -62,5 +62,25 @@ TEST_P(HelpRequestTest, AnywhereElseTheyAreFileNames) {
 INSTANTIATE_TEST_SUITE_P(Builders, HelpRequestTest, ::testing::Values(kWordix, kHanzix),
                          [](const auto& info) { return std::string(info.param.name); });
 
+#if defined(DIX_LOOKIX_PATH) && defined(DIX_LOOKIXD_PATH)
+TEST(ToolVersionTest, TheLookupToolsTellTheirVersionAndSaySoInTheirHelp) {
+  const struct {
+    const char* name;
+    const char* path;
+  } tools[] = {{"LOOKIX", DIX_LOOKIX_PATH}, {"LOOKIXD", DIX_LOOKIXD_PATH}};
+  for (const auto& tool : tools) {
+    SCOPED_TRACE(tool.name);
+    ScratchDir dir;
+    ProgramResult version = RunProgram(tool.path, {"--version"}, dir.path());
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.output, std::string(tool.name) + " " + kVersion + "\n");
+    ProgramResult help = RunProgram(tool.path, {"--help"}, dir.path());
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.output.find("--version"), std::string::npos) << help.output;
+    EXPECT_TRUE(ListDir(dir.path()).empty());
+  }
+}
+#endif
+
 }  // namespace
 }  // namespace dix::test
