@@ -30,7 +30,6 @@ inline constexpr const char* kUsage =
     "                        (and are longer), or hold it further on\n"
     "         --exact, --prefix\n"
     "                        pinyin: only readings that are the query, or begin with it\n"
-
     "         -h, --help     print this help\n"
     "         --version      print the version\n";
 inline constexpr const char* kUnknownCommand = "LOOKIX: Unknown command %s\n";
