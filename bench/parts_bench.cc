@@ -37,7 +37,6 @@
 #include "index_format/entry_lines.h"
 #include "index_format/headword_scan.h"
 #include "index_format/keywords.h"
-#include "index_format/lower_case.h"
 #include "wordix/wordix_run.h"
 
 namespace {
@@ -78,14 +77,13 @@ std::vector<Line> ReadAll(const char* path, int buffer) {
 // The forward builder's pairs, from its own extraction and hash.
 std::vector<Pair> ForwardPairs(const std::vector<Line>& lines) {
   std::vector<Pair> pairs;
-  std::vector<std::string_view> keywords;
+  dix::KeywordList keywords;
   for (const Line& line : lines) {
-    std::string text = line.text;
-    dix::LowerCase(text.data(), static_cast<int>(text.size()));
+    const std::string& text = line.text;
     if (!dix::IsForwardEntry(static_cast<uint8_t>(text[0]))) continue;
-    dix::ExtractKeywords(text.c_str(), static_cast<int>(text.size()), 2, keywords);
-    for (std::string_view k : keywords) {
-      pairs.push_back({std::string(k), line.offset, dix::WordHash(k, dix::kWordKeys)});
+    keywords.Extract(text.c_str(), static_cast<int>(text.size()), dix::kDefaultWordLimit);
+    for (const dix::Keyword& k : keywords) {
+      pairs.push_back({std::string(k.word), line.offset, k.key});
     }
   }
   return pairs;
@@ -243,13 +241,13 @@ int main(int argc, char** argv) {
                       }
                       if (sum == 1) std::abort();
                     })});
-  stages.push_back({"wordix-extract-only", Whole([&] {
-                      std::vector<std::string_view> keywords;
+  stages.push_back({"wordix-keyword-list", Whole([&] {
+                      dix::KeywordList keywords;
                       long sum = 0;
                       for (const std::string& text : lowered) {
                         if (!dix::IsForwardEntry(static_cast<uint8_t>(text[0]))) continue;
-                        dix::ExtractKeywords(text.c_str(), static_cast<int>(text.size()), 2,
-                                             keywords, static_cast<int>(text.capacity()));
+                        keywords.Extract(text.c_str(), static_cast<int>(text.size()),
+                                         dix::kDefaultWordLimit, static_cast<int>(text.capacity()));
                         sum += static_cast<long>(keywords.size());
                       }
                       if (sum < 0) std::abort();

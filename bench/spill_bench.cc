@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "common/block_allocator.h"
+#include "tests/budget_allocator.h"
 #include "common/console.h"
 #include "common/file_system.h"
 #include "hanzix/hanzix_run.h"

@@ -13,6 +13,7 @@
 #include "lookix/index_image.h"
 #include "lookix/memory_file_system.h"
 #include "lookix/slot_checks.h"
+#include "tests/budget_allocator.h"
 
 namespace dix::fuzz {
 namespace {

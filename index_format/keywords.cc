@@ -230,7 +230,7 @@ constexpr size_t MostWords(int length) {
 // and at a NUL or at `length`, which leave their sense unclosed.
 // `letters_seen` gets the letters bitmap (BitmapWords(length) words), for
 // the senses that span bitmap words.
-template <MaskLanes kLanes, bool kFold, bool kWide>
+template <MaskLanes kLanes, bool kWide>
 HeldWord* WalkSenses(const char* text, int length, int readable, int word_limit,
                      uint64_t* letters_seen, HeldWord* out) {
   const auto* t = reinterpret_cast<const unsigned char*>(text);
@@ -242,7 +242,7 @@ HeldWord* WalkSenses(const char* text, int length, int readable, int word_limit,
   for (int base = from, w = 0;; base += 64, ++w) {
     uint64_t letters;
     uint64_t ends;
-    MaskWord<kLanes, kFold, kWide>(t, base, length, readable, letters, ends);
+    MaskWord<kLanes, kWide>(t, base, length, readable, letters, ends);
     if (length - base < 64) ends |= uint64_t{1} << (length - base);  // the end itself
     letters_seen[w] = letters;
     uint64_t starts = letters & ~(letters << 1 | before >> 63);
@@ -282,35 +282,6 @@ HeldWord* WalkSenses(const char* text, int length, int readable, int word_limit,
   }
 }
 
-template <MaskLanes kLanes>
-void ExtractInto(const char* text, int length, int word_limit,
-                 std::vector<std::string_view>& keywords, int readable) {
-  keywords.clear();
-  // Enough for a forward builder's read; longer texts take heap memory.
-  uint64_t inline_bitmap[BitmapWords(kForwardLayout.read_bytes())];
-  HeldWord inline_words[MostWords(kForwardLayout.read_bytes())];
-  std::vector<uint64_t> heap_bitmap;
-  std::vector<HeldWord> heap_words;
-  uint64_t* bitmap = inline_bitmap;
-  HeldWord* words = inline_words;
-  if (BitmapWords(length) > std::size(inline_bitmap)) {
-    heap_bitmap.resize(BitmapWords(length));
-    bitmap = heap_bitmap.data();
-  }
-  if (MostWords(length) > std::size(inline_words)) {
-    heap_words.resize(MostWords(length));
-    words = heap_words.data();
-  }
-  const HeldWord* end =
-      WalkSenses<kLanes, false, false>(text, length, readable, word_limit, bitmap, words);
-  for (const HeldWord* word = words; word != end; ++word) {
-    const size_t size = word->size;
-    if (word->alone || !IsStopWord(reinterpret_cast<const unsigned char*>(word->at), size)) {
-      keywords.push_back(std::string_view(word->at, size));
-    }
-  }
-}
-
 // The keywords of `text` into `out`, with lower-cased copies of them in
 // `copy`; returns the end of `out`.
 template <MaskLanes kLanes, bool kWide>
@@ -319,8 +290,7 @@ Keyword* KeywordsOf(const char* text, int length, int word_limit, int readable, 
   // First the words of the senses that qualify; then, word by word, the
   // stop words dropped and the others copied and hashed -- two short loops,
   // each with few values to hold.
-  const HeldWord* end =
-      WalkSenses<kLanes, true, kWide>(text, length, readable, word_limit, bitmap, held);
+  const HeldWord* end = WalkSenses<kLanes, kWide>(text, length, readable, word_limit, bitmap, held);
   for (const HeldWord* word = held; word != end; ++word) {
     const auto* t = reinterpret_cast<const unsigned char*>(word->at);
     const size_t n = word->size;
@@ -357,19 +327,6 @@ Keyword* KeywordsOf(const char* text, int length, int word_limit, int readable, 
 int16_t WordHash(std::string_view word, int modulus, size_t readable) {
   return KeyOf(HashSum(reinterpret_cast<const unsigned char*>(word.data()), word.size(), readable),
                modulus);
-}
-
-void ExtractKeywords(const char* text, int length, int word_limit,
-                     std::vector<std::string_view>& keywords, int readable) {
-  ExtractKeywordsWith(BestLanes(), text, length, word_limit, keywords, readable);
-}
-
-void ExtractKeywordsWith(MaskLanes lanes, const char* text, int length, int word_limit,
-                         std::vector<std::string_view>& keywords, int readable) {
-  if (readable <= length) readable = length + 1;
-  lanes == MaskLanes::kSse2
-      ? ExtractInto<MaskLanes::kSse2>(text, length, word_limit, keywords, readable)
-      : ExtractInto<MaskLanes::kScalar>(text, length, word_limit, keywords, readable);
 }
 
 void KeywordList::ExtractWith(MaskLanes lanes, const char* text, int length, int word_limit,

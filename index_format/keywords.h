@@ -32,21 +32,6 @@ bool MayIndex(std::string_view keyword);
 /// bytes at a time).
 int16_t WordHash(std::string_view word, int modulus, size_t readable = 0);
 
-/// Fills `keywords` with the keywords of the lower-cased entry line `text`
-/// (NUL-terminated, `length` bytes before the NUL), in line order, one per
-/// occurrence. Only senses ("/"-separated, closed by "/" or a line feed)
-/// of at most `word_limit` words are indexed; one-letter words never; stop
-/// words only in one-word senses. The views point into `text`. `readable`
-/// is how many bytes from `text` on may be read, when more than length + 1
-/// (a line buffer with room after it lets the scan read whole blocks).
-void ExtractKeywords(const char* text, int length, int word_limit,
-                     std::vector<std::string_view>& keywords, int readable = 0);
-
-/// ExtractKeywords with the bitmaps made by `lanes`, so that tests can run
-/// every path on every machine. REQUIRES: LanesAvailable(lanes).
-void ExtractKeywordsWith(MaskLanes lanes, const char* text, int length, int word_limit,
-                         std::vector<std::string_view>& keywords, int readable = 0);
-
 /// A keyword and its key, WordHash(word, kWordKeys).
 struct Keyword {
   std::string_view word;
@@ -67,11 +52,14 @@ struct HeldWord {
 class KeywordList {
  public:
   /// Holds the keywords of the entry line `text` -- `length` bytes and a NUL
-  /// after them; a NUL among them ends the line there -- as ExtractKeywords
-  /// gives them for the line lower-cased, with their keys. The text itself
-  /// is only read; the words lie in the list's own room, until the next
-  /// Extract. `readable` as for ExtractKeywords (with 64 bytes readable
-  /// after the NUL, the line is read in whole blocks).
+  /// after them; a NUL among them ends the line there -- lower-cased, in line
+  /// order, one per occurrence, with their keys. Only senses ("/"-separated,
+  /// closed by "/" or a line feed) of at most `word_limit` words are indexed;
+  /// one-letter words never; stop words only in one-word senses. The text
+  /// itself is only read; the words lie in the list's own room, until the
+  /// next Extract. `readable` is how many bytes from `text` on may be read,
+  /// when more than length + 1 (with 64 bytes readable after the NUL, the
+  /// line is read in whole blocks).
   void Extract(const char* text, int length, int word_limit, int readable = 0) {
     ExtractWith(BestLanes(), text, length, word_limit, readable);
   }

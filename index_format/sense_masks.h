@@ -94,11 +94,11 @@ template <MaskLanes kLanes, bool kWide>
 }
 
 /// One word of the bitmaps, for bytes `at` to `at` + 63 of `text`: in
-/// `letters` 'a' .. 'z' (with kFold, 'A' .. 'Z' too), in `ends` the bytes
+/// `letters` 'a' .. 'z' and 'A' .. 'Z', in `ends` the bytes
 /// MayEndSense takes. Bits for bytes after `length` are unspecified. Reads
 /// no byte from `readable` on. REQUIRES: at <= length < readable;
 /// LanesAvailable(kLanes); kWide only if IsWide(length, readable).
-template <MaskLanes kLanes, bool kFold, bool kWide>
+template <MaskLanes kLanes, bool kWide>
 [[gnu::always_inline]] inline void MaskWord(const unsigned char* text, int at, int length,
                                             int readable, uint64_t& letters, uint64_t& ends) {
   letters = 0;
@@ -116,7 +116,7 @@ template <MaskLanes kLanes, bool kFold, bool kWide>
     // Blocks up to the one that holds byte `length`.
     for (int i = 0; i < 4 && 16 * i <= length - at; ++i) {
       const __m128i x = sse2_masks::Block<kWide>(text, at + 16 * i, readable);
-      const __m128i y = kFold ? _mm_or_si128(x, _mm_set1_epi8(0x20)) : x;
+      const __m128i y = _mm_or_si128(x, _mm_set1_epi8(0x20));
       const __m128i letter = _mm_cmplt_epi8(_mm_add_epi8(y, shift), below);
       const __m128i end =
           _mm_or_si128(_mm_cmpeq_epi8(x, slash), _mm_cmpeq_epi8(_mm_subs_epu8(x, feed), zero));
@@ -131,7 +131,7 @@ template <MaskLanes kLanes, bool kFold, bool kWide>
   const int n = length - at < 64 ? length - at + 1 : 64;
   for (int i = 0; i < n; ++i) {
     const unsigned char b = text[at + i];
-    const unsigned char folded = kFold ? b | 0x20 : b;
+    const unsigned char folded = b | 0x20;
     if (folded >= 'a' && folded <= 'z') letters |= uint64_t{1} << i;
     if (MayEndSense(b)) ends |= uint64_t{1} << i;
   }

@@ -11,6 +11,7 @@
 #include "common/console.h"
 #include "common/file_system.h"
 #include "hanzix/hanzix_run.h"
+#include "tests/budget_allocator.h"
 #include "tests/expected_runs.h"
 #include "tests/test_support.h"
 

@@ -17,6 +17,7 @@
 #include "index_format/keywords.h"
 #include "index_format/lower_case.h"
 #include "index_format/sense_masks.h"
+#include "tests/extract_keywords.h"
 
 namespace dix {
 namespace {
@@ -74,9 +75,9 @@ std::vector<std::string> Reference(const std::string& line, int word_limit) {
 
 std::vector<std::string> Extracted(MaskLanes lanes, const std::string& buffer, int length,
                                    int word_limit, int readable) {
-  std::vector<std::string_view> views;
-  ExtractKeywordsWith(lanes, buffer.data(), length, word_limit, views, readable);
-  return {views.begin(), views.end()};
+  std::vector<std::string> keywords;
+  test::ExtractKeywordsWith(lanes, buffer.data(), length, word_limit, keywords, readable);
+  return keywords;
 }
 
 // The key of a keyword (letters alone), summed as the hash is defined.

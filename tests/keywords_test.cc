@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/extract_keywords.h"
+
 namespace dix {
 namespace {
 
@@ -23,9 +25,9 @@ struct LineCase {
 };
 
 std::vector<std::string> Extract(const std::string& line, int word_limit) {
-  std::vector<std::string_view> views;
-  ExtractKeywords(line.c_str(), static_cast<int>(line.size()), word_limit, views);
-  return {views.begin(), views.end()};
+  std::vector<std::string> keywords;
+  test::ExtractKeywords(line.c_str(), static_cast<int>(line.size()), word_limit, keywords);
+  return keywords;
 }
 
 class ExtractKeywordsTest : public testing::TestWithParam<LineCase> {};
@@ -91,9 +93,9 @@ const LineCase kLineCases[] = {
 INSTANTIATE_TEST_SUITE_P(Lines, ExtractKeywordsTest, testing::ValuesIn(kLineCases));
 
 TEST(ExtractKeywordsTest, ReplacesWhatAnEarlierLineLeft) {
-  std::vector<std::string_view> keywords = {"stale"};
+  std::vector<std::string> keywords = {"stale"};
   std::string line = HW " [r] /cat/\n";
-  ExtractKeywords(line.c_str(), static_cast<int>(line.size()), 2, keywords);
+  test::ExtractKeywords(line.c_str(), static_cast<int>(line.size()), 2, keywords);
   ASSERT_EQ(keywords.size(), 1u);
   EXPECT_EQ(keywords[0], "cat");
 }

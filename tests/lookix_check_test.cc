@@ -17,6 +17,7 @@
 #include "lookix/checker.h"
 #include "lookix/dictionary_text.h"
 #include "lookix/index_image.h"
+#include "tests/budget_allocator.h"
 #include "tests/dictionary_generator.h"
 #include "tests/lookix_test_helpers.h"
 #include "tests/test_support.h"

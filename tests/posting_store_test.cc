@@ -13,6 +13,7 @@
 #include "common/builder_values.h"
 #include "common/console.h"
 #include "common/failure.h"
+#include "tests/budget_allocator.h"
 
 namespace dix {
 namespace {

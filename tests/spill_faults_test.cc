@@ -12,6 +12,7 @@
 
 #include "common/block_allocator.h"
 #include "common/file_system.h"
+#include "tests/budget_allocator.h"
 #include "tests/dictionary_generator.h"
 #include "tests/spill_test_support.h"
 #include "tests/test_support.h"

@@ -15,6 +15,7 @@
 #include "common/block_allocator.h"
 #include "common/builder_values.h"
 #include "common/file_system.h"
+#include "tests/budget_allocator.h"
 #include "tests/dictionary_generator.h"
 #include "tests/expected_runs.h"
 #include "tests/spill_test_support.h"

@@ -12,6 +12,7 @@
 #include "common/console.h"
 #include "common/file_system.h"
 #include "hanzix/hanzix_run.h"
+#include "tests/budget_allocator.h"
 #include "tests/test_support.h"
 #include "wordix/wordix_run.h"
 
