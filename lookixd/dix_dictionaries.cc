@@ -16,6 +16,7 @@
 #include "index_format/entry_lines.h"
 #include "index_format/lookup_headword.h"
 #include "lookixd/lookixd_messages.h"
+#include "lookixd/set_check.h"
 #include "reader/dixread.h"
 #include "reader/entry_fields.h"
 
@@ -435,6 +436,23 @@ std::shared_ptr<const Dictionaries> OpenDictionaries(const std::string& dictiona
     dix_close(reader);
     Fail(Format(msg::kFilesRefused, reason));
   }
+  // The check runs beside the making of the tables (both read the whole
+  // dictionary). What the reader opened is what was checked unless the
+  // files changed in between, which the identity below tells.
+  std::optional<std::string> fault;
+  std::thread check([&] {
+    try {
+      fault = CheckSet(dictionary, forward_index, reverse_index);
+    } catch (const std::bad_alloc&) {
+      fault = dictionary + ": " + std::string(dix_errstr(DIX_ENOMEM));
+    }
+  });
+  struct Join {
+    std::thread& thread;
+    ~Join() {
+      if (thread.joinable()) thread.join();
+    }
+  } join{check};
   std::string identity = FilesIdentity({&dictionary, &forward_index, &reverse_index});
   // Files replaced while they were opened: which of them the reader holds
   // is not known, so this set is told from every other.
@@ -447,6 +465,8 @@ std::shared_ptr<const Dictionaries> OpenDictionaries(const std::string& dictiona
   dictionaries->ReadHeader();
   dictionaries->TakeFacts(std::move(identity));
   dictionaries->MakeTables();
+  check.join();
+  if (fault) Fail(Format(msg::kFilesRefused, *fault));
   return dictionaries;
 }
 

@@ -10,11 +10,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "reader/text_conversion.h"
 #include "tests/lookixd_test_support.h"
 #include "tests/test_support.h"
 
@@ -365,6 +367,98 @@ TEST_F(LookixdTest, RefusesToStartOnMissingOrDamagedFiles) {
     EXPECT_FALSE(server.listening()) << c.name;
     EXPECT_EQ(server.Wait(seconds(10)), 1) << c.name;
     EXPECT_NE(server.log().find(c.message), std::string::npos) << c.name << ": " << server.log();
+  }
+}
+
+/// A set of files that must not be served, made from the good one in `dir`
+/// by replacing files (as an administrator's copy would).
+struct DamagedSet {
+  const char* name;
+  std::function<void(const ScratchDir& dir)> damage;
+  std::string message;  ///< what the refusal says, after "LOOKIXD: "
+};
+
+void ReplaceWith(const std::string& path, const std::string& bytes) {
+  WriteFile(path + ".new", bytes);
+  ASSERT_EQ(std::rename((path + ".new").c_str(), path.c_str()), 0);
+}
+
+void FlipByte(const std::string& path, size_t at) {
+  std::string bytes = ReadFile(path);
+  ASSERT_LT(at, bytes.size());
+  bytes[at] = static_cast<char>(bytes[at] ^ 1);
+  ReplaceWith(path, bytes);
+}
+
+std::vector<DamagedSet> DamagedSets() {
+  return {
+      {"empty dictionary", [](const ScratchDir& dir) { ReplaceWith(dir / "NUVRA.DIC", ""); },
+       "WORDIX.DIC: key "},
+      {"truncated dictionary",
+       [](const ScratchDir& dir) {
+         const std::string text = ReadFile(dir / "NUVRA.DIC");
+         ReplaceWith(dir / "NUVRA.DIC", text.substr(0, text.size() / 2));
+       },
+       "WORDIX.DIC: key "},
+      {"UTF-8 dictionary",
+       [](const ScratchDir& dir) {
+         ReplaceWith(dir / "NUVRA.DIC", reader::Gb2312ToUtf8(ReadFile(dir / "NUVRA.DIC")));
+       },
+       "NUVRA.DIC: the dictionary does not look like GB2312"},
+      // In the postings, just past the forward index's table of 40000 bytes.
+      {"flipped forward posting",
+       [](const ScratchDir& dir) { FlipByte(dir / "WORDIX.DIC", 40009); }, "WORDIX.DIC: key "},
+      {"flipped reverse index byte",
+       [](const ScratchDir& dir) { FlipByte(dir / "HANZIX.DIC", 47000); }, "HANZIX.DIC: slot "},
+      // Indexes of a dictionary of the same size that says "electrix".
+      {"indexes of another dictionary",
+       [](const ScratchDir& dir) {
+         const std::string good = ReadFile(dir / "NUVRA.DIC");
+         std::string other = good;
+         const size_t at = other.find("/electric/");
+         ASSERT_NE(at, std::string::npos);
+         other[at + 8] = 'x';
+         ReplaceWith(dir / "NUVRA.DIC", other);
+         BuildIndexes(dir.path(), "NUVRA.DIC");
+         ReplaceWith(dir / "NUVRA.DIC", good);
+       },
+       "WORDIX.DIC: key "},
+  };
+}
+
+/// A scratch directory with the fixture's good set.
+std::unique_ptr<ScratchDir> GoodSet() {
+  auto dir = std::make_unique<ScratchDir>();
+  WriteFile(*dir / "NUVRA.DIC", ReadFile(kFixture));
+  BuildIndexes(dir->path(), "NUVRA.DIC");
+  return dir;
+}
+
+TEST_F(LookixdTest, RefusesADamagedSetAtStart) {
+  for (const DamagedSet& c : DamagedSets()) {
+    auto dir = GoodSet();
+    c.damage(*dir);
+    ServerProcess server(dir->path(), {});
+    EXPECT_FALSE(server.listening()) << c.name;
+    EXPECT_EQ(server.Wait(seconds(10)), 1) << c.name;
+    EXPECT_EQ(server.log().rfind("LOOKIXD: " + c.message, 0), 0u) << c.name << ": " << server.log();
+  }
+}
+
+TEST_F(LookixdTest, KeepsServingTheOldSetWhenTheReloadedOneIsDamaged) {
+  for (const DamagedSet& c : DamagedSets()) {
+    auto dir = GoodSet();
+    ServerProcess server(dir->path(), {});
+    ASSERT_TRUE(server.listening()) << c.name;
+    c.damage(*dir);
+    server.Signal(SIGHUP);
+    EXPECT_TRUE(server.WaitForLog(
+        "LOOKIXD: reload failed, still serving the old files: " + c.message, seconds(10)))
+        << c.name << ": " << server.log();
+    DictClient client(server.port());
+    client.ReadLine();
+    client.Send("DEFINE zh-en 电\r\n");
+    EXPECT_EQ(client.ReadAnswer(), kElectric) << c.name;
   }
 }
 
