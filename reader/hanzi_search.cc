@@ -8,6 +8,7 @@
 #include "index_format/lookup_headword.h"
 #include "reader/cursor.h"
 #include "reader/reader_messages.h"
+#include "reader/text_conversion.h"
 
 namespace dix::reader {
 namespace {
@@ -17,9 +18,7 @@ constexpr int kGroups[] = {DIX_EQUAL, DIX_PREFIX, DIX_CONTAINS};
 bool IsHanziWord(std::string_view word) {
   if (word.empty() || word.size() % 2 != 0 || word.size() > 2 * DIX_MAX_HANZI) return false;
   for (size_t i = 0; i < word.size(); i += 2) {
-    const auto lead = static_cast<uint8_t>(word[i]);
-    const auto trail = static_cast<uint8_t>(word[i + 1]);
-    if (lead < 0xB0 || lead > 0xF7 || trail < 0xA1 || trail > 0xFE) return false;
+    if (!IsGb2312Hanzi(word.substr(i, 2))) return false;
   }
   return true;
 }
