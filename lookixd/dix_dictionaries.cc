@@ -15,10 +15,12 @@
 #include "common/messages.h"
 #include "index_format/entry_lines.h"
 #include "index_format/lookup_headword.h"
+#include "lookixd/counted.h"
 #include "lookixd/lookixd_messages.h"
 #include "lookixd/set_check.h"
 #include "reader/dixread.h"
 #include "reader/entry_fields.h"
+#include "reader/tone_marks.h"
 
 namespace dix::lookixd {
 namespace {
@@ -52,6 +54,41 @@ bool ToGb2312(std::string_view text, std::string& out) {
   }
   out.resize(written);
   return true;
+}
+
+/// `sense` (UTF-8) with the pinyin of its cross-references ("CL:只[zhi1]")
+/// in tone marks.
+std::string MarkedReferences(std::string sense) {
+  for (size_t open = sense.find('['); open != std::string::npos; open = sense.find('[', open)) {
+    const size_t close = sense.find(']', open);
+    if (close == std::string::npos) break;
+    const std::string marked = reader::ToneMarks(sense.substr(open + 1, close - open - 1));
+    sense.replace(open + 1, close - open - 1, marked);
+    open += marked.size() + 2;
+  }
+  return sense;
+}
+
+/// A dictionary line as a definition shows it, in UTF-8: the headword, its
+/// reading in tone marks between brackets, then its senses apart by "; ".
+/// A line that is not of that form is shown as it stands.
+std::string Presented(std::string_view line) {
+  const reader::EntryFields fields = reader::SplitEntry(line);
+  if (fields.senses.empty()) return ToUtf8(line);
+  std::string out = ToUtf8(fields.headword);
+  if (!fields.reading.empty()) out += " [" + reader::ToneMarks(ToUtf8(fields.reading)) + "]";
+  for (size_t i = 0; i < fields.senses.size(); ++i) {
+    out += i == 0 ? " " : "; ";
+    out += MarkedReferences(ToUtf8(fields.senses[i]));
+  }
+  return out;
+}
+
+/// A header line of the dictionary as the server tells it: without the
+/// "#" that makes it a comment.
+std::string_view HeaderText(std::string_view line) {
+  while (!line.empty() && (line.front() == '#' || line.front() == ' ')) line.remove_prefix(1);
+  return line;
 }
 
 class DixDictionaries : public Dictionaries {
@@ -199,7 +236,7 @@ class DixDictionaries : public Dictionaries {
   void Define(size_t db, std::string_view word, std::vector<std::string>& out) const override {
     Cursor cursor(*this);
     if (!Find(cursor.get(), db, Strategy::kExact, word, kPinyinToo)) return;
-    ForEachLine(cursor.get(), [&](std::string_view line) { out.push_back(ToUtf8(line)); });
+    ForEachLine(cursor.get(), [&](std::string_view line) { out.push_back(Presented(line)); });
   }
 
   void Match(size_t db, Strategy strategy, std::string_view word,
@@ -216,8 +253,11 @@ class DixDictionaries : public Dictionaries {
   }
 
   std::vector<std::string> Info(size_t db) const override {
-    std::vector<std::string> lines = header_;
-    lines.push_back(databases_[db].name + ": " + databases_[db].description);
+    std::vector<std::string> lines = {databases_[db].name + ": " + databases_[db].description};
+    for (const std::string& line : header_) {
+      if (!HeaderText(line).empty()) lines.emplace_back(HeaderText(line));
+    }
+    lines.push_back(Counted(facts_.entries, msg::kEntries));
     return lines;
   }
 

@@ -56,12 +56,12 @@ inline constexpr const char* kUnavailable = "420 Server temporarily unavailable"
 inline constexpr const char* kShuttingDown = "421 Server shutting down at operator request";
 inline constexpr const char* kClosing = "221 Closing Connection";
 inline constexpr const char* kOk = "250 ok";
-inline constexpr const char* kStatus = "210 up %ds; %d connections, %d commands answered";
-inline constexpr const char* kDefinitions = "150 %d definitions retrieved";
+inline constexpr const char* kStatus = "210 up %s; %s, %s answered";
+inline constexpr const char* kDefinitions = "150 %s retrieved";
 inline constexpr const char* kDefinition = "151 %s %s %s";
-inline constexpr const char* kMatches = "152 %d matches found";
-inline constexpr const char* kDatabases = "110 %d databases present";
-inline constexpr const char* kStrategies = "111 %d strategies available";
+inline constexpr const char* kMatches = "152 %s found";
+inline constexpr const char* kDatabases = "110 %s present";
+inline constexpr const char* kStrategies = "111 %s available";
 inline constexpr const char* kInformation = "112 database information follows";
 inline constexpr const char* kHelpFollows = "113 help text follows";
 inline constexpr const char* kServerFollows = "114 server information follows";
@@ -82,12 +82,27 @@ inline constexpr const char* kNoStrategies = "555 No strategies available";
 inline constexpr const char* kQueryError =
     "420 Server temporarily unavailable: the dictionary could not be read";
 
+// What the counts in the texts above count, as "1 connection", "2
+// connections".
+struct Noun {
+  const char* one;
+  const char* many;
+};
+inline constexpr Noun kSeconds{"second", "seconds"};
+inline constexpr Noun kConnections{"connection", "connections"};
+inline constexpr Noun kCommands{"command", "commands"};
+inline constexpr Noun kDefinitionsNoun{"definition", "definitions"};
+inline constexpr Noun kMatchesNoun{"match", "matches"};
+inline constexpr Noun kDatabasesNoun{"database", "databases"};
+inline constexpr Noun kStrategiesNoun{"strategy", "strategies"};
+inline constexpr Noun kEntries{"entry", "entries"};
+
 // Body lines.
 inline constexpr const char* kMimeHeaders[] = {"Content-type: text/plain; charset=utf-8",
                                                "Content-transfer-encoding: 8bit", ""};
 inline constexpr const char* kServerInfo[] = {
     "LOOKIXD %s: a Chinese-English dictionary served from its lookup indexes",
-    "up %d seconds, %d connections now, %d commands answered",
+    "up %s; %s now, %s answered",
 };
 inline constexpr const char* kHelp[] = {
     "DEFINE database word         -- look a word up",

@@ -5,6 +5,7 @@
 
 #include "common/format.h"
 #include "lookixd/command_parser.h"
+#include "lookixd/counted.h"
 #include "lookixd/log.h"
 #include "lookixd/lookixd_messages.h"
 #include "lookixd/response_writer.h"
@@ -210,9 +211,10 @@ void Session::Dispatch(const std::vector<std::string>& words) {
   }
   if (IsKeyword(command, "STATUS")) {
     if (count != 1) return Status(msg::kIllegalParameters);
-    return Status(Format(msg::kStatus, UpSeconds(*environment_.counters),
-                         environment_.counters->connections.load(),
-                         environment_.counters->commands.load()));
+    const ServerCounters& counters = *environment_.counters;
+    return Status(Format(msg::kStatus, Counted(UpSeconds(counters), msg::kSeconds),
+                         Counted(counters.connections.load(), msg::kConnections),
+                         Counted(counters.commands.load(), msg::kCommands)));
   }
   if (IsKeyword(command, "HELP")) {
     if (count != 1) return Status(msg::kIllegalParameters);
@@ -262,18 +264,19 @@ void Session::Define(const std::string& database, const std::string& word) {
     std::vector<std::string> lines;
   };
   std::vector<Found> found;
-  size_t total = 0;
   for (size_t db : databases) {
     Found one{db, {}};
     dictionaries->Define(db, word, one.lines);
     if (one.lines.empty()) continue;
-    total += one.lines.size();
     found.push_back(std::move(one));
     if (database == "!") break;
   }
-  if (total == 0) return Status(msg::kNoMatch);
+  if (found.empty()) return Status(msg::kNoMatch);
+  // One definition per database, its lines in the order found: a client
+  // shows the database's heading once, not before each line.
   ResponseWriter writer(output_);
-  writer.Status(Format(msg::kDefinitions, static_cast<long>(total)));
+  writer.Status(
+      Format(msg::kDefinitions, Counted(static_cast<long>(found.size()), msg::kDefinitionsNoun)));
   // The word is echoed in a status line, which must stay within a
   // client's line buffer however long the query.
   const std::string quoted_word = Quoted(Clipped(word, kMaxEchoedWord));
@@ -281,14 +284,12 @@ void Session::Define(const std::string& database, const std::string& word) {
     const Database& db = dictionaries->databases()[one.db];
     const std::string heading =
         Format(msg::kDefinition, quoted_word, db.name, Quoted(db.description));
-    for (const std::string& line : one.lines) {
-      writer.Status(heading);
-      if (mime_) {
-        for (const char* header : msg::kMimeHeaders) writer.TextLine(header);
-      }
-      writer.TextLine(line);
-      writer.EndText();
+    writer.Status(heading);
+    if (mime_) {
+      for (const char* header : msg::kMimeHeaders) writer.TextLine(header);
     }
+    for (const std::string& line : one.lines) writer.TextLine(line);
+    writer.EndText();
   }
   writer.Status(msg::kOk);
 }
@@ -317,7 +318,7 @@ void Session::Match(const std::string& database, const std::string& strategy_nam
   }
   if (total == 0) return Status(msg::kNoMatch);
   ResponseWriter writer(output_);
-  writer.Status(Format(msg::kMatches, static_cast<long>(total)));
+  writer.Status(Format(msg::kMatches, Counted(static_cast<long>(total), msg::kMatchesNoun)));
   for (const auto& [db, words] : found) {
     const std::string& name = dictionaries->databases()[db].name;
     for (const std::string& match : words) writer.TextLine(name + " " + Quoted(match));
@@ -331,7 +332,8 @@ void Session::ShowDatabases() {
   const std::vector<Database>& all = dictionaries->databases();
   if (all.empty()) return Status(msg::kNoDatabases);
   ResponseWriter writer(output_);
-  writer.Status(Format(msg::kDatabases, static_cast<long>(all.size())));
+  writer.Status(
+      Format(msg::kDatabases, Counted(static_cast<long>(all.size()), msg::kDatabasesNoun)));
   for (const Database& db : all) writer.TextLine(db.name + " " + Quoted(db.description));
   writer.EndText();
   writer.Status(msg::kOk);
@@ -353,7 +355,8 @@ void Session::ShowStrategies() {
   }
   if (lines.empty()) return Status(msg::kNoStrategies);
   ResponseWriter writer(output_);
-  writer.Status(Format(msg::kStrategies, static_cast<long>(lines.size())));
+  writer.Status(
+      Format(msg::kStrategies, Counted(static_cast<long>(lines.size()), msg::kStrategiesNoun)));
   for (const std::string& line : lines) writer.TextLine(line);
   writer.EndText();
   writer.Status(msg::kOk);
@@ -378,8 +381,9 @@ void Session::ShowServer() {
   ResponseWriter writer(output_);
   writer.Status(msg::kServerFollows);
   writer.TextLine(Format(msg::kServerInfo[0], msg::kVersion));
-  writer.TextLine(Format(msg::kServerInfo[1], UpSeconds(counters), counters.connections.load(),
-                         counters.commands.load()));
+  writer.TextLine(Format(msg::kServerInfo[1], Counted(UpSeconds(counters), msg::kSeconds),
+                         Counted(counters.connections.load(), msg::kConnections),
+                         Counted(counters.commands.load(), msg::kCommands)));
   writer.EndText();
   writer.Status(msg::kOk);
 }

@@ -64,11 +64,10 @@ class LookixdTest : public ::testing::Test {
 };
 
 const std::string kElectric =
-    "150 2 definitions retrieved\r\n"
+    "150 1 definition retrieved\r\n"
     "151 \"电\" zh-en \"Chinese to English: the entries of the headword\"\r\n"
-    "电 [dian4] /electric/electricity/\r\n.\r\n"
-    "151 \"电\" zh-en \"Chinese to English: the entries of the headword\"\r\n"
-    "电 [dian4] /lightning/\r\n.\r\n"
+    "电 [diàn] electric; electricity\r\n"
+    "电 [diàn] lightning\r\n.\r\n"
     "250 ok\r\n";
 
 TEST_F(LookixdTest, BannerAndListeningLine) {
@@ -95,30 +94,28 @@ TEST_F(LookixdTest, RawProtocolCases) {
     std::string answer;
   };
   const std::string great =
-      "150 3 definitions retrieved\r\n"
+      "150 1 definition retrieved\r\n"
       "151 \"great\" en-zh \"English to Chinese: the entries that hold the word\"\r\n"
-      "伟大 [wei3 da4] /great/mighty/\r\n.\r\n"
-      "151 \"great\" en-zh \"English to Chinese: the entries that hold the word\"\r\n"
-      "大 [da4] /big/large/great/old/\r\n.\r\n"
-      "151 \"great\" en-zh \"English to Chinese: the entries that hold the word\"\r\n"
-      "长城 [chang2 cheng2] /Great Wall/the Great Wall of China/\r\n.\r\n"
+      "伟大 [wěi dà] great; mighty\r\n"
+      "大 [dà] big; large; great; old\r\n"
+      "长城 [cháng chéng] Great Wall; the Great Wall of China\r\n.\r\n"
       "250 ok\r\n";
   const Case cases[] = {
       {"define zh-en", "DEFINE zh-en 电\r\n", kElectric},
       {"define en-zh", "DEFINE en-zh great\r\n", great},
       {"define quoted", "define \"zh-en\" '电'\r\n", kElectric},
       {"define in every database", "DEFINE * 电脑\r\n",
-       "150 1 definitions retrieved\r\n"
+       "150 1 definition retrieved\r\n"
        "151 \"电脑\" zh-en \"Chinese to English: the entries of the headword\"\r\n"
-       "电脑 [dian4 nao3] /computer/PC/\r\n.\r\n250 ok\r\n"},
+       "电脑 [diàn nǎo] computer; PC\r\n.\r\n250 ok\r\n"},
       {"define first database that has it", "DEFINE ! computer\r\n",
-       "150 1 definitions retrieved\r\n"
+       "150 1 definition retrieved\r\n"
        "151 \"computer\" en-zh \"English to Chinese: the entries that hold the word\"\r\n"
-       "电脑 [dian4 nao3] /computer/PC/\r\n.\r\n250 ok\r\n"},
+       "电脑 [diàn nǎo] computer; PC\r\n.\r\n250 ok\r\n"},
       {"two English words", "DEFINE en-zh \"great wall\"\r\n",
-       "150 1 definitions retrieved\r\n"
+       "150 1 definition retrieved\r\n"
        "151 \"great wall\" en-zh \"English to Chinese: the entries that hold the word\"\r\n"
-       "长城 [chang2 cheng2] /Great Wall/the Great Wall of China/\r\n.\r\n250 ok\r\n"},
+       "长城 [cháng chéng] Great Wall; the Great Wall of China\r\n.\r\n250 ok\r\n"},
       {"no match", "DEFINE en-zh dog\r\n", "552 No match\r\n"},
       {"no match for a word of no GB2312 form", "DEFINE zh-en \xf0\x9f\x90\x95\r\n",
        "552 No match\r\n"},
@@ -129,32 +126,32 @@ TEST_F(LookixdTest, RawProtocolCases) {
        "152 4 matches found\r\nzh-en \"电\"\r\nzh-en \"电话\"\r\nzh-en \"电脑\"\r\n"
        "zh-en \"手电\"\r\n.\r\n250 ok\r\n"},
       {"match default strategy everywhere", "MATCH * . great\r\n",
-       "152 1 matches found\r\nen-zh \"great\"\r\n.\r\n250 ok\r\n"},
+       "152 1 match found\r\nen-zh \"great\"\r\n.\r\n250 ok\r\n"},
       {"match exact Chinese", "MATCH ! exact 大\r\n",
-       "152 1 matches found\r\nzh-en \"大\"\r\n.\r\n250 ok\r\n"},
+       "152 1 match found\r\nzh-en \"大\"\r\n.\r\n250 ok\r\n"},
       {"English words that begin with the word", "MATCH en-zh prefix ele\r\n",
        "152 2 matches found\r\nen-zh \"electric\"\r\nen-zh \"electricity\"\r\n.\r\n250 ok\r\n"},
       {"near spellings", "MATCH en-zh lev compter\r\n",
-       "152 1 matches found\r\nen-zh \"computer\"\r\n.\r\n250 ok\r\n"},
+       "152 1 match found\r\nen-zh \"computer\"\r\n.\r\n250 ok\r\n"},
       {"near spellings after the word itself", "MATCH en-zh lev phone\r\n",
-       "152 1 matches found\r\nen-zh \"phone\"\r\n.\r\n250 ok\r\n"},
+       "152 1 match found\r\nen-zh \"phone\"\r\n.\r\n250 ok\r\n"},
       {"the default strategy suggests near spellings", "MATCH * . compter\r\n",
-       "152 1 matches found\r\nen-zh \"computer\"\r\n.\r\n250 ok\r\n"},
+       "152 1 match found\r\nen-zh \"computer\"\r\n.\r\n250 ok\r\n"},
       {"headwords by pinyin, each once", "MATCH zh-en pinyin dian\r\n",
-       "152 1 matches found\r\nzh-en \"电\"\r\n.\r\n250 ok\r\n"},
+       "152 1 match found\r\nzh-en \"电\"\r\n.\r\n250 ok\r\n"},
       {"pinyin with tone numbers", "MATCH zh-en pinyin \"dian4 nao3\"\r\n",
-       "152 1 matches found\r\nzh-en \"电脑\"\r\n.\r\n250 ok\r\n"},
+       "152 1 match found\r\nzh-en \"电脑\"\r\n.\r\n250 ok\r\n"},
       {"pinyin of another tone", "MATCH zh-en pinyin dian3\r\n", "552 No match\r\n"},
       {"the default strategy takes pinyin in zh-en", "MATCH zh-en . beijing\r\n",
-       "152 1 matches found\r\nzh-en \"北京\"\r\n.\r\n250 ok\r\n"},
+       "152 1 match found\r\nzh-en \"北京\"\r\n.\r\n250 ok\r\n"},
       {"define by pinyin in tone marks", "DEFINE zh-en \"diàn nǎo\"\r\n",
-       "150 1 definitions retrieved\r\n"
+       "150 1 definition retrieved\r\n"
        "151 \"diàn nǎo\" zh-en \"Chinese to English: the entries of the headword\"\r\n"
-       "电脑 [dian4 nao3] /computer/PC/\r\n.\r\n250 ok\r\n"},
+       "电脑 [diàn nǎo] computer; PC\r\n.\r\n250 ok\r\n"},
       {"define by pinyin without spaces in every database", "DEFINE * diannao\r\n",
-       "150 1 definitions retrieved\r\n"
+       "150 1 definition retrieved\r\n"
        "151 \"diannao\" zh-en \"Chinese to English: the entries of the headword\"\r\n"
-       "电脑 [dian4 nao3] /computer/PC/\r\n.\r\n250 ok\r\n"},
+       "电脑 [diàn nǎo] computer; PC\r\n.\r\n250 ok\r\n"},
       {"pinyin is not an en-zh strategy", "MATCH en-zh pinyin dian\r\n",
        "503 Command parameter not implemented: en-zh does not answer pinyin\r\n"},
       {"lev is not a zh-en strategy", "MATCH zh-en lev 电\r\n",
@@ -178,9 +175,10 @@ TEST_F(LookixdTest, RawProtocolCases) {
        "(zh-en)\"\r\n.\r\n250 ok\r\n"},
       {"show info, a line that begins with a dot", "SHOW INFO zh-en\r\n",
        "112 database information follows\r\n"
+       "zh-en: Chinese to English: the entries of the headword\r\n"
        ".. LOOKIXD test dictionary: a header line that begins with a dot\r\n"
-       "# License: free to use, written for these tests\r\n"
-       "zh-en: Chinese to English: the entries of the headword\r\n.\r\n250 ok\r\n"},
+       "License: free to use, written for these tests\r\n"
+       "12 entries\r\n.\r\n250 ok\r\n"},
       {"client", "CLIENT raw test\r\n", "250 ok\r\n"},
       {"auth", "AUTH user key\r\n", "502 Command not implemented\r\n"},
       {"saslauth", "SASLAUTH PLAIN\r\n", "502 Command not implemented\r\n"},
@@ -209,7 +207,7 @@ TEST_F(LookixdTest, MatchAnswersTheHeadwordTheLookupCompared) {
   auto client = Connect(*server);
   client->Send("MATCH zh-en prefix \xE5\x95\x8A\r\n");  // U+554A, B0 A1
   const std::string answer = client->ReadAnswer();
-  EXPECT_EQ(answer.rfind("152 1 matches found\r\nzh-en \"\xE5\x95\x8A", 0), 0u) << answer;
+  EXPECT_EQ(answer.rfind("152 1 match found\r\nzh-en \"\xE5\x95\x8A", 0), 0u) << answer;
   EXPECT_NE(answer.find("\xE9\x98\xBF\"\r\n.\r\n250 ok\r\n"), std::string::npos)  // U+963F, B0 A2
       << answer;
 }
@@ -234,9 +232,9 @@ TEST_F(LookixdTest, LongDictionaryLinesAreFolded) {
   auto client = Connect(*server);
   client->Send("DEFINE zh-en 长\r\n");
   const std::string answer = client->ReadAnswer();
-  EXPECT_NE(answer.find("长 [chang2] /long/length number 0/"), std::string::npos);
+  EXPECT_NE(answer.find("长 [cháng] long; length number 0; "), std::string::npos);
   EXPECT_NE(answer.find("\r\n  length number"), std::string::npos) << answer;
-  EXPECT_NE(answer.find("/length number 79/\r\n.\r\n250 ok\r\n"), std::string::npos);
+  EXPECT_NE(answer.find("; length number 79\r\n.\r\n250 ok\r\n"), std::string::npos);
   for (size_t at = 0, end; (end = answer.find("\r\n", at)) != std::string::npos; at = end + 2) {
     EXPECT_LE(end + 2 - at, 1024u);
   }
@@ -524,7 +522,8 @@ TEST_F(LookixdTest, ReloadUnderTrafficGivesOldOrNewAnswersOnly) {
   new_text.insert(new_text.find('\n', new_text.find('\n') + 1) + 1, "# moved\n");
   const std::string old_answer = kElectric;
   std::string new_answer = kElectric;
-  new_answer.replace(new_answer.find(from), from.size(), to);
+  const std::string shown = "electric; electricity";
+  new_answer.replace(new_answer.find(shown), shown.size(), "electric power; electrical energy");
 
   std::atomic<bool> running{true};
   std::atomic<int> old_seen{0};
@@ -595,19 +594,19 @@ TEST_F(LookixdTest, TheDictClient) {
   const Case cases[] = {
       {{"computer"},
        {"1 definition found", "From English to Chinese: the entries that hold the word [en-zh]:",
-        "电脑 [dian4 nao3] /computer/PC/"}},
-      {{"-d", "zh-en", "电脑"}, {"1 definition found", "电脑 [dian4 nao3] /computer/PC/"}},
-      {{"great"}, {"3 definitions found", "伟大 [wei3 da4] /great/mighty/"}},
+        "电脑 [diàn nǎo] computer; PC"}},
+      {{"-d", "zh-en", "电脑"}, {"1 definition found", "电脑 [diàn nǎo] computer; PC"}},
+      {{"great"}, {"1 definition found", "伟大 [wěi dà] great; mighty", "大 [dà] big; large"}},
       {{"-m", "-s", "prefix", "中"}, {"zh-en:", "中国", "中文", "中午", "中心", "中学"}},
       {{"-D"}, {"en-zh", "zh-en", "Chinese to English"}},
       {{"-S"}, {"exact", "prefix", "substring", "Match headwords that contain the word (zh-en)"}},
       {{"-i", "zh-en"},
        {"NUVRA sample dictionary - written for this project, free to use",
-        "# Format: HEADWORD [reading] /sense/sense/"}},
+        "Format: HEADWORD [reading] /sense/sense/"}},
       {{"-I"}, {"LOOKIXD 1.0"}},
-      {{"dian nao"}, {"1 definition found", "电脑 [dian4 nao3] /computer/PC/"}},
-      {{"-d", "zh-en", "mā ma"}, {"1 definition found", "妈妈 [ma1 ma5] /mom/mother/mum/"}},
-      {{"-d", "zh-en", "xie4xie5"}, {"1 definition found", "谢谢 [xie4 xie5] /thanks/"}},
+      {{"dian nao"}, {"1 definition found", "电脑 [diàn nǎo] computer; PC"}},
+      {{"-d", "zh-en", "mā ma"}, {"1 definition found", "妈妈 [mā ma] mom; mother; mum"}},
+      {{"-d", "zh-en", "xie4xie5"}, {"1 definition found", "谢谢 [xiè xie] thanks; thank you"}},
       {{"-m", "-s", "pinyin", "zhongwen"}, {"zh-en:", "中文"}},
       {{"-m", "-s", "lev", "techer"}, {"en-zh:", "teacher"}},
       {{"-m", "-s", "prefix", "mo"}, {"en-zh:", "mother", "motherland", "mountain", "monday"}},

@@ -120,7 +120,7 @@ struct ProtocolCase {
 };
 
 const std::string kDogDefinition =
-    "150 1 definitions retrieved\r\n"
+    "150 1 definition retrieved\r\n"
     "151 \"dog\" en-zh \"English to Chinese\"\r\n"
     "狗 [gou3] /dog/\r\n"
     ".\r\n"
@@ -133,18 +133,18 @@ TEST_F(SessionTest, AnswersEachCommandAsTheProtocolSays) {
       {"quoted words", "DEFINE \"en-zh\" 'dog'\r\n", kDogDefinition},
       {"tabs between words", "DEFINE\ten-zh \t dog\r\n", kDogDefinition},
       {"quoted space and backslash", "DEFINE zh-en \"电\\ 脑\"\r\nDEFINE zh-en '电 脑'\r\n",
-       "150 1 definitions retrieved\r\n151 \"电 脑\" zh-en \"Chinese to English\"\r\n"
+       "150 1 definition retrieved\r\n151 \"电 脑\" zh-en \"Chinese to English\"\r\n"
        "电 脑 [x] /a headword with a space/\r\n.\r\n250 ok\r\n"
-       "150 1 definitions retrieved\r\n151 \"电 脑\" zh-en \"Chinese to English\"\r\n"
+       "150 1 definition retrieved\r\n151 \"电 脑\" zh-en \"Chinese to English\"\r\n"
        "电 脑 [x] /a headword with a space/\r\n.\r\n250 ok\r\n"},
       {"quote inside a word", "DEFINE en-zh d\"o\"g\r\n", kDogDefinition},
       {"dot-stuffing", "DEFINE en-zh dot\r\n",
-       "150 2 definitions retrieved\r\n"
-       "151 \"dot\" en-zh \"English to Chinese\"\r\n..点 [dian3] /dot/\r\n.\r\n"
-       "151 \"dot\" en-zh \"English to Chinese\"\r\n点儿 [dian3 r5] /a little/dot/\r\n.\r\n"
+       "150 1 definition retrieved\r\n"
+       "151 \"dot\" en-zh \"English to Chinese\"\r\n..点 [dian3] /dot/\r\n"
+       "点儿 [dian3 r5] /a little/dot/\r\n.\r\n"
        "250 ok\r\n"},
       {"every database", "DEFINE * 电\r\n",
-       "150 1 definitions retrieved\r\n151 \"电\" zh-en \"Chinese to English\"\r\n"
+       "150 1 definition retrieved\r\n151 \"电\" zh-en \"Chinese to English\"\r\n"
        "电 [dian4] /electric/\r\n.\r\n250 ok\r\n"},
       {"first database that has it", "DEFINE ! dog\r\n", kDogDefinition},
       {"no match", "DEFINE en-zh cat\r\n", "552 No match\r\n"},
@@ -162,11 +162,11 @@ TEST_F(SessionTest, AnswersEachCommandAsTheProtocolSays) {
        "152 4 matches found\r\nzh-en \"电\"\r\nzh-en \"电脑\"\r\nzh-en \"电 脑\"\r\n"
        "zh-en \"手电\"\r\n.\r\n250 ok\r\n"},
       {"default strategy is exact", "MATCH * . dog\r\n",
-       "152 1 matches found\r\nen-zh \"dog\"\r\n.\r\n250 ok\r\n"},
+       "152 1 match found\r\nen-zh \"dog\"\r\n.\r\n250 ok\r\n"},
       {"strategy names without case", "MATCH en-zh EXACT dog\r\n",
-       "152 1 matches found\r\nen-zh \"dog\"\r\n.\r\n250 ok\r\n"},
+       "152 1 match found\r\nen-zh \"dog\"\r\n.\r\n250 ok\r\n"},
       {"every database skips one that cannot", "MATCH * prefix 电脑\r\n",
-       "152 1 matches found\r\nzh-en \"电脑\"\r\n.\r\n250 ok\r\n"},
+       "152 1 match found\r\nzh-en \"电脑\"\r\n.\r\n250 ok\r\n"},
       {"strategy a database does not answer", "MATCH en-zh prefix do\r\n",
        "503 Command parameter not implemented: en-zh does not answer prefix\r\n"},
       {"invalid strategy", "MATCH en-zh soundex dog\r\n",
@@ -195,7 +195,7 @@ TEST_F(SessionTest, AnswersEachCommandAsTheProtocolSays) {
       {"show something else", "SHOW FOO\r\n", "501 Syntax error, illegal parameters\r\n"},
       {"client", "CLIENT dict 1.12.1/rf on Linux\r\n", "250 ok\r\n"},
       {"option mime", "OPTION MIME\r\nDEFINE en-zh dog\r\n",
-       "250 ok\r\n150 1 definitions retrieved\r\n151 \"dog\" en-zh \"English to Chinese\"\r\n"
+       "250 ok\r\n150 1 definition retrieved\r\n151 \"dog\" en-zh \"English to Chinese\"\r\n"
        "Content-type: text/plain; charset=utf-8\r\nContent-transfer-encoding: 8bit\r\n\r\n"
        "狗 [gou3] /dog/\r\n.\r\n250 ok\r\n"},
       {"other option", "OPTION FOO\r\n", "503 Command parameter not implemented\r\n"},
@@ -224,7 +224,8 @@ TEST_F(SessionTest, AnswersEachCommandAsTheProtocolSays) {
 TEST_F(SessionTest, StatusAndHelpAndServerSayWhatTheyAre) {
   const std::string status = Converse("STATUS\r\n");
   EXPECT_EQ(status.substr(0, 4), "210 ");
-  EXPECT_NE(status.find("commands answered"), std::string::npos);
+  // Counts read as text: "1 connection", "2 commands".
+  EXPECT_NE(status.find("; 0 connections, 1 command answered"), std::string::npos) << status;
   const std::string help = Converse("HELP\r\n");
   EXPECT_EQ(help.substr(0, 4), "113 ");
   EXPECT_NE(help.find("DEFINE database word"), std::string::npos);
@@ -294,7 +295,8 @@ TEST_F(SessionTest, AClientThatDoesNotReadStopsBeingAnswered) {
     session.Sent(session.output().size());
     session.Resume();
   }
-  for (size_t at = 0; (at = all.find("150 2 definitions", at)) != std::string::npos; ++at) {
+  for (size_t at = 0; (at = all.find("150 1 definition retrieved", at)) != std::string::npos;
+       ++at) {
     ++definitions;
   }
   EXPECT_EQ(definitions, 20000);
@@ -308,7 +310,7 @@ TEST_F(SessionTest, AStatusLineRepeatsAtMost200BytesOfTheWord) {
   std::string clipped;
   for (int i = 0; i < 66; ++i) clipped += "电";
   EXPECT_EQ(Converse("DEFINE en-zh " + word + "\r\n"),
-            "150 1 definitions retrieved\r\n151 \"" + clipped +
+            "150 1 definition retrieved\r\n151 \"" + clipped +
                 "\" en-zh \"English to Chinese\"\r\na line for a long query\r\n.\r\n250 ok\r\n");
 }
 
