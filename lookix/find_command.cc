@@ -1,5 +1,8 @@
 #include "lookix/find_command.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -21,6 +24,18 @@ namespace {
 
 const char* BuilderOf(const IndexLayout& layout) {
   return layout.reverse() ? "HANZIX" : "WORDIX";
+}
+
+// `text` as one word of a POSIX shell command line.
+std::string ShellWord(const std::string& text) {
+  const bool plain = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || std::strchr("._/-+=:,@%", c) != nullptr;
+  });
+  // A name that starts with "-" would be taken for an option.
+  if (plain) return text[0] == '-' ? "./" + text : text;
+  std::string quoted = text[0] == '-' ? "'./" : "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
 }
 
 // Opens the dictionary with the index of `layout`; a usage or I/O error,
@@ -116,6 +131,11 @@ int FindHanzi(const std::string& query, const FindOptions& options, FileSystem& 
   const int code = cursor.FindHanzi(*word, options.groups);
   if (code == DIX_EQUERY) StopWith(kStatusTrouble, Format(msg::kNotHanzi, query));
   if (code != DIX_OK) StopWith(kStatusTrouble, Format(msg::kLibraryMessage, cursor.message()));
+  // Known only now: the lookup itself may have found the order broken.
+  if (opened->found_out_of_order()) {
+    const std::string name = ShellWord(options.dictionary);
+    err.Print(msg::kUnordered, options.dictionary, name, name);
+  }
   return Report(query, options, cursor, out, err);
 }
 

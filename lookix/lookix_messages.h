@@ -52,6 +52,13 @@ inline constexpr const char* kPinyinContains =
     "LOOKIX: pinyin finds readings that are the query (--exact) or begin with it (--prefix), "
     "not --contains\n";
 inline constexpr const char* kNotFound = "LOOKIX: %s not found\n";
+/// A dictionary out of headword order, and a command that puts it in order:
+/// the two header lines stay first, the entries follow by the bytes of
+/// their headwords (the C locale compares bytes), equal ones as they were.
+inline constexpr const char* kUnordered =
+    "LOOKIX: WARNING: %s is not ordered by its headwords, so each Chinese lookup reads all of "
+    "it; DICCONV writes dictionaries in order, and this puts one in order:\n"
+    "  (head -n 2 %s && tail -n +3 %s | LC_ALL=C sort -s -t ' ' -k 1,1) > ORDERED.DIC\n";
 
 // Indexes that cannot be used.
 inline constexpr const char* kDamagedIndex = "LOOKIX: Index %s is damaged: %s\n";

@@ -28,7 +28,8 @@ Cursor::Cursor(const Reader& reader) : reader_(reader), window_(kWindowBytes) {
   arena_.reserve(kArenaBytes);
   runs_.reserve(512);
   lowered_.reserve(static_cast<size_t>(kForwardLayout.line_buffer));
-  word_.reserve(1024);
+  word_.reserve(2 * DIX_MAX_HANZI);
+  previous_.reserve(static_cast<size_t>(kReverseLayout.line_buffer));
 }
 
 int Cursor::Fail(int code, std::string message) {
@@ -254,8 +255,6 @@ int Cursor::Next(dix_line& line) {
       return Fail(DIX_EMISUSE, msg::kMisuse);
     case Mode::kFailed:
       return failed_code_;
-    case Mode::kWalk:
-      return NextWalk(line);
     case Mode::kResults:
       break;
   }

@@ -11,6 +11,7 @@
 
 #include "index_format/keywords.h"
 #include "reader/dixread.h"
+#include "reader/headword_table.h"
 #include "reader/pinyin_table.h"
 #include "reader/reader.h"
 
@@ -88,11 +89,19 @@ class Cursor {
   // `past`: the line's headword sorts after the word and does not begin
   // with it.
   int Classify(uint32_t offset, int& group, bool& past, uint32_t ahead = kNearBytes);
-  // Sets prefix_from_: where the walk for the lines that begin with the
-  // word may start, searching the first hanzi's range up to `end`.
-  int FindPrefixStart(uint32_t end);
-  int NextWalk(dix_line& line);
-  void NextGroup();
+  // What a lookup on a dictionary thought ordered returns when it finds the
+  // order broken, before it hands out anything.
+  static constexpr int kDisorder = -1;
+  // The lines of word_ in `groups`, through the first-entry ranges or,
+  // when `table` is given, through it; kDisorder from the ranges when they
+  // show the dictionary out of order.
+  int FindHanziLines(const IndexFile& index, int groups, const HeadwordTable* table);
+  // The results among the lines that begin with the hanzi of slot `first`.
+  int BeginsFromTable(const HeadwordTable& table, int first, int groups);
+  int BeginsFromRange(const IndexFile& index, int first, int groups);
+  // Sets `start`: where the walk for the lines that begin with the word
+  // may start, searching the first hanzi's range [from, end).
+  int FindPrefixStart(uint32_t from, uint32_t end, uint32_t& start);
   int Emit(uint32_t offset, int group, dix_line& line);
   // Checks that `item`, found in `list` (the items of `key`), starts a
   // read of the builder; sets `line` to the start of the line it is in
@@ -115,7 +124,7 @@ class Cursor {
   uint32_t window_size_ = 0;
 
   // The lookup in progress.
-  enum class Mode { kNone, kResults, kWalk, kFailed };
+  enum class Mode { kNone, kResults, kFailed };
   Mode mode_ = Mode::kNone;
   int failed_code_ = 0;
   // The lists of the rarest hanzi of a Chinese word (the rest of its
@@ -136,15 +145,12 @@ class Cursor {
   std::vector<std::string_view> runs_;
   std::string lowered_;
 
-  // A walk through the lines that begin with a character: its start, the
-  // group it hands out now, where it stands, and the word.
-  uint32_t walk_from_ = 0;
-  uint32_t prefix_from_ = 0;
-  bool walk_contains_ = false;
-  uint32_t walk_at_ = 0;
-  int walk_groups_ = 0;
-  int walk_group_ = 0;
+  // The Chinese word looked up, its different hanzi (the rarest first),
+  // whether it has only one, and the headword the walk met last.
   std::string word_;
+  int slots_[DIX_MAX_HANZI] = {};
+  bool single_ = false;
+  std::string previous_;
   std::string_view kept_read_;  // the read Classify looked at last
 
   // A pinyin lookup: the table's lines, and a line's reading taken apart.

@@ -20,8 +20,8 @@ bool ByteLess(std::string_view a, std::string_view b) {
   });
 }
 
-// The first entry line of the reverse builder whose headword sorts before
-// the one before it: its line number and offset.
+}  // namespace
+
 std::optional<std::pair<long, long>> FirstOutOfOrder(std::string_view bytes) {
   const auto piece = static_cast<size_t>(kReverseLayout.read_bytes());
   std::string_view previous;
@@ -44,8 +44,6 @@ std::optional<std::pair<long, long>> FirstOutOfOrder(std::string_view bytes) {
   }
   return std::nullopt;
 }
-
-}  // namespace
 
 std::vector<DictionaryWarning> DictionaryWarnings(std::string_view bytes) {
   std::vector<DictionaryWarning> warnings;

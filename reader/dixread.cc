@@ -219,6 +219,11 @@ int dix_has_index(const dix_reader* reader, int kind) {
   return 0;
 }
 
+int dix_hanzi_path(const dix_reader* reader) {
+  if (reader == nullptr || !reader->reader || reader->reader->reverse() == nullptr) return 0;
+  return reader->reader->ordered() ? DIX_HANZI_RANGES : DIX_HANZI_TABLE;
+}
+
 uint32_t dix_dictionary_size(const dix_reader* reader) {
   return reader == nullptr || !reader->reader ? 0 : reader->reader->dictionary_size();
 }

@@ -84,7 +84,8 @@ typedef struct dix_cursor dix_cursor;
  * DIX_EDAMAGED. What the slots hold is checked as lookups read them.
  *
  * Memory: the reader keeps the two offset tables (40000 + 27080 bytes) and
- * a few words; it never holds dictionary text.
+ * a few words; it holds dictionary text only in the table of headwords of
+ * an unordered dictionary (see dix_hanzi_path).
  * Returns DIX_OK, DIX_EMISUSE, DIX_ENOMEM, DIX_EOPEN, DIX_EIO,
  * DIX_ETOOLARGE, DIX_EDAMAGED or DIX_EKIND. */
 int dix_open(const char* dictionary, const char* forward, const char* reverse, dix_reader** reader);
@@ -110,12 +111,33 @@ void dix_close(dix_reader* reader);
 /* Whether the reader has an index of `kind` (DIX_FORWARD or DIX_REVERSE). */
 int dix_has_index(const dix_reader* reader, int kind);
 
+/* How dix_find_hanzi finds the lines that begin with a character:
+ *   DIX_HANZI_RANGES  the dictionary is ordered by the bytes of its
+ *                     headwords (as DICCONV writes it), so they stand in the
+ *                     character's first-entry range, found by halving it;
+ *   DIX_HANZI_TABLE   it is not, so the reader reads the whole dictionary
+ *                     once, at the first Chinese lookup, and keeps a table of
+ *                     its headwords (about 14 bytes per entry line) until
+ *                     dix_close. The answers are the same, only slower.
+ * The open reads every first-entry value: values that fall from one hanzi
+ * to the next show the order broken. A lookup also checks the range it
+ * reads (a line of another character inside it, headwords that fall); when
+ * the order proves broken there, that lookup and all after it use the
+ * table, so DIX_HANZI_RANGES can turn into DIX_HANZI_TABLE, never back.
+ * A dictionary with a line out of order only in ranges no lookup reads is
+ * not caught: dix_check_dictionary reads it whole and says so.
+ * Returns 0 for a NULL reader or one without a reverse index. */
+#define DIX_HANZI_RANGES 1
+#define DIX_HANZI_TABLE 2
+int dix_hanzi_path(const dix_reader* reader);
+
 /* The size of the dictionary in bytes. */
 uint32_t dix_dictionary_size(const dix_reader* reader);
 
 /* A new cursor for lookups in `reader`, in *cursor. A cursor is used by
  * one thread at a time and may serve any number of lookups in turn.
- * Memory: about 160 KiB, allocated here; no lookup allocates more. Returns DIX_OK, DIX_EMISUSE or
+ * Memory: about 160 KiB, allocated here; no lookup allocates more (but see
+ * dix_find_hanzi). Returns DIX_OK, DIX_EMISUSE or
  * DIX_ENOMEM. */
 int dix_cursor_open(dix_reader* reader, dix_cursor** cursor);
 
@@ -173,10 +195,9 @@ int dix_find_words(dix_cursor* cursor, const char* query, size_t length, int wor
  * group in that order, each in dictionary order, each line once.
  *
  * The lines that begin with a character are found from its first-entry
- * value, which marks them all only when the dictionary is ordered by the
- * bytes of its headwords (as DICCONV writes it; dix_check_dictionary says
- * when it is not): the DIX_EQUAL and DIX_PREFIX lines are found there, by
- * halving the first hanzi's range. The DIX_CONTAINS lines of a word of two
+ * range when the dictionary is ordered by the bytes of its headwords, else
+ * from a table of its headwords (see dix_hanzi_path): the DIX_EQUAL and
+ * DIX_PREFIX lines are found there. The DIX_CONTAINS lines of a word of two
  * or more different hanzi are found through the postings of its hanzi
  * (those of at most four, the rarest). The later pieces of a line longer than
  * the builder's read (2047 bytes) have no headword and are never found.
@@ -185,8 +206,13 @@ int dix_find_words(dix_cursor* cursor, const char* query, size_t length, int wor
  *
  * Reads: two first-entry values, a few lines of the first hanzi's range
  * (about log2 of its size in 4 KiB reads, then the lines that begin with
- * the word); for DIX_CONTAINS the postings of up to four hanzi and each
- * line their intersections leave.
+ * the word; the whole range for a word of one hanzi with DIX_CONTAINS);
+ * for DIX_CONTAINS the postings of up to four hanzi and each line their
+ * intersections leave. On DIX_HANZI_TABLE the first Chinese lookup of the
+ * reader reads the whole dictionary; later ones read only the lines found
+ * and the postings.
+ * Memory: within the cursor, unless a character begins more than 2698
+ * headwords; then the cursor's list of lines grows, once.
  * Returns DIX_OK, DIX_EMISUSE, DIX_ENOINDEX, DIX_EQUERY (not hanzi), DIX_EIO
  * or DIX_EDAMAGED. */
 #define DIX_EQUAL 1

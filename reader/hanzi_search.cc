@@ -7,13 +7,12 @@
 #include "index_format/hanzi_slot.h"
 #include "index_format/lookup_headword.h"
 #include "reader/cursor.h"
+#include "reader/headword_table.h"
 #include "reader/reader_messages.h"
 #include "reader/text_conversion.h"
 
 namespace dix::reader {
 namespace {
-
-constexpr int kGroups[] = {DIX_EQUAL, DIX_PREFIX, DIX_CONTAINS};
 
 bool IsHanziWord(std::string_view word) {
   if (word.empty() || word.size() % 2 != 0 || word.size() > 2 * DIX_MAX_HANZI) return false;
@@ -33,9 +32,8 @@ int SlotAt(std::string_view word, size_t i) {
   return SlotNumber(static_cast<uint8_t>(word[i]), static_cast<uint8_t>(word[i + 1]));
 }
 
-// Which group the headword of `line` puts it in for `word`.
-int GroupOf(std::string_view line, std::string_view word) {
-  const std::string_view headword = LookupHeadword(line);
+// Which group `headword` puts its line in for `word`.
+int GroupOf(std::string_view headword, std::string_view word) {
   if (headword == word) return DIX_EQUAL;
   if (headword.starts_with(word)) return DIX_PREFIX;
   for (size_t i = 0; i < headword.size();) {
@@ -45,11 +43,20 @@ int GroupOf(std::string_view line, std::string_view word) {
   return 0;
 }
 
+// Whether a line of `group`, found among the lines that begin with the
+// word's first hanzi, is one this lookup hands out from there: the lines
+// that hold the word further on are found there only for a word of one
+// hanzi, repeated or not (the postings find the others).
+bool WantedFromBegins(int group, int groups, bool single) {
+  return (group & groups) != 0 && (group != DIX_CONTAINS || single);
+}
+
 }  // namespace
 
 int Cursor::Classify(uint32_t offset, int& group, bool& past, uint32_t ahead) {
   group = 0;
   past = false;
+  kept_read_ = {};
   const auto piece = static_cast<uint32_t>(kReverseLayout.read_bytes());
   std::string_view read = Bytes(offset, piece, ahead);
   if (read_failed()) return ReadFailure();
@@ -60,8 +67,9 @@ int Cursor::Classify(uint32_t offset, int& group, bool& past, uint32_t ahead) {
     return DIX_OK;
   }
   kept_read_ = read;
-  group = GroupOf(read, word_);
-  past = group != DIX_EQUAL && group != DIX_PREFIX && ByteLess(word_, LookupHeadword(read));
+  const std::string_view headword = LookupHeadword(read);
+  group = GroupOf(headword, word_);
+  past = group != DIX_EQUAL && group != DIX_PREFIX && ByteLess(word_, headword);
   return DIX_OK;
 }
 
@@ -72,46 +80,50 @@ int Cursor::FindHanzi(std::string_view word, int groups) {
   if (groups <= 0 || (groups & ~DIX_ALL) != 0) return Fail(DIX_EMISUSE, msg::kMisuse);
   if (!IsHanziWord(word)) return Fail(DIX_EQUERY, msg::kNotHanziWord);
   word_.assign(word);
-  const uint32_t size = reader_.dictionary_size();
 
   // The word's different hanzi; the lists of the rarest few are read.
-  const int first = SlotAt(word, 0);
-  int slots[DIX_MAX_HANZI];
   int distinct = 0;
   for (size_t i = 0; i < word.size(); i += 2) {
     const int s = SlotAt(word, i);
-    if (std::find(slots, slots + distinct, s) == slots + distinct) slots[distinct++] = s;
+    if (std::find(slots_, slots_ + distinct, s) == slots_ + distinct) slots_[distinct++] = s;
   }
-  std::sort(slots, slots + distinct,
+  single_ = distinct == 1;
+  std::sort(slots_, slots_ + distinct,
             [&](int x, int y) { return index->ItemCount(x) < index->ItemCount(y); });
   lists_used_ = std::min(distinct, kLists);
-  walk_contains_ = distinct == 1;
 
-  // The lines that begin with the first hanzi stand from its first-entry
-  // value on (in a dictionary ordered by headword).
-  walk_from_ = prefix_from_ = size;
-  const bool walk = (groups & (DIX_EQUAL | DIX_PREFIX)) != 0 || walk_contains_;
-  if (walk) {
-    uint32_t from = 0, to = 0;
-    if (int code = ReadFirstEntries(*index, first, from, to)) return code;
-    if (from < size) {
-      uint32_t line;
-      if (int code = CheckFirst(*index, first, from, line)) return code;
-      walk_from_ = line == from ? from : LineEnd(from);
-      if (read_failed()) return ReadFailure();
-      if (int code = FindPrefixStart(std::max(to, walk_from_))) return code;
-    }
+  if (reader_.ordered()) {
+    const int code = FindHanziLines(*index, groups, nullptr);
+    if (code != kDisorder) return code;
+    // Found out of order on the way: nothing was handed out yet, so the
+    // lookup starts again on the table, as every later one will.
+    reader_.MarkUnordered();
+    Reset();
+  }
+  const HeadwordTable* table = nullptr;
+  if (Status s = reader_.Headwords(table); s.code != DIX_OK) return Fail(s.code, s.message);
+  return FindHanziLines(*index, groups, table);
+}
+
+int Cursor::FindHanziLines(const IndexFile& index, int groups, const HeadwordTable* table) {
+  const int first = SlotAt(word_, 0);
+  const bool begins =
+      (groups & (DIX_EQUAL | DIX_PREFIX)) != 0 || (single_ && (groups & DIX_CONTAINS) != 0);
+  if (begins) {
+    const int code = table != nullptr ? BeginsFromTable(*table, first, groups)
+                                      : BeginsFromRange(index, first, groups);
+    if (code != DIX_OK) return code;
   }
 
   // A line that holds the word further on holds each of its hanzi after
   // its first character, and so is in the list of each but the one it
-  // begins with, if any; one that begins with a hanzi x of the word stands
-  // in x's first-entry range.
+  // begins with, if any: those that begin with a hanzi x of the word are
+  // among the lines that begin with x.
   if (groups & DIX_CONTAINS) {
     uint32_t from[kLists], to[kLists];
     for (int i = 0; i < lists_used_; ++i) {
-      list_keys_[i] = slots[i];
-      if (int code = ReadList(*index, slots[i], lists_[i], &from[i], &to[i])) return code;
+      list_keys_[i] = slots_[i];
+      if (int code = ReadList(index, slots_[i], lists_[i], &from[i], &to[i])) return code;
     }
     auto intersect = [&](int leave_out, std::vector<uint32_t>& out) {
       out.clear();
@@ -132,11 +144,21 @@ int Cursor::FindHanzi(std::string_view word, int groups) {
     intersect(-1, candidates_);
     if (lists_used_ > 1) {
       for (int x = 0; x < lists_used_; ++x) {
-        if (from[x] >= to[x] || !intersect(x, scratch_)) continue;
-        auto begin = std::lower_bound(scratch_.begin(), scratch_.end(), from[x]);
-        auto end = std::lower_bound(begin, scratch_.end(), to[x]);
+        if (!intersect(x, scratch_)) continue;
+        if (table != nullptr) {
+          std::span<const uint32_t> lines = table->Offsets(slots_[x]);
+          auto end = std::set_intersection(scratch_.begin(), scratch_.end(), lines.begin(),
+                                           lines.end(), scratch_.begin());
+          scratch_.erase(end, scratch_.end());
+        } else {
+          // Ordered by headword: x's lines stand in its first-entry range.
+          auto begin = std::lower_bound(scratch_.begin(), scratch_.end(), from[x]);
+          auto end = std::lower_bound(begin, scratch_.end(), std::max(from[x], to[x]));
+          scratch_.erase(end, scratch_.end());
+          scratch_.erase(scratch_.begin(), begin);
+        }
         merged_.clear();
-        std::set_union(candidates_.begin(), candidates_.end(), begin, end,
+        std::set_union(candidates_.begin(), candidates_.end(), scratch_.begin(), scratch_.end(),
                        std::back_inserter(merged_));
         candidates_.swap(merged_);
       }
@@ -149,7 +171,7 @@ int Cursor::FindHanzi(std::string_view word, int groups) {
              !std::binary_search(lists_[in].begin(), lists_[in].end(), offset)) {
         ++in;
       }
-      if (int code = CheckItem(*index, list_keys_[in], lists_[in], offset, line)) return code;
+      if (int code = CheckItem(index, list_keys_[in], lists_[in], offset, line)) return code;
       // A later piece of a long line has no headword of its own.
       if (line != offset) continue;
       int group;
@@ -161,18 +183,77 @@ int Cursor::FindHanzi(std::string_view word, int groups) {
       }
     }
   }
-  walk_groups_ = groups;
-  walk_group_ = 0;
-  walk_at_ = prefix_from_;
-  mode_ = Mode::kWalk;
+  // Group by group, each in dictionary order.
+  std::sort(results_.begin(), results_.end(), [](const Result& a, const Result& b) {
+    if (a.group != b.group) return a.group < b.group;
+    if (a.rank != b.rank) return a.rank < b.rank;
+    return a.offset < b.offset;
+  });
+  next_ = 0;
+  mode_ = Mode::kResults;
   return DIX_OK;
 }
 
-int Cursor::FindPrefixStart(uint32_t end) {
+int Cursor::BeginsFromTable(const HeadwordTable& table, int first, int groups) {
+  const HeadwordTable::Range lines = table.Lines(first);
+  for (uint32_t i = lines.begin; i < lines.end; ++i) {
+    const int group = GroupOf(table.Headword(i), word_);
+    if (WantedFromBegins(group, groups, single_)) results_.push_back({table.Offset(i), 0, group});
+  }
+  return DIX_OK;
+}
+
+int Cursor::BeginsFromRange(const IndexFile& index, int first, int groups) {
+  const uint32_t size = reader_.dictionary_size();
+  uint32_t from = 0, to = 0;
+  if (int code = ReadFirstEntries(index, first, from, to)) return code;
+  if (from >= size) return DIX_OK;
+  if (to < from) return kDisorder;
+  uint32_t line;
+  if (int code = CheckFirst(index, first, from, line)) return code;
+  const uint32_t range_from = line == from ? from : LineEnd(from);
+  if (read_failed()) return ReadFailure();
+  // A word of one hanzi, repeated or not, holds itself further on only in
+  // lines of the whole range; otherwise the walk starts where the word's
+  // headwords would begin and stops past them.
+  const bool whole_range = single_ && (groups & DIX_CONTAINS) != 0;
+  uint32_t at = range_from;
+  if (!whole_range) {
+    if (int code = FindPrefixStart(range_from, std::max(to, range_from), at)) return code;
+  }
+  previous_.clear();
+  while (at < size) {
+    std::string_view start = Bytes(at, 2, kWalkBytes);
+    if (read_failed()) return ReadFailure();
+    const bool begins = start.size() == 2 && start[0] == word_[0] && start[1] == word_[1];
+    // Ordered by headword, the range holds the lines of its character, and
+    // they end where the next character's begin.
+    if (begins != (at < to)) return kDisorder;
+    if (!begins) break;
+    int group;
+    bool past;
+    if (int code = Classify(at, group, past, kWalkBytes)) return code;
+    if (!kept_read_.empty()) {
+      const std::string_view headword = LookupHeadword(kept_read_);
+      if (ByteLess(headword, previous_)) return kDisorder;
+      previous_.assign(headword);
+      if (WantedFromBegins(group, groups, single_)) {
+        results_.push_back({at, 0, group});
+        Keep(results_.back(), kept_read_);
+      }
+      if (past && !whole_range) break;
+    }
+    at = LineEnd(at);
+    if (read_failed()) return ReadFailure();
+  }
+  return DIX_OK;
+}
+
+int Cursor::FindPrefixStart(uint32_t from, uint32_t end, uint32_t& start) {
   // In a dictionary ordered by headword the lines that begin with the word
   // follow those whose headword sorts before it: halve the range to the
   // last such line found, then walk.
-  uint32_t lo = walk_from_;
+  uint32_t lo = from;
   uint32_t hi = std::min(end, reader_.dictionary_size());
   const auto head_bytes = static_cast<uint32_t>(2 * DIX_MAX_HANZI + 32);
   while (hi > lo && hi - lo > kNearBytes) {
@@ -183,75 +264,18 @@ int Cursor::FindPrefixStart(uint32_t end) {
       hi = mid;
       continue;
     }
-    std::string_view start = Bytes(p, head_bytes);
+    std::string_view head = Bytes(p, head_bytes);
     if (read_failed()) return ReadFailure();
-    if (ByteLess(LookupHeadword(start), word_)) {
+    // Every line inside the range begins with its character.
+    if (head.size() < 2 || head[0] != word_[0] || head[1] != word_[1]) return kDisorder;
+    if (ByteLess(LookupHeadword(head), word_)) {
       lo = p;
     } else {
       hi = mid;
     }
   }
-  prefix_from_ = lo;
+  start = lo;
   return DIX_OK;
-}
-
-int Cursor::NextWalk(dix_line& line) {
-  // Group by group: the walk's lines of the group (the lines that begin
-  // with the first hanzi), merged in dictionary order with the results of
-  // the lists.
-  const uint32_t size = reader_.dictionary_size();
-  while (walk_group_ < 3) {
-    const int group = kGroups[walk_group_];
-    if ((walk_groups_ & group) == 0) {
-      NextGroup();
-      continue;
-    }
-    const bool contains = group == DIX_CONTAINS;
-    const bool walking = !contains || walk_contains_;
-    const bool result_next = contains && next_ < results_.size();
-    bool has = false;
-    while (walking && walk_at_ < size) {
-      std::string_view start = Bytes(walk_at_, 2, kWalkBytes);
-      if (read_failed()) return ReadFailure();
-      if (start.size() < 2 || start[0] != word_[0] || start[1] != word_[1]) {
-        walk_at_ = size;
-        break;
-      }
-      if (result_next && results_[next_].offset < walk_at_) break;
-      int line_group;
-      bool past;
-      if (int code = Classify(walk_at_, line_group, past, kWalkBytes)) return code;
-      if (line_group == group) {
-        has = true;
-        break;
-      }
-      // Ordered by headword: no line further on begins with the word.
-      if (!contains && past) {
-        walk_at_ = size;
-        break;
-      }
-      walk_at_ = LineEnd(walk_at_);
-      if (read_failed()) return ReadFailure();
-    }
-    if (result_next && (!has || results_[next_].offset <= walk_at_)) {
-      const Result& r = results_[next_++];
-      if (has && r.offset == walk_at_) walk_at_ = LineEnd(walk_at_);
-      return EmitResult(r, line);
-    }
-    if (has) {
-      const uint32_t at = walk_at_;
-      walk_at_ = LineEnd(walk_at_);
-      if (read_failed()) return ReadFailure();
-      return Emit(at, group, line);
-    }
-    NextGroup();
-  }
-  return DIX_DONE;
-}
-
-void Cursor::NextGroup() {
-  ++walk_group_;
-  walk_at_ = walk_group_ < 3 && kGroups[walk_group_] == DIX_CONTAINS ? walk_from_ : prefix_from_;
 }
 
 }  // namespace dix::reader

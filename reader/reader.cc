@@ -5,7 +5,9 @@
 #include "common/format.h"
 #include "index_format/entry_lines.h"
 #include "reader/dixread.h"
+#include "reader/dictionary_warnings.h"
 #include "reader/file_reads.h"
+#include "reader/headword_order.h"
 #include "reader/index_structure.h"
 #include "reader/reader_messages.h"
 
@@ -95,7 +97,27 @@ Status Reader::Init(Opened dictionary, std::optional<Opened> forward,
   }
   if (reverse) {
     if (Status s = OpenIndex(kReverseLayout, std::move(*reverse), reverse_); s.code) return s;
+    bool ordered = true;
+    if (Status s = FindHeadwordOrder(*this, ordered); s.code) return s;
+    if (!ordered) MarkUnordered();
   }
+  return {};
+}
+
+Status Reader::Headwords(const HeadwordTable*& table) const {
+  table = headwords_ready_.load(std::memory_order_acquire);
+  if (table != nullptr) return {};
+  std::lock_guard<std::mutex> lock(headwords_mutex_);
+  if (!headwords_) {
+    std::string bytes(dictionary_size_, '\0');
+    if (!ReadFully(*dictionary_, 0, bytes.data(), bytes.size())) {
+      return {DIX_EIO, Format(msg::kReadFailed, dictionary_name_)};
+    }
+    headwords_ = HeadwordTable::Build(bytes, header_end_);
+    out_of_order_.store(FirstOutOfOrder(bytes).has_value(), std::memory_order_release);
+    headwords_ready_.store(headwords_.get(), std::memory_order_release);
+  }
+  table = headwords_.get();
   return {};
 }
 

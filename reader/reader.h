@@ -3,14 +3,17 @@
 // works with. The C API in dixread.cc is a thin layer over these.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "common/file_system.h"
 #include "index_format/layout.h"
+#include "reader/headword_table.h"
 #include "reader/index_structure.h"
 
 namespace dix::reader {
@@ -68,6 +71,24 @@ class Reader {
   const IndexFile* reverse() const { return reverse_ ? &*reverse_ : nullptr; }
   const IndexFile* index(bool reverse) const { return reverse ? this->reverse() : forward(); }
 
+  /// Whether the lines that begin with a character may be taken from its
+  /// first-entry range: the dictionary was not found out of headword order,
+  /// neither at open (first-entry values that fall with the slot number)
+  /// nor by a lookup since (a line of another character inside a range, or
+  /// headwords that fall inside it). Once false, false for good.
+  /// See FindHeadwordOrder for what the open looks at.
+  bool ordered() const { return ordered_.load(std::memory_order_relaxed); }
+  void MarkUnordered() const { ordered_.store(false, std::memory_order_relaxed); }
+  /// The table of the dictionary's headwords, made by the first call (it
+  /// reads the whole dictionary) and kept until the reader closes; any
+  /// thread may call this.
+  Status Headwords(const HeadwordTable*& table) const;
+  /// Whether the dictionary itself is out of headword order, as far as is
+  /// known: true only once Headwords has read it and found it so (ranges
+  /// that cannot be trusted may also come from a damaged index or from
+  /// lines that are no entries).
+  bool found_out_of_order() const { return out_of_order_.load(std::memory_order_acquire); }
+
  private:
   struct Opened {
     std::unique_ptr<ReadableFile> owned;
@@ -84,6 +105,11 @@ class Reader {
   uint32_t header_end_ = 0;
   std::optional<IndexFile> forward_;
   std::optional<IndexFile> reverse_;
+  mutable std::atomic<bool> ordered_{true};
+  mutable std::mutex headwords_mutex_;
+  mutable std::unique_ptr<HeadwordTable> headwords_;
+  mutable std::atomic<const HeadwordTable*> headwords_ready_{nullptr};
+  mutable std::atomic<bool> out_of_order_{false};
 };
 
 }  // namespace dix::reader

@@ -106,8 +106,8 @@ namespace dix::reader::msg {
 // Warnings about a dictionary.
 inline constexpr const char* kWarnOrder =
     "line %ld (offset %ld) sorts before the entry line above it: the dictionary is not ordered "
-    "by the bytes of its headwords (as DICCONV writes it), so lookups of the lines that begin "
-    "with a character can miss some";
+    "by the bytes of its headwords (as DICCONV writes it), so Chinese lookups read all of it "
+    "once to find the lines that begin with a character; LOOKIX hanzi says how to reorder it";
 inline constexpr const char* kWarnNoEnd =
     "the last line (offset %ld) has no line feed: the builders do not index its last read";
 inline constexpr const char* kWarnNotGb2312 =

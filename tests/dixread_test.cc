@@ -182,34 +182,11 @@ TEST_F(DixreadTest, RankedWordsPutAWholeSenseFirstThenEarlySensesThenShortHeadwo
   }
 }
 
-// Every word of one to three characters of every headword of `dictionary`,
-// and `extra`.
-std::set<std::string> HanziQueries(const std::string& dictionary,
-                                   const std::vector<std::string>& extra) {
-  std::set<std::string> queries(extra.begin(), extra.end());
-  for (const test::ScannedLine& line : test::ScanLines(dictionary)) {
-    std::string_view head = test::HeadwordOf(line.text);
-    for (size_t i = 0; i + 2 <= head.size(); i += 2) {
-      for (size_t n = 2; n <= 6 && i + n <= head.size(); n += 2) {
-        std::string q(head.substr(i, n));
-        bool hanzi = true;
-        for (size_t k = 0; k < q.size(); k += 2) {
-          hanzi = hanzi && static_cast<unsigned char>(q[k]) >= 0xB0 &&
-                  static_cast<unsigned char>(q[k]) <= 0xF7 &&
-                  static_cast<unsigned char>(q[k + 1]) >= 0xA1;
-        }
-        if (hanzi) queries.insert(q);
-      }
-    }
-  }
-  return queries;
-}
-
 TEST_F(DixreadTest, EveryHanziWordOfTheSampleFindsWhatAScanFinds) {
   Build(Sample());
   Library lib(Path("NUVRA.DIC"), "", Path("HANZIX.DIC"));
   ASSERT_EQ(lib.code(), DIX_OK) << lib.message();
-  std::set<std::string> queries = HanziQueries(dictionary_, {});
+  std::set<std::string> queries = test::HanziQueries(dictionary_, {});
   ASSERT_GT(queries.size(), 100u);
   for (const std::string& q : queries) {
     Found found = lib.Hanzi(q);

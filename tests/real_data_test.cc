@@ -412,6 +412,89 @@ TEST_F(RealDataTest, LibraryLookupsFindWhatAScanFinds) {
   dix_close(reader);
 }
 
+// CC-CEDICT as its source has it, ordered by the traditional headwords'
+// readings, not by the GB2312 bytes of the simplified ones: the converted
+// entries put back in the order of the source lines they came from.
+std::string InSourceOrder(const std::string& source, const std::vector<Line>& converted) {
+  std::map<std::string, std::vector<size_t>> places;  // "SIMPLIFIED [reading]" in GB2312
+  size_t number = 0;
+  for (const Line& line : SplitLines(source)) {
+    ++number;
+    if (line.text.empty() || line.text[0] == '#') continue;
+    const size_t space = line.text.find(' ');
+    const size_t close = line.text.find(']');
+    if (space == std::string_view::npos || close == std::string_view::npos) continue;
+    const std::string_view key = line.text.substr(space + 1, close + 1 - (space + 1));
+    char gb[1024];
+    size_t written = 0;
+    if (dix_to_gb2312(key.data(), key.size(), gb, sizeof gb, &written) != DIX_OK) continue;
+    places[std::string(gb, written)].push_back(number);
+  }
+  std::vector<std::pair<size_t, std::string_view>> entries;
+  for (size_t i = 2; i < converted.size(); ++i) {
+    const std::string_view text = converted[i].text;
+    std::vector<size_t>& at = places[std::string(text.substr(0, text.find(']') + 1))];
+    entries.push_back({at.empty() ? SIZE_MAX : at.front(), text});
+    if (!at.empty()) at.erase(at.begin());
+  }
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::string dictionary;
+  for (size_t i = 0; i < 2; ++i) dictionary += std::string(converted[i].text) + "\n";
+  for (const auto& [place, text] : entries) dictionary += std::string(text) + "\n";
+  return dictionary;
+}
+
+TEST_F(RealDataTest, ChineseLookupsInSourceOrderFindWhatAScanFinds) {
+  const std::string dictionary = InSourceOrder(ReadFile(source_), lines_);
+  ASSERT_EQ(dictionary.size(), dictionary_.size());
+  test::WriteFile(dir_ / "SOURCE.DIC", dictionary);
+  auto built = RunProgram(test::HanzixPath(), {"SOURCE.DIC", "SOURCE.IDX"}, dir_.path());
+  ASSERT_EQ(built.status, 0) << LastLine(built.output);
+  dix_reader* reader = nullptr;
+  ASSERT_EQ(
+      dix_open((dir_ / "SOURCE.DIC").c_str(), nullptr, (dir_ / "SOURCE.IDX").c_str(), &reader),
+      DIX_OK)
+      << dix_errmsg(reader);
+  EXPECT_EQ(dix_hanzi_path(reader), DIX_HANZI_TABLE);
+  dix_cursor* cursor = nullptr;
+  ASSERT_EQ(dix_cursor_open(reader, &cursor), DIX_OK);
+  // The headwords of every 150th line, their first characters and the
+  // characters' pairs inside them.
+  std::set<std::string> words = {"\xC7\xE2\xC6\xF8", "\xB5\xE7\xC4\xD4", "\xB4\xF3",
+                                 "\xD6\xD0\xB9\xFA"};
+  size_t n = 0;
+  for (const test::ScannedLine& line : test::ScanLines(dictionary)) {
+    std::string_view head = test::HeadwordOf(line.text);
+    if (n++ % 150 != 0 || head.size() % 2 != 0 || static_cast<unsigned char>(head[0]) < 0xB0) {
+      continue;
+    }
+    bool hanzi = true;
+    for (size_t k = 0; k < head.size(); k += 2) {
+      hanzi = hanzi && static_cast<unsigned char>(head[k]) >= 0xB0 &&
+              static_cast<unsigned char>(head[k]) <= 0xF7 &&
+              static_cast<unsigned char>(head[k + 1]) >= 0xA1;
+    }
+    if (!hanzi) continue;
+    words.insert(std::string(head));
+    words.insert(std::string(head.substr(0, 2)));
+    if (head.size() >= 6) words.insert(std::string(head.substr(2, 4)));
+  }
+  ASSERT_GT(words.size(), 1000u);
+  for (const std::string& w : words) {
+    std::vector<std::pair<uint32_t, int>> lines;
+    ASSERT_EQ(dix_find_hanzi(cursor, w.data(), w.size(), DIX_ALL), DIX_OK)
+        << dix_cursor_errmsg(cursor);
+    dix_line line;
+    int code;
+    while ((code = dix_next(cursor, &line)) == DIX_ROW) lines.push_back({line.offset, line.group});
+    ASSERT_EQ(code, DIX_DONE) << dix_cursor_errmsg(cursor);
+    EXPECT_EQ(lines, test::LinesWithHanzi(dictionary, w)) << w;
+  }
+  dix_cursor_close(cursor);
+  dix_close(reader);
+}
+
 TEST_F(RealDataTest, FetchesTheFileOnlyOnce) {
   // With the file in the cache, no npm is needed any more.
   auto again =

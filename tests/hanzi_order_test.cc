@@ -1,0 +1,200 @@
+// Chinese lookups on dictionaries in any order: the lines found are always
+// those a scan of the dictionary finds; only the way to them differs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "reader/dixread.h"
+#include "tests/dictionary_generator.h"
+#include "tests/independent_scan.h"
+#include "tests/test_support.h"
+
+#ifdef DIX_LOOKIX_PATH
+#include "tests/lookix_test_helpers.h"
+#endif
+
+namespace dix {
+namespace {
+
+using test::ScratchDir;
+
+// A dictionary as its two header lines and its other lines, each with its
+// line feed.
+struct Lines {
+  std::string header;
+  std::vector<std::string> body;
+
+  std::string Text() const {
+    std::string text = header;
+    for (const std::string& line : body) text += line;
+    return text;
+  }
+};
+
+Lines Split(const std::string& text) {
+  Lines lines;
+  size_t at = 0;
+  for (int n = 0; at < text.size(); ++n) {
+    const size_t end = text.find('\n', at) + 1;
+    (n < 2 ? lines.header : lines.body.emplace_back()) += text.substr(at, end - at);
+    at = end;
+  }
+  return lines;
+}
+
+bool ByHeadword(const std::string& a, const std::string& b) {
+  // std::string compares bytes as unsigned char, as the order asks.
+  return test::HeadwordOf(a) < test::HeadwordOf(b);
+}
+
+Lines Generated() {
+  test::DictionaryShape shape;
+  shape.entries = 1200;
+  shape.seed = 17;
+  shape.hanzi_pool = 24;  // many headwords share characters, and repeat them
+  return Split(test::GenerateDictionary(shape));
+}
+
+Lines Ordered() {
+  Lines lines = Generated();
+  std::stable_sort(lines.body.begin(), lines.body.end(), ByHeadword);
+  return lines;
+}
+
+struct OrderCase {
+  const char* name;
+  std::function<Lines()> make;
+  int path_at_open;  ///< dix_hanzi_path right after the open
+  int path_after;    ///< and after every word has been looked up
+};
+
+const OrderCase kOrderCases[] = {
+    {"in headword order", Ordered, DIX_HANZI_RANGES, DIX_HANZI_RANGES},
+    {"as generated", Generated, DIX_HANZI_TABLE, DIX_HANZI_TABLE},
+    {"in order with lines added at the end",
+     [] {
+       Lines lines = Ordered();
+       for (int i = 0; i < 5; ++i) lines.body.push_back(lines.body[i * 7]);
+       return lines;
+     },
+     DIX_HANZI_TABLE, DIX_HANZI_TABLE},
+    {"by first character only",
+     [] {
+       Lines lines = Generated();
+       std::stable_sort(
+           lines.body.begin(), lines.body.end(),
+           [](const std::string& a, const std::string& b) { return a.compare(0, 2, b, 0, 2) < 0; });
+       return lines;
+     },
+     DIX_HANZI_TABLE, DIX_HANZI_TABLE},
+    // Ordered, but a range holds lines of no character: only the walk
+    // through that range can tell.
+    {"in order with a section break inside a range",
+     [] {
+       Lines lines = Ordered();
+       const size_t middle = lines.body.size() / 2;
+       lines.body.insert(lines.body.begin() + static_cast<long>(middle), {"\n", "# more\n"});
+       return lines;
+     },
+     DIX_HANZI_RANGES, DIX_HANZI_TABLE},
+};
+
+void PrintTo(const OrderCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class HanziOrderTest : public ::testing::TestWithParam<OrderCase> {};
+
+TEST_P(HanziOrderTest, EveryWordFindsWhatAScanFinds) {
+  const OrderCase& c = GetParam();
+  const std::string dictionary = c.make().Text();
+  ScratchDir dir;
+  test::WriteFile(dir / "D.DIC", dictionary);
+  test::ProgramResult built = test::RunProgram(test::HanzixPath(), {"D.DIC", "D.IDX"}, dir.path());
+  ASSERT_EQ(built.status, 0) << built.output;
+
+  dix_reader* reader = nullptr;
+  ASSERT_EQ(dix_open((dir / "D.DIC").c_str(), nullptr, (dir / "D.IDX").c_str(), &reader), DIX_OK)
+      << dix_errmsg(reader);
+  dix_cursor* cursor = nullptr;
+  ASSERT_EQ(dix_cursor_open(reader, &cursor), DIX_OK);
+  EXPECT_EQ(dix_hanzi_path(reader), c.path_at_open);
+
+  const std::set<std::string> queries = test::HanziQueries(dictionary, {});
+  ASSERT_GT(queries.size(), 500u);
+  for (const std::string& q : queries) {
+    const std::vector<std::pair<uint32_t, int>> all = test::LinesWithHanzi(dictionary, q);
+    for (int groups : {DIX_ALL, DIX_EQUAL, DIX_PREFIX, DIX_CONTAINS, DIX_EQUAL | DIX_PREFIX}) {
+      std::vector<std::pair<uint32_t, int>> want;
+      for (auto line : all) {
+        if (line.second & groups) want.push_back(line);
+      }
+      std::vector<std::pair<uint32_t, int>> got;
+      ASSERT_EQ(dix_find_hanzi(cursor, q.data(), q.size(), groups), DIX_OK)
+          << dix_cursor_errmsg(cursor);
+      dix_line line;
+      int code;
+      while ((code = dix_next(cursor, &line)) == DIX_ROW) got.push_back({line.offset, line.group});
+      ASSERT_EQ(code, DIX_DONE) << dix_cursor_errmsg(cursor);
+      ASSERT_EQ(got, want) << c.name << ": word of " << q.size() / 2 << " hanzi, groups " << groups;
+    }
+  }
+  EXPECT_EQ(dix_hanzi_path(reader), c.path_after);
+  dix_cursor_close(cursor);
+  dix_close(reader);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, HanziOrderTest, ::testing::ValuesIn(kOrderCases),
+                         [](const auto& info) {
+                           std::string name = info.param.name;
+                           std::replace(name.begin(), name.end(), ' ', '_');
+                           return name;
+                         });
+
+#ifdef DIX_LOOKIX_PATH
+
+// LOOKIX says once that the dictionary is out of order, and the command it
+// gives puts it in order: the reordered dictionary's lookups take the ranges
+// and print the same lines.
+TEST(HanziOrderLookixTest, WarnsOnceWithACommandThatOrdersTheDictionary) {
+  ScratchDir dir;
+  test::WriteFile(dir / "my dict.dic", Generated().Text());
+  lookix_test::Build(dir, test::HanzixPath(), {"my dict.dic", "A.IDX"});
+  const std::string word = Ordered().body[600].substr(0, 2);
+  lookix_test::Outcome before =
+      lookix_test::RunLookixProgram(dir, {"hanzi", word, "my dict.dic", "A.IDX"}, "C");
+  ASSERT_EQ(before.status, 0) << before.err;
+  EXPECT_EQ(test::Count(before.err, "WARNING"), 1) << before.err;
+  const std::string marker = "puts one in order:\n  ";
+  const size_t at = before.err.find(marker);
+  ASSERT_NE(at, std::string::npos) << before.err;
+  const std::string command = before.err.substr(
+      at + marker.size(), before.err.find('\n', at + marker.size()) - (at + marker.size()));
+  test::ProgramResult sorted = test::RunProgram("/bin/sh", {"-c", command}, dir.path());
+  ASSERT_EQ(sorted.status, 0) << command << ": " << sorted.output;
+
+  const std::string reordered = test::ReadFile(dir / "ORDERED.DIC");
+  Lines want = Ordered();
+  EXPECT_EQ(reordered, want.Text());
+  lookix_test::Build(dir, test::HanzixPath(), {"ORDERED.DIC", "B.IDX"});
+  lookix_test::Outcome after =
+      lookix_test::RunLookixProgram(dir, {"hanzi", word, "ORDERED.DIC", "B.IDX"}, "C");
+  ASSERT_EQ(after.status, 0) << after.err;
+  EXPECT_EQ(after.err, "");
+  // The same lines; each group in its dictionary's order.
+  auto lines = [](const std::string& out) {
+    std::vector<std::string> v = Split("\n\n" + out).body;
+    std::sort(v.begin(), v.end());
+    return v;
+  };
+  EXPECT_EQ(lines(after.out), lines(before.out));
+}
+
+#endif
+
+}  // namespace
+}  // namespace dix
