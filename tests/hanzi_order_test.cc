@@ -10,6 +10,7 @@
 
 #include "reader/dixread.h"
 #include "tests/dictionary_generator.h"
+#include "tests/hanzi_lines.h"
 #include "tests/independent_scan.h"
 #include "tests/test_support.h"
 
@@ -133,13 +134,7 @@ TEST_P(HanziOrderTest, EveryWordFindsWhatAScanFinds) {
       for (auto line : all) {
         if (line.second & groups) want.push_back(line);
       }
-      std::vector<std::pair<uint32_t, int>> got;
-      ASSERT_EQ(dix_find_hanzi(cursor, q.data(), q.size(), groups), DIX_OK)
-          << dix_cursor_errmsg(cursor);
-      dix_line line;
-      int code;
-      while ((code = dix_next(cursor, &line)) == DIX_ROW) got.push_back({line.offset, line.group});
-      ASSERT_EQ(code, DIX_DONE) << dix_cursor_errmsg(cursor);
+      const std::vector<std::pair<uint32_t, int>> got = test::HanziLines(cursor, q, groups);
       ASSERT_EQ(got, want) << c.name << ": word of " << q.size() / 2 << " hanzi, groups " << groups;
     }
   }

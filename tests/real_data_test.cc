@@ -20,6 +20,7 @@
 #include "common/builder_values.h"
 #include "reader/dictionary_warnings.h"
 #include "reader/dixread.h"
+#include "tests/hanzi_lines.h"
 #include "tests/independent_scan.h"
 #include "tests/test_support.h"
 
@@ -118,6 +119,30 @@ std::vector<uint32_t> Offsets(const std::string& index, uint32_t from, uint32_t 
   std::vector<uint32_t> offsets;
   for (uint32_t at = from; at + 3 <= to; at += 3) offsets.push_back(Le24(index, at));
   return offsets;
+}
+
+/// Words to look up in `dictionary`: the headwords of every `every`th line
+/// (those of hanzi alone), their first characters and the two-character
+/// words inside them, and a few common words.
+std::set<std::string> SampledHanziWords(const std::string& dictionary, size_t every) {
+  std::set<std::string> words = {"\xB5\xE7\xC4\xD4", "\xB4\xF3", "\xD6\xD0\xB9\xFA",
+                                 "\xC7\xE2\xC6\xF8"};
+  size_t n = 0;
+  for (const test::ScannedLine& line : test::ScanLines(dictionary)) {
+    if (n++ % every != 0 || static_cast<unsigned char>(line.text[0]) < 0xB0) continue;
+    std::string_view head = test::HeadwordOf(line.text);
+    bool hanzi = true;
+    for (size_t k = 0; k < head.size(); k += 2) {
+      hanzi = hanzi && static_cast<unsigned char>(head[k]) >= 0xB0 &&
+              static_cast<unsigned char>(head[k]) <= 0xF7 && k + 1 < head.size() &&
+              static_cast<unsigned char>(head[k + 1]) >= 0xA1;
+    }
+    if (!hanzi) continue;
+    words.insert(std::string(head));
+    words.insert(std::string(head.substr(0, 2)));
+    if (head.size() >= 6) words.insert(std::string(head.substr(2, 4)));
+  }
+  return words;
 }
 
 class RealDataTest : public ::testing::Test {
@@ -386,22 +411,7 @@ TEST_F(RealDataTest, LibraryLookupsFindWhatAScanFinds) {
 
   // Chinese: the headwords of every 400th line, their first characters, and
   // the two-character words inside them.
-  std::set<std::string> words = {"\xB5\xE7\xC4\xD4", "\xB4\xF3", "\xD6\xD0\xB9\xFA"};
-  size_t n = 0;
-  for (const test::ScannedLine& line : test::ScanLines(dictionary_)) {
-    if (n++ % 400 != 0 || static_cast<unsigned char>(line.text[0]) < 0xB0) continue;
-    std::string_view head = test::HeadwordOf(line.text);
-    bool hanzi = true;
-    for (size_t k = 0; k < head.size(); k += 2) {
-      hanzi = hanzi && static_cast<unsigned char>(head[k]) >= 0xB0 &&
-              static_cast<unsigned char>(head[k]) <= 0xF7 && k + 1 < head.size() &&
-              static_cast<unsigned char>(head[k + 1]) >= 0xA1;
-    }
-    if (!hanzi) continue;
-    words.insert(std::string(head));
-    words.insert(std::string(head.substr(0, 2)));
-    if (head.size() >= 6) words.insert(std::string(head.substr(2, 4)));
-  }
+  const std::set<std::string> words = SampledHanziWords(dictionary_, 400);
   ASSERT_GT(words.size(), 300u);
   for (const std::string& w : words) {
     EXPECT_EQ(found(dix_find_hanzi(cursor, w.data(), w.size(), DIX_ALL)),
@@ -459,37 +469,10 @@ TEST_F(RealDataTest, ChineseLookupsInSourceOrderFindWhatAScanFinds) {
   EXPECT_EQ(dix_hanzi_path(reader), DIX_HANZI_TABLE);
   dix_cursor* cursor = nullptr;
   ASSERT_EQ(dix_cursor_open(reader, &cursor), DIX_OK);
-  // The headwords of every 150th line, their first characters and the
-  // characters' pairs inside them.
-  std::set<std::string> words = {"\xC7\xE2\xC6\xF8", "\xB5\xE7\xC4\xD4", "\xB4\xF3",
-                                 "\xD6\xD0\xB9\xFA"};
-  size_t n = 0;
-  for (const test::ScannedLine& line : test::ScanLines(dictionary)) {
-    std::string_view head = test::HeadwordOf(line.text);
-    if (n++ % 150 != 0 || head.size() % 2 != 0 || static_cast<unsigned char>(head[0]) < 0xB0) {
-      continue;
-    }
-    bool hanzi = true;
-    for (size_t k = 0; k < head.size(); k += 2) {
-      hanzi = hanzi && static_cast<unsigned char>(head[k]) >= 0xB0 &&
-              static_cast<unsigned char>(head[k]) <= 0xF7 &&
-              static_cast<unsigned char>(head[k + 1]) >= 0xA1;
-    }
-    if (!hanzi) continue;
-    words.insert(std::string(head));
-    words.insert(std::string(head.substr(0, 2)));
-    if (head.size() >= 6) words.insert(std::string(head.substr(2, 4)));
-  }
+  const std::set<std::string> words = SampledHanziWords(dictionary, 150);
   ASSERT_GT(words.size(), 1000u);
   for (const std::string& w : words) {
-    std::vector<std::pair<uint32_t, int>> lines;
-    ASSERT_EQ(dix_find_hanzi(cursor, w.data(), w.size(), DIX_ALL), DIX_OK)
-        << dix_cursor_errmsg(cursor);
-    dix_line line;
-    int code;
-    while ((code = dix_next(cursor, &line)) == DIX_ROW) lines.push_back({line.offset, line.group});
-    ASSERT_EQ(code, DIX_DONE) << dix_cursor_errmsg(cursor);
-    EXPECT_EQ(lines, test::LinesWithHanzi(dictionary, w)) << w;
+    EXPECT_EQ(test::HanziLines(cursor, w, DIX_ALL), test::LinesWithHanzi(dictionary, w)) << w;
   }
   dix_cursor_close(cursor);
   dix_close(reader);
