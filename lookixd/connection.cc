@@ -72,7 +72,7 @@ void Connection::Pump() {
       progress = true;
     }
     if (session_.overflowed()) {
-      Log(Format(msg::kOutputFull, PeerName(socket_)));
+      LogLimited(Format(msg::kOutputFull, PeerName(socket_)));
       return Close();
     }
     if (session_.output().empty() && (session_.closing() || input_ended_)) {
@@ -162,7 +162,7 @@ void Connection::OnTimer(const ErrorCode& error) {
     deadline_ = std::max(deadline_, last_activity_ + worker_.idle_timeout);
     if (now >= deadline_) {
       // Answers waiting all that time: a client that does not read them.
-      if (!session_.output().empty()) Log(Format(msg::kOutputFull, PeerName(socket_)));
+      if (!session_.output().empty()) LogLimited(Format(msg::kOutputFull, PeerName(socket_)));
       return Close();
     }
   }

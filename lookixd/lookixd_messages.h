@@ -46,6 +46,9 @@ inline constexpr const char* kRefused = "LOOKIXD: refused a client from %s: %d c
 inline constexpr const char* kHandlerFailed = "LOOKIXD: a connection failed: %s\n";
 inline constexpr const char* kAcceptFailed = "LOOKIXD: accept failed: %s\n";
 inline constexpr const char* kQueryFailed = "LOOKIXD: query failed: %s\n";
+/// After a line like those (the same apart from numbers) was written, the
+/// ones left out in the interval: their count and the interval's seconds.
+inline constexpr const char* kMoreLikeThis = "LOOKIXD: ... %s more like this in %ld s\n";
 inline constexpr const char* kNoMemoryForAnswer = "not enough memory for the answer";
 inline constexpr const char* kOutputFull =
     "LOOKIXD: closed a connection from %s: its client did not read its answers\n";

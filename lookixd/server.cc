@@ -52,6 +52,7 @@ class Server::Impl {
         http_acceptor_(control_),
         retry_timer_(control_),
         http_retry_timer_(control_),
+        log_timer_(control_),
         signals_(control_, SIGHUP, SIGTERM, SIGINT) {
     environment_.dictionaries = &dictionaries_;
     environment_.counters = &counters_;
@@ -84,21 +85,34 @@ class Server::Impl {
             context.run();
             return;
           } catch (const std::exception& error) {
-            Log(Format(msg::kHandlerFailed, error.what()));
+            LogLimited(Format(msg::kHandlerFailed, error.what()));
           }
         }
       });
     }
     WaitForSignal();
+    FlushLogLater();
     Accept(acceptor_, retry_timer_, false);
     if (options_.http) Accept(http_acceptor_, http_retry_timer_, true);
     control_.run();
     for (auto& worker : workers_) worker->thread.join();
+    FlushLimitedLog(true);
     Log(msg::kStopped);
     return 0;
   }
 
  private:
+  /// Writes the counts of lines the log left out, once an interval, so
+  /// that a burst's count does not wait for its next line.
+  void FlushLogLater() {
+    log_timer_.expires_after(RateLimitedLog::kInterval);
+    log_timer_.async_wait([this](const ErrorCode& error) {
+      if (error || stopping_) return;
+      FlushLimitedLog();
+      FlushLogLater();
+    });
+  }
+
   /// Opens `acceptor` on `host`:`port` and prints `line` with where.
   void Listen(asio::ip::tcp::acceptor& acceptor, const std::string& host, int port,
               const char* line) {
@@ -130,7 +144,7 @@ class Server::Impl {
                                                                  asio::ip::tcp::socket socket) {
           if (stopping_) return;
           if (error) {
-            Log(Format(msg::kAcceptFailed, error.message()));
+            LogLimited(Format(msg::kAcceptFailed, error.message()));
             retry.expires_after(kAcceptRetry);
             retry.async_wait([this, &acceptor, &retry, http](const ErrorCode& error) {
               if (!error && !stopping_) Accept(acceptor, retry, http);
@@ -152,7 +166,7 @@ class Server::Impl {
     if (open < max_clients_) return true;
     ErrorCode error;
     const asio::ip::tcp::endpoint peer = socket.remote_endpoint(error);
-    Log(Format(msg::kRefused, error ? std::string("?") : peer.address().to_string(), open));
+    LogLimited(Format(msg::kRefused, error ? std::string("?") : peer.address().to_string(), open));
     return false;
   }
 
@@ -227,6 +241,7 @@ class Server::Impl {
     http_acceptor_.close(error);
     retry_timer_.cancel();
     http_retry_timer_.cancel();
+    log_timer_.cancel();
     signals_.cancel();
     for (auto& worker : workers_) {
       asio::post(worker->context, [&worker = *worker] {
@@ -253,6 +268,7 @@ class Server::Impl {
   asio::ip::tcp::acceptor http_acceptor_;
   asio::steady_timer retry_timer_;
   asio::steady_timer http_retry_timer_;
+  asio::steady_timer log_timer_;
   asio::signal_set signals_;
   std::vector<std::unique_ptr<Worker>> workers_;
   size_t next_worker_ = 0;

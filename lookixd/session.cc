@@ -174,12 +174,12 @@ void Session::Answer(std::string_view line) {
   try {
     Dispatch(parsed.words);
   } catch (const QueryError& error) {
-    Log(Format(msg::kQueryFailed, error.what()));
+    LogLimited(Format(msg::kQueryFailed, error.what()));
     Status(msg::kQueryError);
   } catch (const std::bad_alloc&) {
     // One client's answer that memory could not hold ends that answer, not
     // the server.
-    Log(Format(msg::kQueryFailed, msg::kNoMemoryForAnswer));
+    LogLimited(Format(msg::kQueryFailed, msg::kNoMemoryForAnswer));
     Status(msg::kQueryError);
   }
 }

@@ -460,6 +460,35 @@ TEST_F(LookixdTest, KeepsServingTheOldSetWhenTheReloadedOneIsDamaged) {
   }
 }
 
+TEST_F(LookixdTest, DamageWhileServingAnswers420AndLogsOncePerInterval) {
+  // The entries past 100 KB of comment lines, where no read of the start
+  // (the header, the facts) has been.
+  const std::string fixture = ReadFile(kFixture);
+  const size_t body = fixture.find('\n', fixture.find('\n') + 1) + 1;
+  std::string text = fixture.substr(0, body);
+  for (int i = 0; i < 2000; ++i) text += "# a comment line to move the entries further on\n";
+  text += fixture.substr(body);
+  WriteFile(dir_ / "NUVRA.DIC", text);
+  BuildIndexes(dir_.path(), "NUVRA.DIC");
+  auto server = Start();
+  ASSERT_TRUE(server->listening());
+  // Cut in place, under the open server.
+  ASSERT_EQ(truncate((dir_ / "NUVRA.DIC").c_str(), 50000), 0);
+  auto client = Connect(*server);
+  std::string commands;
+  for (int i = 0; i < 300; ++i) commands += "DEFINE zh-en 电\r\n";
+  client->Send(commands + "QUIT\r\n");
+  const std::string answers = client->ReadToEnd();
+  EXPECT_EQ(
+      Count(answers, "420 Server temporarily unavailable: the dictionary could not be read\r\n"),
+      300)
+      << answers.substr(0, 300);
+  server->Signal(SIGTERM);
+  EXPECT_EQ(server->Wait(seconds(15)), 0);
+  EXPECT_EQ(Count(server->log(), "LOOKIXD: query failed: "), 1) << server->log();
+  EXPECT_EQ(Count(server->log(), "LOOKIXD: ... 299 more like this in "), 1) << server->log();
+}
+
 TEST_F(LookixdTest, ServesOneDatabaseOrNone) {
   {
     auto server = Start({"NUVRA.DIC", "-", "HANZIX.DIC"});
