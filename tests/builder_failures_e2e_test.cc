@@ -207,7 +207,10 @@ TEST_P(BuilderFailureTest, EndsAsTheTableSays) {
   const Builder& b = *std::get<0>(GetParam());
   const FailureCase& c = std::get<1>(GetParam());
   if (c.full_device && !test::HaveFullDevice()) GTEST_SKIP() << "no /dev/full device here";
-  ScratchDir dir;
+  ScratchDir dir(c.full_device ? test::Reach::kNobody : test::Reach::kOwner);
+  if (c.full_device && !test::NobodyCanReach(dir.path())) {
+    GTEST_SKIP() << test::NobodySkipReason(dir.path());
+  }
   WriteFile(dir / "out.dic", kPrevious);
   c.prepare(dir, b);
   std::vector<std::string> args = c.files;

@@ -170,7 +170,8 @@ TEST_P(IndexTargetTest, ATargetThatCannotBeWrittenIsRefusedBeforeTheScan) {
 
 TEST_P(IndexTargetTest, AReadOnlyDirectoryIsRefusedBeforeTheScan) {
   const Builder& b = GetParam();
-  ScratchDir dir;
+  ScratchDir dir(Reach::kNobody);
+  if (!NobodyCanReach(dir.path())) GTEST_SKIP() << NobodySkipReason(dir.path());
   WriteFile(dir / kDictionary, ReadFile(DIX_EXAMPLES "/NUVRA.DIC"));
   ASSERT_EQ(::mkdir((dir / "ro").c_str(), 0555), 0);
   ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);

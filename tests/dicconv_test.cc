@@ -427,7 +427,7 @@ TEST(DicconvTest, UsesDefaultFileNamesAndReplacesOutputKeepingItsMode) {
 }
 
 TEST(DicconvTest, FailsWithStatusOneAndLeavesTheOutputAlone) {
-  ScratchDir dir;
+  ScratchDir dir(dix::test::Reach::kNobody);
   WriteFile(dir / "in.u8", "人 人 [ren2] /person/\n");
   WriteFile(dir / "out.dic", "old");
   ASSERT_EQ(::mkdir((dir / "sub").c_str(), 0755), 0);
@@ -452,6 +452,9 @@ TEST(DicconvTest, FailsWithStatusOneAndLeavesTheOutputAlone) {
   // A full disk. As root, a wrong replace-by-rename would replace the device
   // itself, so run as nobody, who cannot.
   struct stat st;
+  if (!dix::test::NobodyCanReach(dir.path())) {
+    GTEST_SKIP() << dix::test::NobodySkipReason(dir.path());
+  }
   if (HaveFullDevice()) {
     auto result = RunWritingToFullDevice(Program(), {"in.u8", "/dev/full"}, dir.path());
     EXPECT_EQ(result.status, 1);

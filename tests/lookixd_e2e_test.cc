@@ -60,7 +60,7 @@ class LookixdTest : public ::testing::Test {
     return client;
   }
 
-  ScratchDir dir_;
+  ScratchDir dir_{Reach::kNobody};
 };
 
 const std::string kElectric =
@@ -515,6 +515,7 @@ TEST_F(LookixdTest, ServesOneDatabaseOrNone) {
 
 TEST_F(LookixdTest, SaysWhenItCannotRaiseTheOpenFileLimit) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the server as nobody";
+  if (!NobodyCanReach(dir_.path())) GTEST_SKIP() << NobodySkipReason(dir_.path());
   // As nobody the hard limit cannot be raised: the server says so and takes
   // the clients that fit.
   const std::string program = CopyForNobody(DIX_LOOKIXD_PATH, dir_.path());

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -28,13 +29,36 @@
 
 namespace dix::test {
 
-ScratchDir::ScratchDir() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/dix-test-XXXXXX";
+bool NobodyCanReach(const std::string& dir) {
+  if (::geteuid() != 0) return true;
+  const pid_t child = ::fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    ::_exit(::access(dir.c_str(), X_OK) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string NobodySkipReason(const std::string& dir) {
+  return "runs a program as user nobody, who cannot reach " + dir +
+         " (neither TMPDIR nor /tmp is open to others)";
+}
+
+ScratchDir::ScratchDir(Reach reach) {
+  const char* variable = std::getenv("TMPDIR");
+  std::string base = variable && *variable ? variable : "/tmp";
+  if (reach == Reach::kNobody && !NobodyCanReach(base) && NobodyCanReach("/tmp")) base = "/tmp";
+  std::string pattern = base + "/dix-test-XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   if (::mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = name.data();
+  // mkdtemp opens it to its owner only.
+  if (reach == Reach::kNobody) ::chmod(path_.c_str(), 0755);
 }
 
 ScratchDir::~ScratchDir() {
@@ -161,6 +185,7 @@ bool IsCharacterDevice(const char* path) {
 
 std::string CopyForNobody(const std::string& program, const std::string& dir) {
   EXPECT_EQ(::chmod(dir.c_str(), 0755), 0) << dir;
+  EXPECT_TRUE(NobodyCanReach(dir)) << NobodySkipReason(dir);
   const std::string copy = dir + "/.program-for-nobody";
   std::filesystem::copy_file(program, copy, std::filesystem::copy_options::overwrite_existing);
   EXPECT_EQ(::chmod(copy.c_str(), 0755), 0) << copy;

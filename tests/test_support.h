@@ -22,11 +22,18 @@ struct CallSite {
   int line = __builtin_LINE();
 };
 
+/// Who must reach a scratch directory: its owner, or also user nobody, as
+/// whom root runs a program (in the directory) that must not have root's
+/// rights.
+enum class Reach { kOwner, kNobody };
+
 /// A fresh directory under the system's temporary directory, removed with
-/// everything in it when the object goes.
+/// everything in it when the object goes. For Reach::kNobody, run as root,
+/// it goes under /tmp when nobody cannot reach TMPDIR (one inside a
+/// directory closed to others).
 class ScratchDir {
  public:
-  ScratchDir();
+  explicit ScratchDir(Reach reach = Reach::kOwner);
   ~ScratchDir();
   const std::string& path() const { return path_; }
   std::string operator/(const std::string& name) const { return path_ + "/" + name; }
@@ -34,6 +41,14 @@ class ScratchDir {
  private:
   std::string path_;
 };
+
+/// Whether user nobody can enter `dir` (every directory on the way open to
+/// it). Always true when not run as root, since then nobody runs nothing.
+bool NobodyCanReach(const std::string& dir);
+
+/// Why a test that runs a program as nobody is skipped: `dir` is where it
+/// would run.
+std::string NobodySkipReason(const std::string& dir);
 
 /// Makes `dir` the working directory until the object goes (the builders
 /// write their temporary files to the working directory).
