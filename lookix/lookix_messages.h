@@ -72,6 +72,8 @@ inline constexpr const char* kUnknownLayout =
 // Results of check, on standard output.
 inline constexpr const char* kCheckOk = "%s: OK\n";
 inline constexpr const char* kCheckFault = "%s: FAULT: %s\n";
+inline constexpr const char* kCheckOtherLimit =
+    "%s: OK, built with word limit %d; look it up with --words %d\n";
 inline constexpr const char* kCheckWarning = "%s: WARNING: %s\n";
 
 // Dump lines, on standard output.

@@ -18,6 +18,7 @@
 #include "lookix/index_image.h"
 #include "lookix/lookix_error.h"
 #include "lookix/lookix_messages.h"
+#include "lookix/word_limit_search.h"
 #include "reader/dictionary_warnings.h"
 #include "reader/dixread.h"
 
@@ -164,7 +165,13 @@ class Lookix {
       try {
         IndexImage index = IndexImage::Load(fs_, path, *values);
         std::optional<std::string> fault = CheckIndex(index, dictionary, line_.word_limit);
-        if (fault) {
+        // A sound index built with another word limit is no fault; it
+        // finds less, or more, unless it is looked up with that limit.
+        std::optional<int> limit;
+        if (fault) limit = FindWordLimit(index, dictionary, line_.word_limit);
+        if (limit) {
+          out_.Print(msg::kCheckOtherLimit, path, *limit, *limit);
+        } else if (fault) {
           out_.Print(msg::kCheckFault, path, *fault);
           status = std::max(status, kStatusFault);
         } else {

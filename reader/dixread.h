@@ -155,7 +155,11 @@ const char* dix_cursor_errmsg(const dix_cursor* cursor);
  * query has more than one word. The lines found are those that hold every
  * remaining word as a keyword of one of their senses, `word_limit` being
  * the word limit the index was built with (1 to 32767; senses of more
- * words are not indexed, so words found only in them are not found).
+ * words are not indexed, so words found only in them are not found). The
+ * index does not record its limit and the library cannot find it out
+ * cheaply: indexes of two limits differ only in which lines some keys list,
+ * which only a build of the whole dictionary shows ("LOOKIX check" makes
+ * such builds and names the limit).
  *
  * `flags` 0 gives the lines in dictionary order; DIX_RANKED gives them as a
  * learner who typed a gloss wants them: first the lines one of whose senses

@@ -82,6 +82,48 @@ TEST(LookixCheckTest, FreshIndexesOfGeneratedDictionariesAreOk) {
   ExpectOk(Check(dir, {"g.dic", "w3.dic", "-", "--words", "3"}), "w3.dic: OK\n");
 }
 
+// An index built with another word limit is sound: check names the limit
+// (the smallest that rebuilds it) instead of a fault, and a damaged one is
+// still a fault.
+TEST(LookixCheckTest, AnIndexBuiltWithAnotherWordLimitIsNamed) {
+  ScratchDir dir;
+  test::DictionaryShape shape;
+  shape.entries = 2000;
+  shape.seed = 5;
+  shape.max_sense_words = 4;  // limits above 4 index what 4 does
+  WriteFile(dir / "g.dic", test::GenerateDictionary(shape));
+  struct Case {
+    const char* built;
+    std::vector<std::string> options;
+    const char* out;  ///< the line for the index, or its start for a fault
+    int status;
+  };
+  const Case cases[] = {
+      {"3", {}, "w.dic: OK, built with word limit 3; look it up with --words 3\n", 0},
+      {"1", {"--words", "3"}, "w.dic: OK, built with word limit 1; look it up with --words 1\n", 0},
+      {"4", {"--words", "1"}, "w.dic: OK, built with word limit 4; look it up with --words 4\n", 0},
+      {"9", {}, "w.dic: OK, built with word limit 4; look it up with --words 4\n", 0},
+      {"3", {"--words", "3"}, "w.dic: OK\n", 0},
+      {"3 damaged", {}, "w.dic: FAULT: ", 1},
+  };
+  for (const Case& c : cases) {
+    const std::string limit = std::string(c.built).substr(0, 1);
+    Build(dir, test::WordixPath(), {"g.dic", "w.dic", limit});
+    if (std::string(c.built).find("damaged") != std::string::npos) {
+      std::string index = ReadFile(dir / "w.dic");
+      index[40000 + 3 * 20] ^= 0x01;  // an item of the first lists
+      WriteFile(dir / "w.dic", index);
+    }
+    std::vector<std::string> args = {"g.dic", "w.dic", "-"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    Outcome r = Check(dir, args);
+    EXPECT_EQ(r.status, c.status) << c.built << ": " << r.out << r.err;
+    EXPECT_EQ(test::WithoutWarnings(r.out, "g.dic").rfind(c.out, 0), 0u)
+        << c.built << ": " << r.out;
+    EXPECT_EQ(r.err, "");
+  }
+}
+
 TEST(LookixCheckTest, IndexesBuiltThroughSpillsAreOk) {
   ScratchDir dir;
   test::DictionaryShape shape;

@@ -1,0 +1,20 @@
+// The word limit a forward index was built with. The index does not record
+// it; only builds of its dictionary with one limit after another tell.
+#pragma once
+
+#include <optional>
+
+#include "lookix/dictionary_text.h"
+#include "lookix/index_image.h"
+
+namespace dix::lookix {
+
+/// The smallest word limit other than `tried` with which the forward
+/// builder writes exactly `image` from `dictionary`, if there is one.
+/// Builds with a larger limit index more senses, so their indexes never
+/// shrink: the limit is halved for, a build or so for each halving (about
+/// 15 at most).
+std::optional<int> FindWordLimit(const IndexImage& image, const DictionaryText& dictionary,
+                                 int tried);
+
+}  // namespace dix::lookix
