@@ -11,13 +11,6 @@
 #include "reader/reader_messages.h"
 
 namespace dix::reader {
-namespace {
-
-// The longest list a slot can hold, in items.
-constexpr size_t kMostItems = kJoinBufferBytes / kItemBytes;
-
-}  // namespace
-
 Cursor::Cursor(const Reader& reader) : reader_(reader), window_(kWindowBytes) {
   slot_.resize(2 * kItemBytes + kJoinBufferBytes);
   for (auto& list : lists_) list.reserve(kMostItems);
@@ -26,8 +19,6 @@ Cursor::Cursor(const Reader& reader) : reader_(reader), window_(kWindowBytes) {
   merged_.reserve(2 * kMostItems);
   results_.reserve(kMostItems);
   arena_.reserve(kArenaBytes);
-  runs_.reserve(512);
-  lowered_.reserve(static_cast<size_t>(kForwardLayout.line_buffer));
   word_.reserve(2 * DIX_MAX_HANZI);
   previous_.reserve(static_cast<size_t>(kReverseLayout.line_buffer));
 }
@@ -46,6 +37,15 @@ void Cursor::Reset() {
   results_.clear();
   candidates_.clear();
   arena_.clear();
+}
+
+int Cursor::FindWords(std::string_view query, int word_limit, int flags) {
+  return words_.Find(*this, query, word_limit, flags);
+}
+
+int Cursor::Ready() {
+  mode_ = Mode::kResults;
+  return DIX_OK;
 }
 
 int Cursor::ReadFailure() {

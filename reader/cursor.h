@@ -1,6 +1,7 @@
 // What one thread's lookups work with: a window of dictionary bytes read by
-// pread, the posting lists of the lookup, its candidate lines and results.
-// All of it is allocated when the cursor is made; a lookup allocates
+// pread, the checked posting lists of the lookup, and the lines it found.
+// What a kind of lookup keeps for itself is in its own class (word_search.h,
+// ...). All of it is allocated when the cursor is made; a lookup allocates
 // nothing more.
 #pragma once
 
@@ -9,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "index_format/keywords.h"
 #include "reader/dixread.h"
 #include "reader/headword_table.h"
 #include "reader/pinyin_table.h"
 #include "reader/reader.h"
+#include "reader/word_search.h"
 
 namespace dix::reader {
 
@@ -58,8 +59,12 @@ class Cursor {
   static constexpr uint32_t kNearBytes = 4096;
   /// What a walk through consecutive lines reads at a time.
   static constexpr uint32_t kWalkBytes = 8 * 1024;
+  /// The longest list a slot can hold, in items.
+  static constexpr size_t kMostItems = kJoinBufferBytes / kItemBytes;
 
- private:
+  // What a lookup of one kind (word_search.h, ...) works with.
+
+  /// A line found, as Next hands it out.
   struct Result {
     uint32_t offset;
     uint64_t rank;  // RankKey: lower first
@@ -67,18 +72,30 @@ class Cursor {
     uint32_t kept_at = 0;  // the line's bytes in arena_, when kept
     uint32_t kept = 0;
   };
-  // Keeps `line` (the result's whole line) in the arena when it fits, so
-  // that handing it out needs no second read.
+  /// The lines the lookup in progress found, in the order Next gives them.
+  std::vector<Result>& results() { return results_; }
+  /// Keeps `line` (the result's whole line) in the arena when it fits, so
+  /// that handing it out needs no second read.
   void Keep(Result& result, std::string_view line);
+  /// Ends a lookup that found results(): Next hands them out. Returns DIX_OK.
+  int Ready();
+
+  /// Reads `key`'s items into `list`, checked: inside the dictionary,
+  /// ascending, no repeats; with a reverse index also its first-entry value
+  /// into `first` and that of the next slot (the dictionary's size after the
+  /// last) into `next_first`. Returns DIX_OK or DIX_EIO / DIX_EDAMAGED.
+  int ReadList(const IndexFile& index, int key, std::vector<uint32_t>& list,
+               uint32_t* first = nullptr, uint32_t* next_first = nullptr);
+  /// Checks that `item`, found in `list` (the items of `key`), starts a
+  /// read of the builder; sets `line` to the start of the line it is in
+  /// (itself, unless it is a later piece of a long line).
+  int CheckItem(const IndexFile& index, int key, const std::vector<uint32_t>& list, uint32_t item,
+                uint32_t& line);
+
+ private:
   int EmitResult(const Result& result, dix_line& line);
   static constexpr size_t kArenaBytes = 64 * 1024;
 
-  // Reads `key`'s items into `list`, checked: inside the dictionary,
-  // ascending, no repeats; with a reverse index also its first-entry value
-  // into `first` and that of the next slot (the dictionary's size after the
-  // last) into `next_first`. Returns DIX_OK or DIX_EIO / DIX_EDAMAGED.
-  int ReadList(const IndexFile& index, int key, std::vector<uint32_t>& list,
-               uint32_t* first = nullptr, uint32_t* next_first = nullptr);
   int CheckFirstEntry(const IndexFile& index, int key, uint32_t first);
   // Records that `index` is damaged, as `fault` says.
   int Damaged(const IndexFile& index, const std::string& fault);
@@ -103,11 +120,6 @@ class Cursor {
   // may start, searching the first hanzi's range [from, end).
   int FindPrefixStart(uint32_t from, uint32_t end, uint32_t& start);
   int Emit(uint32_t offset, int group, dix_line& line);
-  // Checks that `item`, found in `list` (the items of `key`), starts a
-  // read of the builder; sets `line` to the start of the line it is in
-  // (itself, unless it is a later piece of a long line).
-  int CheckItem(const IndexFile& index, int key, const std::vector<uint32_t>& list, uint32_t item,
-                uint32_t& line);
   // The same for the first-entry value `first` of `key`.
   int CheckFirst(const IndexFile& index, int key, uint32_t first, uint32_t& line);
   // Whether `offset` starts a read of lines of at most `piece` bytes, and
@@ -141,9 +153,8 @@ class Cursor {
   std::vector<Result> results_;
   std::vector<char> arena_;
   size_t next_ = 0;
-  KeywordList keywords_;
-  std::vector<std::string_view> runs_;
-  std::string lowered_;
+
+  WordSearch words_;
 
   // The Chinese word looked up, its different hanzi (the rarest first),
   // whether it has only one, and the headword the walk met last.

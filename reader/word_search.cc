@@ -1,4 +1,5 @@
-// English lookups through the forward index.
+#include "reader/word_search.h"
+
 #include <algorithm>
 
 #include "common/format.h"
@@ -27,32 +28,39 @@ std::string_view QueryStart(std::string_view query) {
 
 }  // namespace
 
-int Cursor::FindWords(std::string_view query, int word_limit, int flags) {
-  Reset();
-  const IndexFile* index = reader_.forward();
-  if (index == nullptr) return Fail(DIX_ENOINDEX, Format(msg::kNoIndex, "forward"));
+WordSearch::WordSearch() {
+  query_.reserve(kMostQueryBytes + 1);
+  runs_.reserve(512);
+  list_.reserve(Cursor::kMostItems);
+  read_.reserve(static_cast<size_t>(kForwardLayout.line_buffer));
+}
+
+int WordSearch::Find(Cursor& c, std::string_view query, int word_limit, int flags) {
+  c.Reset();
+  const IndexFile* index = c.reader().forward();
+  if (index == nullptr) return c.Fail(DIX_ENOINDEX, Format(msg::kNoIndex, "forward"));
   if (word_limit < 1 || word_limit > kLargestWordLimit) {
-    return Fail(DIX_EMISUSE, Format(msg::kBadWordLimit, word_limit));
+    return c.Fail(DIX_EMISUSE, Format(msg::kBadWordLimit, word_limit));
   }
-  if ((flags & ~DIX_RANKED) != 0) return Fail(DIX_EMISUSE, msg::kMisuse);
+  if ((flags & ~DIX_RANKED) != 0) return c.Fail(DIX_EMISUSE, msg::kMisuse);
   if (query.size() > kMostQueryBytes) {
-    return Fail(DIX_EQUERY,
-                Format(msg::kQueryTooLong, static_cast<long>(query.size()), QueryStart(query)));
+    return c.Fail(DIX_EQUERY,
+                  Format(msg::kQueryTooLong, static_cast<long>(query.size()), QueryStart(query)));
   }
 
   // The query as a sense of its own: its words, and those an index holds.
-  word_.assign(query);
-  LowerCase(word_.data(), static_cast<int>(word_.size()));
+  query_.assign(query);
+  LowerCase(query_.data(), static_cast<int>(query_.size()));
   std::vector<std::string_view>& runs = runs_;
   runs.clear();
-  ForEachLetterRun(word_, [&](std::string_view run) { runs.push_back(run); });
+  ForEachLetterRun(query_, [&](std::string_view run) { runs.push_back(run); });
   std::string_view words[kMostQueryBytes / 3 + 1];
   size_t count = 0;
   for (std::string_view run : runs) {
     if (run.size() < 2 || (runs.size() > 1 && !MayIndex(run))) continue;
     if (std::find(words, words + count, run) == words + count) words[count++] = run;
   }
-  if (count == 0) return Fail(DIX_EQUERY, Format(msg::kNoWord, query));
+  if (count == 0) return c.Fail(DIX_EQUERY, Format(msg::kNoWord, query));
 
   // Every line that holds them all is listed under each word's key: walk
   // the shortest list.
@@ -61,27 +69,28 @@ int Cursor::FindWords(std::string_view query, int word_limit, int flags) {
     const int key = WordHash(words[i], kWordKeys);
     if (walk < 0 || index->ItemCount(key) < index->ItemCount(walk)) walk = key;
   }
-  std::vector<uint32_t>& list = lists_[0];
-  if (int code = ReadList(*index, walk, list)) return code;
+  std::vector<uint32_t>& list = list_;
+  if (int code = c.ReadList(*index, walk, list)) return code;
 
   const auto piece = static_cast<uint32_t>(kForwardLayout.read_bytes());
+  std::vector<Cursor::Result>& results = c.results();
   for (size_t i = 0; i < list.size(); ++i) {
     const uint32_t offset = list[i];
     uint32_t line;
-    if (int code = CheckItem(*index, walk, list, offset, line)) return code;
+    if (int code = c.CheckItem(*index, walk, list, offset, line)) return code;
     // A later piece of a long line counts for the line it is part of.
-    if (!results_.empty() && results_.back().offset == line) continue;
+    if (!results.empty() && results.back().offset == line) continue;
     // Read with the lines after it, which the ranking looks at.
-    std::string_view read = Bytes(offset, piece, kCompoundBytes);
-    if (read_failed()) return ReadFailure();
+    std::string_view read = c.Bytes(offset, piece, kCompoundBytes);
+    if (c.read_failed()) return c.ReadFailure();
     if (size_t lf = read.find('\n'); lf != std::string_view::npos) read = read.substr(0, lf + 1);
     if (!IsHandledRead(read, kForwardLayout) || !IsForwardEntry(static_cast<uint8_t>(read[0]))) {
       continue;
     }
     // The keywords the forward builder finds in the read, from a copy with
     // the NUL the list wants after it.
-    lowered_.assign(read);
-    keywords_.Extract(lowered_.c_str(), static_cast<int>(lowered_.size()), word_limit);
+    read_.assign(read);
+    keywords_.Extract(read_.c_str(), static_cast<int>(read_.size()), word_limit);
     const bool all = std::all_of(words, words + count, [&](std::string_view word) {
       return std::any_of(keywords_.begin(), keywords_.end(),
                          [&](const Keyword& keyword) { return keyword.word == word; });
@@ -90,19 +99,18 @@ int Cursor::FindWords(std::string_view query, int word_limit, int flags) {
     // The line and those after it, for the ranking (a read of its own only
     // when the window ends within them, or for a later piece of a line).
     const size_t kept = read.size();
-    const std::string_view text = Bytes(line, kCompoundBytes);
-    if (read_failed()) return ReadFailure();
+    const std::string_view text = c.Bytes(line, kCompoundBytes);
+    if (c.read_failed()) return c.ReadFailure();
     const RankFacts facts = RankFactsOf(text, runs, std::span(words, count));
-    results_.push_back({line, RankKey(facts, kAllRankRules), facts.whole ? 1 : 0});
-    if (line == offset) Keep(results_.back(), text.substr(0, kept));
+    results.push_back({line, RankKey(facts, kAllRankRules), facts.whole ? 1 : 0});
+    if (line == offset) c.Keep(results.back(), text.substr(0, kept));
   }
   if (flags & DIX_RANKED) {
-    std::sort(results_.begin(), results_.end(), [](const Result& a, const Result& b) {
+    std::sort(results.begin(), results.end(), [](const Cursor::Result& a, const Cursor::Result& b) {
       return a.rank != b.rank ? a.rank < b.rank : a.offset < b.offset;
     });
   }
-  mode_ = Mode::kResults;
-  return DIX_OK;
+  return c.Ready();
 }
 
 }  // namespace dix::reader

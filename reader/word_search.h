@@ -1,0 +1,33 @@
+// An English lookup through the forward index, and what it keeps from one
+// lookup to the next (the query's words, the list it walks, the keywords
+// of the line it looks at), so that a lookup allocates nothing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "index_format/keywords.h"
+
+namespace dix::reader {
+
+class Cursor;
+
+class WordSearch {
+ public:
+  WordSearch();
+
+  /// Puts into `cursor`'s results the lines that hold every word of
+  /// `query`, as dix_find_words promises.
+  int Find(Cursor& cursor, std::string_view query, int word_limit, int flags);
+
+ private:
+  std::string query_;  // lower-cased
+  std::vector<std::string_view> runs_;
+  std::vector<uint32_t> list_;
+  KeywordList keywords_;
+  std::string read_;  // a read of the dictionary with a NUL after it
+};
+
+}  // namespace dix::reader
