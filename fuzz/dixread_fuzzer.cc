@@ -5,7 +5,9 @@
 // order.
 //
 // Input: a byte of flags (bit 0 the reverse index, else the forward one;
-// bit 1 DIX_RANKED; bits 2-4 the groups of a hanzi lookup), the word limit
+// bit 1 DIX_RANKED; bits 2-4 the groups of a hanzi lookup; bit 5 the tables
+// in memory too: the query looked up as pinyin, and suggested for, with the
+// groups and kinds of bits 6-7), the word limit
 // (two bytes), the query ended by a NUL, three bytes of dictionary length,
 // the dictionary, then the index. The files are handed over as memory file
 // descriptors.
@@ -79,6 +81,67 @@ void RequireLines(dix_cursor* cursor, const std::string& dictionary, Order order
   Require(dix_next(cursor, &line) == code, "a lookup that goes on after its end");
 }
 
+// The pinyin table and the keyword set of the dictionary, asked for
+// `query`: every call gives one of its codes, every line is the
+// dictionary's, and a normalized query normalizes to itself.
+void RequireTables(dix_cursor* cursor, const std::string& dictionary, const std::string& query,
+                   int choice) {
+  char normal[1024];
+  size_t written = 0;
+  const int normalized =
+      dix_pinyin_normalize(query.data(), query.size(), normal, sizeof normal, &written);
+  Require(normalized == DIX_OK || normalized == DIX_EQUERY || normalized == DIX_ECONVERT,
+          "a normalization with a stray code");
+  if (normalized == DIX_OK) {
+    char again[1024];
+    size_t again_written = 0;
+    Require(dix_pinyin_normalize(normal, written, again, sizeof again, &again_written) == DIX_OK &&
+                std::string(normal, written) == std::string(again, again_written),
+            "a normalized query that does not normalize to itself");
+  }
+  char marked[2048];
+  const int marks = dix_pinyin_marks(query.data(), query.size(), marked, sizeof marked, &written);
+  Require(marks == DIX_OK || marks == DIX_ECONVERT, "tone marks with a stray code");
+
+  dix_pinyin* table = nullptr;
+  const int made = dix_pinyin_open(cursor, &table);
+  Require(made == DIX_OK || made == DIX_EIO || made == DIX_ENOMEM, "a table with a stray code");
+  if (made == DIX_OK) {
+    const int groups = choice == 0 ? DIX_EQUAL | DIX_PREFIX : choice;
+    const int found = dix_find_pinyin(cursor, table, query.data(), query.size(), groups & 3);
+    if (found == DIX_OK) {
+      RequireLines(cursor, dictionary, Order::kRanked);
+    } else {
+      Require(found == DIX_EQUERY || found == DIX_EMISUSE || found == DIX_EIO,
+              "a pinyin lookup with a stray code", dix_cursor_errmsg(cursor));
+    }
+    dix_pinyin_close(table);
+  }
+  dix_keywords* set = nullptr;
+  const int set_made = dix_keywords_open(cursor, DIX_DEFAULT_WORD_LIMIT, &set);
+  Require(set_made == DIX_OK || set_made == DIX_EIO || set_made == DIX_ENOMEM,
+          "a keyword set with a stray code");
+  if (set_made == DIX_OK) {
+    const char* words[8];
+    size_t count = 0;
+    const int suggested =
+        dix_suggest(set, query.data(), query.size(), choice % 3, words, 8, &count);
+    Require(suggested == DIX_OK || suggested == DIX_EQUERY, "a suggestion with a stray code");
+    // A keyword is a run of letters of the dictionary, lower-cased.
+    std::string lower = dictionary;
+    for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    for (size_t i = 0; i < std::min<size_t>(count, 8); ++i) {
+      const std::string word = words[i];
+      Require(
+          !word.empty() &&
+              std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; }) &&
+              lower.find(word) != std::string::npos,
+          "a suggestion that is no word of the dictionary", word.c_str());
+    }
+    dix_keywords_close(set);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -127,6 +190,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(IsError(found), "a lookup with a stray code");
     Require(*dix_cursor_errmsg(cursor) != '\0', "a failed lookup without a message");
   }
+  if (flags & 0x20) RequireTables(cursor, dictionary, query, flags >> 6);
   char first[64];
   char second[64];
   const int header = dix_header(cursor, first, second, sizeof first);

@@ -1,6 +1,7 @@
 #include "lookixd/dix_dictionaries.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -142,6 +143,9 @@ class DixDictionaries : public Dictionaries {
     for (const std::string* failed : {&keywords_failed, &pinyin_failed}) {
       if (!failed->empty()) Fail(Format(msg::kFilesRefused, *failed));
     }
+    // What the builds held for a while goes back to the system, from every
+    // thread's heap, rather than staying with the server for its life.
+    malloc_trim(0);
   }
 
   /// Reads the dictionary's header lines once, so that SHOW INFO costs no

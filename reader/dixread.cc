@@ -1,6 +1,8 @@
 // The C API: handles over the reader and the cursor, codes for exceptions.
 #include "reader/dixread.h"
 
+#include <sys/mman.h>
+
 #include <cstring>
 #include <new>
 #include <string>
@@ -70,15 +72,37 @@ namespace {
 
 using dix::reader::Status;
 
-// The whole dictionary read through `cursor` into `bytes`.
-int ReadDictionary(dix::reader::Cursor& cursor, std::string& bytes) {
-  cursor.Reset();
-  bytes.assign(cursor.reader().dictionary_size(), '\0');
-  size_t got;
-  if (int code = cursor.Read(0, bytes.data(), bytes.size(), got)) return code;
-  if (got != bytes.size()) return cursor.ReadFailure();
-  return DIX_OK;
-}
+// The whole dictionary read through `cursor`, for the time a table is
+// made, in memory of its own that goes back to the system afterwards (a
+// heap block of its size would stay with the process).
+class DictionaryCopy {
+ public:
+  DictionaryCopy() = default;
+  DictionaryCopy(const DictionaryCopy&) = delete;
+  DictionaryCopy& operator=(const DictionaryCopy&) = delete;
+  ~DictionaryCopy() {
+    if (data_ != MAP_FAILED) munmap(data_, size_);
+  }
+  int Read(dix::reader::Cursor& cursor) {
+    cursor.Reset();
+    size_ = cursor.reader().dictionary_size();
+    if (size_ == 0) return DIX_OK;
+    data_ = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (data_ == MAP_FAILED) throw std::bad_alloc();
+    size_t got;
+    if (int code = cursor.Read(0, static_cast<char*>(data_), size_, got)) return code;
+    if (got != size_) return cursor.ReadFailure();
+    return DIX_OK;
+  }
+  std::string_view bytes() const {
+    return data_ == MAP_FAILED ? std::string_view()
+                               : std::string_view(static_cast<const char*>(data_), size_);
+  }
+
+ private:
+  void* data_ = MAP_FAILED;
+  size_t size_ = 0;
+};
 
 // A table made by `make` from the whole dictionary, read through `cursor`,
 // into *out.
@@ -87,9 +111,9 @@ int MakeTable(dix_cursor* cursor, Table** out, Make make) {
   if (out != nullptr) *out = nullptr;
   return Guard(cursor, [&](dix::reader::Cursor& c) {
     if (out == nullptr) return c.Fail(DIX_EMISUSE, dix::reader::msg::kMisuse);
-    std::string bytes;
-    if (int code = ReadDictionary(c, bytes)) return code;
-    *out = make(c, bytes);
+    DictionaryCopy copy;
+    if (int code = copy.Read(c)) return code;
+    *out = make(c, copy.bytes());
     return DIX_OK;
   });
 }

@@ -333,7 +333,7 @@ int dix_pinyin_marks(const char* reading, size_t length, char* out, size_t size,
  * the forward index was built with), with how many lines hold each: the
  * words a lookup can find. Made once, in memory, from the whole
  * dictionary, through `cursor`; never changed, so any thread may use it.
- * Memory: about 17 bytes per keyword (dix_keywords_memory tells), and the
+ * Memory: about 21 bytes per keyword (dix_keywords_memory tells), and the
  * dictionary's size while it is made. Returns DIX_OK, DIX_EMISUSE,
  * DIX_ENOMEM or DIX_EIO. */
 typedef struct dix_keywords dix_keywords;

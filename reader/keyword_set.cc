@@ -71,7 +71,7 @@ KeywordSet::KeywordSet(std::string_view bytes, int word_limit) {
   pool_.reserve(letters.size() + made.size());
   words_.reserve(made.size());
   for (const Made& m : made) {
-    words_.push_back({static_cast<uint32_t>(pool_.size()), m.lines});
+    words_.push_back({static_cast<uint32_t>(pool_.size()), m.lines, m.size});
     pool_.append(word_of(m));
     pool_.push_back('\0');
   }
@@ -82,10 +82,10 @@ size_t KeywordSet::memory() const {
 }
 
 long KeywordSet::Find(std::string_view word) const {
-  const auto it = std::lower_bound(
-      words_.begin(), words_.end(), word,
-      [&](const Word& w, std::string_view q) { return std::string_view(pool_.data() + w.at) < q; });
-  if (it == words_.end() || std::string_view(pool_.data() + it->at) != word) return -1;
+  const auto it =
+      std::lower_bound(words_.begin(), words_.end(), word,
+                       [&](const Word& w, std::string_view q) { return WordOf(w) < q; });
+  if (it == words_.end() || WordOf(*it) != word) return -1;
   return it - words_.begin();
 }
 
@@ -98,10 +98,9 @@ void KeywordSet::Rank(std::vector<uint32_t>& found, size_t from) const {
 
 void KeywordSet::Prefix(std::string_view word, std::vector<uint32_t>& out) const {
   const size_t from = out.size();
-  auto it = std::lower_bound(
-      words_.begin(), words_.end(), word,
-      [&](const Word& w, std::string_view q) { return std::string_view(pool_.data() + w.at) < q; });
-  for (; it != words_.end() && std::string_view(pool_.data() + it->at).starts_with(word); ++it) {
+  auto it = std::lower_bound(words_.begin(), words_.end(), word,
+                             [&](const Word& w, std::string_view q) { return WordOf(w) < q; });
+  for (; it != words_.end() && WordOf(*it).starts_with(word); ++it) {
     out.push_back(static_cast<uint32_t>(it - words_.begin()));
   }
   Rank(out, from);

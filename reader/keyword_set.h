@@ -43,7 +43,10 @@ class KeywordSet {
   struct Word {
     uint32_t at;  // in pool_
     uint32_t lines;
+    uint32_t size;
   };
+  std::string_view WordOf(const Word& w) const { return {pool_.data() + w.at, w.size}; }
+
   std::string pool_;         // the words, each NUL-terminated, alphabetically
   std::vector<Word> words_;  // alphabetically
 };
