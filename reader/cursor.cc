@@ -124,8 +124,9 @@ int Cursor::CheckItem(const IndexFile& index, int key, const std::vector<uint32_
   if (is_start) return DIX_OK;
   const long i = std::lower_bound(list.begin(), list.end(), item) - list.begin();
   const long at = index.ListStart(key) + kItemBytes * i;
-  return Damaged(index, ItemFaultText(ItemFault::kNotLineStart, index.values(), key, i + 1, at,
-                                      item, 0, reader_.dictionary_size()));
+  return DoesNotFit(index, key,
+                    ItemFaultText(ItemFault::kNotLineStart, index.values(), key, i + 1, at, item, 0,
+                                  reader_.dictionary_size()));
 }
 
 int Cursor::CheckFirst(const IndexFile& index, int key, uint32_t first, uint32_t& line) {
@@ -133,21 +134,53 @@ int Cursor::CheckFirst(const IndexFile& index, int key, uint32_t first, uint32_t
   const auto piece = static_cast<uint32_t>(index.values().read_bytes());
   if (int code = ReadStart(first, piece, line, is_start)) return code;
   if (is_start) return DIX_OK;
-  return Damaged(index,
-                 FirstEntryFaultText(FirstEntryFault::kNotLineStart, index.values(), key,
-                                     index.SlotStart(key), first, reader_.dictionary_size()));
+  return DoesNotFit(index, key,
+                    FirstEntryFaultText(FirstEntryFault::kNotLineStart, index.values(), key,
+                                        index.SlotStart(key), first, reader_.dictionary_size()));
 }
 
 int Cursor::CheckFirstEntry(const IndexFile& index, int key, uint32_t first) {
   const long size = reader_.dictionary_size();
   const FirstEntryFault fault = FaultOfFirstEntry(first, size, AnyStart);
   if (fault == FirstEntryFault::kNone) return DIX_OK;
-  return Damaged(
-      index, FirstEntryFaultText(fault, index.values(), key, index.SlotStart(key), first, size));
+  return DoesNotFit(
+      index, key,
+      FirstEntryFaultText(fault, index.values(), key, index.SlotStart(key), first, size));
 }
 
 int Cursor::Damaged(const IndexFile& index, const std::string& fault) {
   return Fail(DIX_EDAMAGED, Format(msg::kDamaged, index.name(), fault));
+}
+
+int Cursor::DoesNotFit(const IndexFile& index, int key, const std::string& fault) {
+  if (!MisfitsElsewhere(index, key)) return Damaged(index, fault);
+  return Fail(DIX_EDAMAGED,
+              Format(msg::kOtherDictionary, index.name(), reader_.dictionary_name(), fault));
+}
+
+bool Cursor::MisfitsElsewhere(const IndexFile& index, int key) {
+  // A damaged index goes wrong in one place; one built from another
+  // dictionary (or from this one before lines were added or removed) points
+  // past the end or into lines nearly everywhere. Asked only once a lookup
+  // has failed, so its few reads cost a lookup nothing.
+  constexpr int kProbes = 32;
+  const auto piece = static_cast<uint32_t>(index.values().read_bytes());
+  const uint32_t size = reader_.dictionary_size();
+  int probed = 0;
+  for (int other = 0; other < index.values().keys && probed < kProbes; ++other) {
+    if (other == key || index.ItemCount(other) == 0) continue;
+    ++probed;
+    uint8_t bytes[kItemBytes];
+    ++reads_;
+    if (!ReadFully(index.file(), index.ListStart(other), bytes, kItemBytes)) return false;
+    const uint32_t item = Get24(bytes);
+    if (item >= size) return true;
+    uint32_t line;
+    bool is_start;
+    if (ReadStart(item, piece, line, is_start) != DIX_OK) return false;
+    if (!is_start) return true;
+  }
+  return false;
 }
 
 int Cursor::ReadFirstEntries(const IndexFile& index, int key, uint32_t& first, uint32_t& next) {
@@ -211,7 +244,8 @@ int Cursor::ReadList(const IndexFile& index, int key, std::vector<uint32_t>& lis
     const ItemFault fault = FaultOfItem(item, previous, size, AnyStart);
     if (fault != ItemFault::kNone) {
       const long at = list_start + kItemBytes * i;
-      return Damaged(index, ItemFaultText(fault, values, key, i + 1, at, item, previous, size));
+      const std::string text = ItemFaultText(fault, values, key, i + 1, at, item, previous, size);
+      return fault == ItemFault::kBeyond ? DoesNotFit(index, key, text) : Damaged(index, text);
     }
     list.push_back(static_cast<uint32_t>(item));
     previous = item;

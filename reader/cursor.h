@@ -99,6 +99,13 @@ class Cursor {
   int CheckFirstEntry(const IndexFile& index, int key, uint32_t first);
   // Records that `index` is damaged, as `fault` says.
   int Damaged(const IndexFile& index, const std::string& fault);
+  // The same for a fault of `key`'s slot against the dictionary (an offset
+  // past its end or inside a line), unless other slots do not fit it either:
+  // then the index was built from another dictionary.
+  int DoesNotFit(const IndexFile& index, int key, const std::string& fault);
+  // Whether the first item of another slot than `key`'s (of the first few
+  // that have one) is past the dictionary or no start of a builder's read.
+  bool MisfitsElsewhere(const IndexFile& index, int key);
   // The first-entry values of `key` and of the key after it (the
   // dictionary's size after the last), checked against the dictionary.
   int ReadFirstEntries(const IndexFile& index, int key, uint32_t& first, uint32_t& next);

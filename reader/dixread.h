@@ -41,7 +41,7 @@ extern "C" {
 #define DIX_EOPEN 3     /* a file could not be opened, or is no regular file */
 #define DIX_EIO 4       /* a read failed, or a file changed size under the reader */
 #define DIX_ETOOLARGE 5 /* the dictionary is larger than 16777215 bytes */
-#define DIX_EDAMAGED 6  /* an index is damaged: the message says where */
+#define DIX_EDAMAGED 6  /* an index is damaged, or of another dictionary: the message says */
 #define DIX_EKIND 7     /* an index of the other kind (forward for reverse, or back) */
 #define DIX_ENOINDEX 8  /* the lookup needs an index that was not opened */
 #define DIX_EQUERY 9    /* the query holds nothing an index can be asked for */

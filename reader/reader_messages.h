@@ -62,6 +62,8 @@ inline constexpr const char* kNotRegular = "File %s is not a regular file";
 inline constexpr const char* kTooLarge = "File %s is too large (limit 16777215 bytes)";
 inline constexpr const char* kReadFailed = "Error reading file %s";
 inline constexpr const char* kDamaged = "Index %s is damaged: %s";
+inline constexpr const char* kOtherDictionary =
+    "Index %s was built from another dictionary than %s, or before it changed: %s";
 inline constexpr const char* kWrongKind = "Index %s is a %s index, not a %s one";
 inline constexpr const char* kNoDictionary = "No dictionary was named";
 inline constexpr const char* kNoIndexNamed = "No index was named";

@@ -379,6 +379,39 @@ TEST_F(LookixLookupTest, DamagedIndexIsNotUsed) {
       << r.err;
 }
 
+TEST_F(LookixLookupTest, AnIndexOfAnotherDictionaryIsNamedSo) {
+  // An index given with a dictionary it was not built from points to
+  // offsets that are no lines there, all over it, where a damaged index
+  // goes wrong in one place (DamagedIndexIsNotUsed).
+  const std::string dictionary = ReadFile(*dir_ / "NUVRA.DIC");
+  ScratchDir dir;
+  WriteFile(dir / "WORDIX.DIC", ReadFile(*dir_ / "WORDIX.DIC"));
+  WriteFile(dir / "HANZIX.DIC", ReadFile(*dir_ / "HANZIX.DIC"));
+  WriteFile(dir / "cedict_ts.u8", ReadFile(DIX_FIXTURES "/dicconv/sample.u8"));
+  WriteFile(dir / "EDITED.DIC", "# one more comment line\n" + dictionary);
+  struct Case {
+    std::vector<std::string> args;
+    const char* index;
+  } cases[] = {
+      {{"word", "china", "cedict_ts.u8"}, "WORDIX.DIC"},
+      {{"hanzi", "大", "cedict_ts.u8"}, "HANZIX.DIC"},
+      {{"word", "china", "EDITED.DIC"}, "WORDIX.DIC"},
+      {{"hanzi", "大", "EDITED.DIC"}, "HANZIX.DIC"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[2]);
+    Outcome r = RunLookixProgram(dir, c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("LOOKIX: Index " + std::string(c.index) +
+                              " was built from another dictionary than " + c.args[2] +
+                              ", or before it changed: ",
+                          0),
+              0u)
+        << r.err;
+  }
+}
+
 TEST(LookixLongLineTest, AWordInALaterPieceOfALongLineFindsTheWholeLine) {
   // WORDIX reads at most 1023 bytes at a time: the second read of this line
   // starts with a hanzi and is an entry of its own, listed under "zebra";
