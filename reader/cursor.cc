@@ -43,6 +43,10 @@ int Cursor::FindWords(std::string_view query, int word_limit, int flags) {
   return words_.Find(*this, query, word_limit, flags);
 }
 
+int Cursor::FindPinyin(const PinyinTable& table, std::string_view query, int groups) {
+  return pinyin_.Find(*this, table, query, groups);
+}
+
 int Cursor::Ready() {
   mode_ = Mode::kResults;
   return DIX_OK;

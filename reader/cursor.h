@@ -12,6 +12,7 @@
 
 #include "reader/dixread.h"
 #include "reader/headword_table.h"
+#include "reader/pinyin_search.h"
 #include "reader/pinyin_table.h"
 #include "reader/reader.h"
 #include "reader/word_search.h"
@@ -170,10 +171,7 @@ class Cursor {
   bool single_ = false;
   std::string previous_;
   std::string_view kept_read_;  // the read Classify looked at last
-
-  // A pinyin lookup: the table's lines, and a line's reading taken apart.
-  std::vector<PinyinTable::Found> pinyin_found_;
-  Reading reading_;
+  PinyinSearch pinyin_;
 };
 
 }  // namespace dix::reader

@@ -1,4 +1,5 @@
-// Chinese lookups by pinyin, through the table of readings.
+#include "reader/pinyin_search.h"
+
 #include <algorithm>
 
 #include "common/format.h"
@@ -9,24 +10,24 @@
 
 namespace dix::reader {
 
-int Cursor::FindPinyin(const PinyinTable& table, std::string_view query, int groups) {
-  Reset();
+int PinyinSearch::Find(Cursor& c, const PinyinTable& table, std::string_view query, int groups) {
+  c.Reset();
   if (groups == 0 || (groups & ~(DIX_EQUAL | DIX_PREFIX)) != 0) {
-    return Fail(DIX_EMISUSE, msg::kMisuse);
+    return c.Fail(DIX_EMISUSE, msg::kMisuse);
   }
   const std::optional<PinyinQuery> parsed = ParsePinyinQuery(query);
-  if (!parsed) return Fail(DIX_EQUERY, msg::kNotPinyin);
-  pinyin_found_.clear();
-  table.Find(*parsed, groups, pinyin_found_);
+  if (!parsed) return c.Fail(DIX_EQUERY, msg::kNotPinyin);
+  found_.clear();
+  table.Find(*parsed, groups, found_);
   // The table was made from the dictionary as it was then: every line is
   // read again and must still have the reading found, or the dictionary
   // changed under the table.
   const auto piece = static_cast<uint32_t>(kReverseLayout.read_bytes());
-  for (const PinyinTable::Found& found : pinyin_found_) {
+  for (const PinyinTable::Found& found : found_) {
     // The byte before the line too, which must end the line above.
     const uint32_t from = found.line == 0 ? 0 : found.line - 1;
-    std::string_view read = Bytes(from, piece + (found.line - from));
-    if (read_failed()) return ReadFailure();
+    std::string_view read = c.Bytes(from, piece + (found.line - from));
+    if (c.read_failed()) return c.ReadFailure();
     const bool at_start = found.line == 0 || (!read.empty() && read[0] == '\n');
     read.remove_prefix(std::min<size_t>(read.size(), found.line - from));
     if (size_t lf = read.find('\n'); lf != std::string_view::npos) read = read.substr(0, lf + 1);
@@ -35,12 +36,12 @@ int Cursor::FindPinyin(const PinyinTable& table, std::string_view query, int gro
     const bool same = at_start && !read.empty() && IsReverseEntry(static_cast<uint8_t>(read[0])) &&
                       ParseReading(SplitEntry(read).reading, reading_) &&
                       MatchPinyin(*parsed, reading_) == want;
-    if (!same) return Fail(DIX_EIO, Format(msg::kChangedUnderTable, reader_.dictionary_name()));
-    results_.push_back({found.line, 0, found.group});
-    Keep(results_.back(), read);
+    if (!same)
+      return c.Fail(DIX_EIO, Format(msg::kChangedUnderTable, c.reader().dictionary_name()));
+    c.results().push_back({found.line, 0, found.group});
+    c.Keep(c.results().back(), read);
   }
-  mode_ = Mode::kResults;
-  return DIX_OK;
+  return c.Ready();
 }
 
 }  // namespace dix::reader
