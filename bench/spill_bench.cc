@@ -26,10 +26,10 @@
 #include <vector>
 
 #include "common/block_allocator.h"
-#include "tests/budget_allocator.h"
 #include "common/console.h"
 #include "common/file_system.h"
 #include "hanzix/hanzix_run.h"
+#include "tests/budget_allocator.h"
 #include "wordix/wordix_run.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include "common/format.h"
 #include "index_format/entry_lines.h"
-#include "reader/dixread.h"
 #include "reader/dictionary_warnings.h"
+#include "reader/dixread.h"
 #include "reader/file_reads.h"
 #include "reader/headword_order.h"
 #include "reader/index_structure.h"
