@@ -57,7 +57,7 @@ void Connection::ArmTimer() {
   timer_.async_wait([self = shared_from_this()](const ErrorCode& error) { self->OnTimer(error); });
 }
 
-void Connection::Pump() {
+void Connection::Pump(bool turn_used) {
   if (lingering_) return;
   while (!closed_) {
     bool progress = false;
@@ -79,8 +79,16 @@ void Connection::Pump() {
       if (!session_.HasKeptLines()) return Linger();
     }
     if (session_.HasKeptLines() && session_.output().size() <= Session::kOutputMark) {
+      // One batch of answers per turn (what fits under the output mark),
+      // then the other connections of the worker have theirs: a client
+      // that pipelines waits in line like the rest.
+      if (turn_used) {
+        if (session_.output().empty()) Yield();
+        break;
+      }
       const size_t before = session_.output().size();
       session_.Resume();
+      turn_used = true;
       progress = progress || session_.output().size() != before || session_.closing();
     }
     if (!progress) break;
@@ -124,9 +132,18 @@ void Connection::OnReadable(const ErrorCode& wait_error) {
     return Close();
   } else if (!lingering_) {
     session_.Receive(std::string_view(worker_.read_buffer, count));
-    return Pump();
+    return Pump(/*turn_used=*/true);
   }
   WaitToDiscard();
+}
+
+void Connection::Yield() {
+  if (yielding_) return;
+  yielding_ = true;
+  asio::post(worker_.context, [self = shared_from_this()] {
+    self->yielding_ = false;
+    if (!self->closed_) self->Pump();
+  });
 }
 
 void Connection::Linger() {

@@ -28,7 +28,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void Stop();
 
  private:
-  void Pump();
+  /// Sends what waits and answers kept lines, one batch per turn:
+  /// `turn_used` when this turn has answered already (on new input).
+  void Pump(bool turn_used = false);
+  /// Lets the worker's other handlers run before this connection's next
+  /// batch.
+  void Yield();
   void OnReadable(const ErrorCode& error);
   /// Waits for deadline_ (one wait at a time: a new one cancels the old).
   void ArmTimer();
@@ -48,6 +53,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   long answered_seen_ = 0;
   bool reading_ = false;
   bool writing_ = false;
+  bool yielding_ = false;
   bool input_ended_ = false;
   bool lingering_ = false;
   bool closed_ = false;

@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/lookixd_test_support.h"
@@ -16,18 +21,30 @@ namespace {
 
 const std::string kFetchScript = std::string(DIX_EXAMPLES) + "/../scripts/fetch-cedict";
 
-TEST(LookixdRealDataTest, TheDictClientOnCcCedict) {
-  if (!Exists("/usr/bin/dict")) GTEST_SKIP() << "the dict client is not installed";
-  ScratchDir dir;
+/// Makes the CC-CEDICT set in `dir`; false (with `why`) when it cannot be
+/// had here.
+bool MakeCcCedictSet(const ScratchDir& dir, std::string& why) {
   ProgramResult fetched = RunProgram(kFetchScript, {}, dir.path());
-  if (fetched.status != 0) GTEST_SKIP() << "CC-CEDICT cannot be had here: " << fetched.output;
+  if (fetched.status != 0) {
+    why = "CC-CEDICT cannot be had here: " + fetched.output;
+    return false;
+  }
   std::string source = fetched.output;
   while (!source.empty() && source.back() == '\n') source.pop_back();
   source = source.substr(source.rfind('\n') + 1);
   ProgramResult converted = RunProgram(DIX_DICCONV_PATH, {source, "NUVRA.DIC"}, dir.path());
-  ASSERT_EQ(converted.status, 0) << converted.output;
-  ASSERT_EQ(RunProgram(WordixPath(), {}, dir.path()).status, 0);
-  ASSERT_EQ(RunProgram(HanzixPath(), {}, dir.path()).status, 0);
+  EXPECT_EQ(converted.status, 0) << converted.output;
+  EXPECT_EQ(RunProgram(WordixPath(), {}, dir.path()).status, 0);
+  EXPECT_EQ(RunProgram(HanzixPath(), {}, dir.path()).status, 0);
+  return true;
+}
+
+TEST(LookixdRealDataTest, TheDictClientOnCcCedict) {
+  if (!Exists("/usr/bin/dict")) GTEST_SKIP() << "the dict client is not installed";
+  ScratchDir dir;
+  std::string why;
+  if (!MakeCcCedictSet(dir, why)) GTEST_SKIP() << why;
+  ASSERT_FALSE(::testing::Test::HasFailure());
 
   ServerProcess server(dir.path(), {});
   ASSERT_TRUE(server.listening()) << server.first_line();
@@ -70,6 +87,60 @@ TEST(LookixdRealDataTest, TheDictClientOnCcCedict) {
   EXPECT_NE(near.status, 0);
   EXPECT_NE(near.output.find("perhaps you mean:"), std::string::npos) << near.output;
   EXPECT_NE(near.output.find("computer"), std::string::npos) << near.output;
+}
+
+TEST(LookixdRealDataTest, APipeliningClientDoesNotHoldUpTheOthers) {
+  ScratchDir dir;
+  std::string why;
+  if (!MakeCcCedictSet(dir, why)) GTEST_SKIP() << why;
+  ASSERT_FALSE(::testing::Test::HasFailure());
+  ServerProcess server(dir.path(), {});
+  ASSERT_TRUE(server.listening()) << server.first_line();
+  // A probe on every worker (there are 16 at most), so that one shares
+  // the pipelining client's; each asks, waits for its answer, and again.
+  constexpr int kProbes = 16;
+  std::atomic<bool> burst_done{false};
+  std::vector<std::chrono::milliseconds> worst(kProbes);
+  std::vector<int> asked(kProbes);
+  std::vector<std::unique_ptr<DictClient>> probes;
+  for (int i = 0; i < kProbes; ++i) {
+    probes.push_back(std::make_unique<DictClient>(server.port()));
+    probes.back()->ReadLine();
+  }
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kProbes; ++i) {
+    threads.emplace_back([&, i] {
+      // Bounded: 2 000 questions (at least 10 s) at most.
+      while (!burst_done && asked[i] < 2000) {
+        const auto start = std::chrono::steady_clock::now();
+        probes[i]->Send("DEFINE en-zh dog\r\n");
+        const std::string answer = probes[i]->ReadAnswer();
+        if (answer.rfind("150 ", 0) != 0) break;
+        worst[i] = std::max(worst[i], std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now() - start));
+        ++asked[i];
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    });
+  }
+  // 600 single-character substring matches (about 2 000 headwords each)
+  // at once, read as they come.
+  DictClient burst(server.port());
+  burst.ReadLine();
+  std::string commands;
+  for (int n = 0; n < 600; ++n) commands += "MATCH zh-en substring \xE4\xB8\x8D\r\n";  // 不
+  burst.Send(commands);
+  int answered = 0;
+  while (answered < 600 && burst.ReadAnswer().find("250 ok") != std::string::npos) ++answered;
+  burst_done = true;
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(answered, 600);
+  for (int i = 0; i < kProbes; ++i) {
+    EXPECT_GT(asked[i], 0) << i;
+    // Coarse: a turn of the other client's answers, not its whole burst
+    // (which takes seconds).
+    EXPECT_LT(worst[i], std::chrono::milliseconds(500)) << "probe " << i;
+  }
 }
 
 }  // namespace
