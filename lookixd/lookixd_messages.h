@@ -28,11 +28,11 @@ inline constexpr const char* kTooManyArguments = "LOOKIXD: Too many arguments (f
 inline constexpr const char* kListening = "LOOKIXD: listening on %s\n";
 inline constexpr const char* kHttpListening = "LOOKIXD: HTTP listening on %s\n";
 inline constexpr const char* kCantListen = "LOOKIXD: Can't listen on %s: %s\n";
-inline constexpr const char* kServing = "LOOKIXD: serving %s (%s), at most %d clients\n";
+inline constexpr const char* kServing = "LOOKIXD: serving %s (%s), at most %s\n";
 inline constexpr const char* kFileLimitRaised = "LOOKIXD: open-file limit raised to %d\n";
 inline constexpr const char* kFileLimitShort =
     "LOOKIXD: Can't raise the open-file limit to %d (it stays %d): at most %d clients\n";
-inline constexpr const char* kStopping = "LOOKIXD: stopping: finishing %d connections\n";
+inline constexpr const char* kStopping = "LOOKIXD: stopping: finishing %s\n";
 inline constexpr const char* kStopped = "LOOKIXD: stopped\n";
 
 // Opening the files, at start and on reload.
@@ -42,7 +42,7 @@ inline constexpr const char* kReloadFailed =
     "LOOKIXD: reload failed, still serving the old files: %s";
 
 // Connections.
-inline constexpr const char* kRefused = "LOOKIXD: refused a client from %s: %d clients already\n";
+inline constexpr const char* kRefused = "LOOKIXD: refused a client from %s: %s already\n";
 inline constexpr const char* kHandlerFailed = "LOOKIXD: a connection failed: %s\n";
 inline constexpr const char* kAcceptFailed = "LOOKIXD: accept failed: %s\n";
 inline constexpr const char* kQueryFailed = "LOOKIXD: query failed: %s\n";
@@ -99,6 +99,7 @@ inline constexpr Noun kMatchesNoun{"match", "matches"};
 inline constexpr Noun kDatabasesNoun{"database", "databases"};
 inline constexpr Noun kStrategiesNoun{"strategy", "strategies"};
 inline constexpr Noun kEntries{"entry", "entries"};
+inline constexpr Noun kClients{"client", "clients"};
 
 // Body lines.
 inline constexpr const char* kMimeHeaders[] = {"Content-type: text/plain; charset=utf-8",

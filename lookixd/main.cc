@@ -9,6 +9,7 @@
 #include "common/messages.h"
 #include "common/program.h"
 #include "common/version.h"
+#include "lookixd/counted.h"
 #include "lookixd/dix_dictionaries.h"
 #include "lookixd/log.h"
 #include "lookixd/lookixd_messages.h"
@@ -51,7 +52,8 @@ int main(int argc, char** argv) {
     for (const Database& db : dictionaries.Current()->databases()) {
       names += (names.empty() ? "" : ", ") + db.name;
     }
-    Log(dix::Format(msg::kServing, options.dictionary, names.empty() ? "-" : names, clients));
+    Log(dix::Format(msg::kServing, options.dictionary, names.empty() ? "-" : names,
+                    Counted(clients, msg::kClients)));
     Server server(options, clients, dictionaries);
     status = server.Run();
   });

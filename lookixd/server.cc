@@ -11,6 +11,7 @@
 #include "common/format.h"
 #include "lookixd/asio.h"
 #include "lookixd/connection.h"
+#include "lookixd/counted.h"
 #include "lookixd/http_connection.h"
 #include "lookixd/http_routes.h"
 #include "lookixd/log.h"
@@ -166,7 +167,8 @@ class Server::Impl {
     if (open < max_clients_) return true;
     ErrorCode error;
     const asio::ip::tcp::endpoint peer = socket.remote_endpoint(error);
-    LogLimited(Format(msg::kRefused, error ? std::string("?") : peer.address().to_string(), open));
+    LogLimited(Format(msg::kRefused, error ? std::string("?") : peer.address().to_string(),
+                      Counted(open, msg::kClients)));
     return false;
   }
 
@@ -235,7 +237,7 @@ class Server::Impl {
 
   void Stop() {
     stopping_ = true;
-    Log(Format(msg::kStopping, counters_.connections.load()));
+    Log(Format(msg::kStopping, Counted(counters_.connections.load(), msg::kConnections)));
     ErrorCode error;
     acceptor_.close(error);
     http_acceptor_.close(error);
