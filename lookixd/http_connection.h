@@ -17,6 +17,7 @@
 #include <boost/beast/http/string_body.hpp>
 
 #include "lookixd/dictionaries.h"
+#include "lookixd/http_limits.h"
 #include "lookixd/http_routes.h"
 #include "lookixd/session.h"
 
@@ -37,13 +38,6 @@ struct HttpEnvironment {
   /// timeout.
   std::chrono::seconds request_timeout{10};
 };
-
-/// The largest request line with its headers, in bytes.
-inline constexpr size_t kHttpHeaderLimit = 16 * 1024;
-/// The longest request target, in bytes.
-inline constexpr size_t kHttpTargetLimit = 4 * 1024;
-/// The largest request body (no route takes one; a form may carry a few).
-inline constexpr size_t kHttpBodyLimit = 16 * 1024;
 
 class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
  public:
