@@ -128,7 +128,7 @@ int FindHanzi(const std::string& query, const FindOptions& options, FileSystem& 
   if (!word) StopWith(kStatusTrouble, Format(msg::kNotHanzi, query));
   std::unique_ptr<reader::Reader> opened = Open(options, kReverseLayout, "hanzi", fs);
   reader::Cursor cursor(*opened);
-  const int code = cursor.FindHanzi(*word, options.groups);
+  const int code = cursor.FindHanzi(*word, options.groups | DIX_HANZI_RANKED);
   if (code == DIX_EQUERY) StopWith(kStatusTrouble, Format(msg::kNotHanzi, query));
   if (code != DIX_OK) StopWith(kStatusTrouble, Format(msg::kLibraryMessage, cursor.message()));
   // Known only now: the lookup itself may have found the order broken.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "reader/dixread.h"
+#include "reader/hanzi_rank.h"
 #include "reader/headword_table.h"
 #include "reader/pinyin_search.h"
 #include "reader/pinyin_table.h"
@@ -123,6 +124,8 @@ class Cursor {
   int FindHanziLines(const IndexFile& index, int groups, const HeadwordTable* table);
   // The results among the lines that begin with the hanzi of slot `first`.
   int BeginsFromTable(const HeadwordTable& table, int first, int groups);
+  // Sets the rank of the prefix and contains results by rank_rules_.
+  int RankHanziLines();
   int BeginsFromRange(const IndexFile& index, int first, int groups);
   // Sets `start`: where the walk for the lines that begin with the word
   // may start, searching the first hanzi's range [from, end).
@@ -170,6 +173,14 @@ class Cursor {
   int slots_[DIX_MAX_HANZI] = {};
   bool single_ = false;
   std::string previous_;
+  // A ranked Chinese lookup: its rules, and the facts and headwords of the
+  // lines it ranks.
+  unsigned rank_rules_ = 0;
+  std::vector<HanziFacts> rank_facts_;
+  std::vector<HanziFacts> facts_of_group_;
+  std::string rank_headwords_;
+  std::vector<std::pair<uint32_t, uint32_t>> rank_heads_;  // at, size in rank_headwords_
+  std::vector<std::string_view> rank_views_;
   std::string_view kept_read_;  // the read Classify looked at last
   PinyinSearch pinyin_;
 };

@@ -197,6 +197,14 @@ int dix_find_words(dix_cursor* cursor, const char* query, size_t length, int wor
  *   DIX_CONTAINS  holds the word further on;
  * `groups` picks any of them (DIX_ALL for all three). They come group by
  * group in that order, each in dictionary order, each line once.
+ * DIX_HANZI_RANKED, ORed into `groups`, ranks the prefix and contains
+ * groups as a learner wants them, from what the lines hold: entries of
+ * their own before those that only refer to another ("variant of ...",
+ * "see ..."), headwords that more of the group's headwords begin with
+ * first (a word many compounds are made of is established), entries of
+ * more senses first, shorter headwords first, then dictionary order; the
+ * equal group stays in dictionary order. A ranked lookup takes each line
+ * of those groups apart, which allocates.
  *
  * The lines that begin with a character are found from its first-entry
  * range when the dictionary is ordered by the bytes of its headwords, else
@@ -223,6 +231,7 @@ int dix_find_words(dix_cursor* cursor, const char* query, size_t length, int wor
 #define DIX_PREFIX 2
 #define DIX_CONTAINS 4
 #define DIX_ALL 7
+#define DIX_HANZI_RANKED 8
 int dix_find_hanzi(dix_cursor* cursor, const char* word, size_t length, int groups);
 
 /* One line found. */

@@ -7,6 +7,7 @@
 #include "index_format/hanzi_slot.h"
 #include "index_format/lookup_headword.h"
 #include "reader/cursor.h"
+#include "reader/hanzi_rank.h"
 #include "reader/headword_table.h"
 #include "reader/reader_messages.h"
 #include "reader/text_conversion.h"
@@ -77,7 +78,10 @@ int Cursor::FindHanzi(std::string_view word, int groups) {
   Reset();
   const IndexFile* index = reader_.reverse();
   if (index == nullptr) return Fail(DIX_ENOINDEX, Format(msg::kNoIndex, "reverse"));
+  const bool ranked = (groups & DIX_HANZI_RANKED) != 0;
+  groups &= ~DIX_HANZI_RANKED;
   if (groups <= 0 || (groups & ~DIX_ALL) != 0) return Fail(DIX_EMISUSE, msg::kMisuse);
+  rank_rules_ = ranked ? unsigned{kHanziRankRules} : 0u;
   if (!IsHanziWord(word)) return Fail(DIX_EQUERY, msg::kNotHanziWord);
   word_.assign(word);
 
@@ -183,7 +187,10 @@ int Cursor::FindHanziLines(const IndexFile& index, int groups, const HeadwordTab
       }
     }
   }
-  // Group by group, each in dictionary order.
+  if (rank_rules_ != 0) {
+    if (int code = RankHanziLines()) return code;
+  }
+  // Group by group, each by rank (dictionary order unranked).
   std::sort(results_.begin(), results_.end(), [](const Result& a, const Result& b) {
     if (a.group != b.group) return a.group < b.group;
     if (a.rank != b.rank) return a.rank < b.rank;
@@ -191,6 +198,53 @@ int Cursor::FindHanziLines(const IndexFile& index, int groups, const HeadwordTab
   });
   next_ = 0;
   mode_ = Mode::kResults;
+  return DIX_OK;
+}
+
+int Cursor::RankHanziLines() {
+  // The facts of each line of the prefix and contains groups; the equal
+  // group is the word itself, in dictionary order.
+  rank_facts_.clear();
+  rank_headwords_.clear();
+  rank_heads_.clear();
+  const auto piece = static_cast<uint32_t>(kReverseLayout.read_bytes());
+  for (Result& r : results_) {
+    if (r.group == DIX_EQUAL) continue;
+    std::string_view text;
+    if (r.kept != 0) {
+      text = {arena_.data() + r.kept_at, r.kept};
+    } else {
+      text = Bytes(r.offset, piece);
+      if (read_failed()) return ReadFailure();
+    }
+    rank_facts_.push_back(HanziFactsOf(text));
+    const std::string_view headword = LookupHeadword(text);
+    rank_heads_.push_back(
+        {static_cast<uint32_t>(rank_headwords_.size()), static_cast<uint32_t>(headword.size())});
+    rank_headwords_.append(headword);
+  }
+  for (int group : {DIX_PREFIX, DIX_CONTAINS}) {
+    rank_views_.clear();
+    facts_of_group_.clear();
+    size_t i = 0;
+    for (const Result& r : results_) {
+      if (r.group == DIX_EQUAL) continue;
+      if (r.group == group) {
+        rank_views_.push_back(
+            std::string_view(rank_headwords_).substr(rank_heads_[i].first, rank_heads_[i].second));
+        facts_of_group_.push_back(rank_facts_[i]);
+      }
+      ++i;
+    }
+    CountCompounds(rank_views_, facts_of_group_);
+    i = 0;
+    size_t in_group = 0;
+    for (Result& r : results_) {
+      if (r.group == DIX_EQUAL) continue;
+      if (r.group == group) r.rank = HanziRankKey(facts_of_group_[in_group++], rank_rules_);
+      ++i;
+    }
+  }
   return DIX_OK;
 }
 

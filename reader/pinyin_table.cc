@@ -7,33 +7,9 @@
 #include "index_format/layout.h"
 #include "reader/dixread.h"
 #include "reader/entry_fields.h"
+#include "reader/entry_traits.h"
 
 namespace dix::reader {
-namespace {
-
-// Whether every character of `headword` is a hanzi of GB2312's first
-// level (lead bytes B0-D7), the 3755 common ones.
-bool AllFirstLevel(std::string_view headword) {
-  if (headword.empty() || headword.size() % 2 != 0) return false;
-  for (size_t i = 0; i < headword.size(); i += 2) {
-    const auto lead = static_cast<uint8_t>(headword[i]);
-    if (lead < 0xB0 || lead > 0xD7) return false;
-  }
-  return true;
-}
-
-// Whether `sense`, an entry's first, only sends the reader elsewhere
-// ("variant of ...", "see ..."): the entry it names is the one to show
-// first.
-bool IsReference(std::string_view sense) {
-  for (std::string_view lead : {"variant of ", "old variant of ", "archaic variant of ", "see ",
-                                "used in ", "erhua variant of "}) {
-    if (sense.starts_with(lead)) return true;
-  }
-  return false;
-}
-
-}  // namespace
 
 PinyinTable::PinyinTable(std::string_view bytes, uint32_t entries_from) {
   struct Made {
@@ -65,8 +41,7 @@ PinyinTable::PinyinTable(std::string_view bytes, uint32_t entries_from) {
       pool_.push_back(static_cast<char>(reading.syllables[s].end));
       pool_.push_back(static_cast<char>(reading.syllables[s].tone));
     }
-    const char first = fields.reading[0];  // SplitEntry trims it; ParseReading found a letter
-    made.push_back({fields.headword, first >= 'A' && first <= 'Z',
+    made.push_back({fields.headword, IsProperReading(fields.reading),
                     !fields.senses.empty() && IsReference(fields.senses[0]),
                     AllFirstLevel(fields.headword)});
     entries_.push_back(e);

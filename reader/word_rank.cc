@@ -4,6 +4,7 @@
 
 #include "index_format/letter_runs.h"
 #include "index_format/lookup_headword.h"
+#include "reader/entry_traits.h"
 
 namespace dix::reader {
 namespace {
@@ -121,12 +122,8 @@ RankFacts RankFactsOf(std::string_view text, std::span<const std::string_view> r
   const uint32_t length = LookupHeadwordLength(line);
   const std::string_view headword = line.substr(0, length);
   facts.headword = length;
-  // Level 1 is lead bytes B0 to D7; symbols and ASCII are no common hanzi.
-  facts.rare_hanzi = headword.empty();
-  for (size_t i = 0; i < headword.size(); i += 2) {
-    const auto lead = static_cast<uint8_t>(headword[i]);
-    if (lead < 0xB0 || lead > 0xD7) facts.rare_hanzi = true;
-  }
+  // Symbols and ASCII are no common hanzi either.
+  facts.rare_hanzi = !AllFirstLevel(headword);
   facts.compounds = Compounds(text, headword);
 
   facts.position = kMostPosition;

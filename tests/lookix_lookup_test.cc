@@ -110,17 +110,18 @@ TEST_F(LookixLookupTest, HanziLinesThatBeginWithItComeFirstThenTheOthers) {
        "大 [da4] /big/large/great/old/\n"
        "大人 [da4 ren5] /adult/grown-up/\n"
        "大学 [da4 xue2] /university/college/\n"
-       "放大 [fang4 da4] /to enlarge/to magnify/\n"
+       // Ranked within the group: more senses first, then dictionary order.
        "巨大 [ju4 da4] /huge/enormous/big/\n"
+       "放大 [fang4 da4] /to enlarge/to magnify/\n"
        "伟大 [wei3 da4] /great/mighty/\n"},
       {"国",
        "国家 [guo2 jia1] /country/nation/state/\n"
        "国王 [guo2 wang2] /king/\n"
        "美国 [mei3 guo2] /United States/America/USA/\n"
-       "外国 [wai4 guo2] /foreign country/abroad/\n"
        "英国 [ying1 guo2] /United Kingdom/Britain/England/\n"
-       "中国 [zhong1 guo2] /China/Middle Kingdom/\n"
-       "祖国 [zu3 guo2] /motherland/homeland/country/\n"},
+       "祖国 [zu3 guo2] /motherland/homeland/country/\n"
+       "外国 [wai4 guo2] /foreign country/abroad/\n"
+       "中国 [zhong1 guo2] /China/Middle Kingdom/\n"},
       // Only first in headwords, and only further on.
       {"山", "山 [shan1] /mountain/hill/\n"},
       {"猫", "熊猫 [xiong2 mao1] /panda/large black and white bear found in Sichuan/\n"},
