@@ -107,6 +107,36 @@ int Report(const std::string& query, const FindOptions& options, reader::Cursor&
   return kStatusOk;
 }
 
+// The hanzi of the UTF-8 `query` that GB2312 does not have (traditional
+// forms, mostly), in their order; empty when there are none or the query is
+// no UTF-8. A GB2312 dictionary never holds them, so it cannot tell their
+// simplified partners either.
+std::string HanziOutsideGb2312(std::string_view query) {
+  std::string outside;
+  for (size_t i = 0; i < query.size();) {
+    const auto lead = static_cast<uint8_t>(query[i]);
+    const size_t n = lead < 0x80    ? 1
+                     : lead >= 0xF8 ? 0
+                     : lead >= 0xF0 ? 4
+                     : lead >= 0xE0 ? 3
+                     : lead >= 0xC2 ? 2
+                                    : 0;
+    if (n == 0 || i + n > query.size()) return "";
+    char32_t c = n == 1 ? lead : lead & (0x7F >> n);
+    for (size_t k = 1; k < n; ++k) {
+      const auto next = static_cast<uint8_t>(query[i + k]);
+      if ((next & 0xC0) != 0x80) return "";
+      c = (c << 6) | (next & 0x3F);
+    }
+    const std::string_view character = query.substr(i, n);
+    const bool hanzi = (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
+                       (c >= 0xF900 && c <= 0xFAFF) || (c >= 0x20000 && c <= 0x3134F);
+    if (hanzi && !reader::Utf8ToGb2312(character)) outside.append(character);
+    i += n;
+  }
+  return outside;
+}
+
 }  // namespace
 
 int FindWords(const std::string& query, const FindOptions& options, FileSystem& fs, Console& out,
@@ -125,6 +155,10 @@ int FindHanzi(const std::string& query, const FindOptions& options, FileSystem& 
   // as it is in any other; with --raw GB2312 bytes are taken in both.
   std::optional<std::string> word = options.utf8 ? reader::Utf8ToGb2312(query) : query;
   if (!word && options.raw) word = query;
+  if (!word && options.utf8) {
+    const std::string outside = HanziOutsideGb2312(query);
+    if (!outside.empty()) StopWith(kStatusTrouble, Format(msg::kNotInGb2312, query, outside));
+  }
   if (!word) StopWith(kStatusTrouble, Format(msg::kNotHanzi, query));
   std::unique_ptr<reader::Reader> opened = Open(options, kReverseLayout, "hanzi", fs);
   reader::Cursor cursor(*opened);

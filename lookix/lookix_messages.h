@@ -51,6 +51,9 @@ inline constexpr const char* kNotPinyin =
 inline constexpr const char* kPinyinContains =
     "LOOKIX: pinyin finds readings that are the query (--exact) or begin with it (--prefix), "
     "not --contains\n";
+inline constexpr const char* kNotInGb2312 =
+    "LOOKIX: \"%s\" holds hanzi that GB2312 does not have: %s (traditional forms, perhaps); the "
+    "dictionary is GB2312: give the simplified form\n";
 inline constexpr const char* kNotFound = "LOOKIX: %s not found\n";
 /// A dictionary out of headword order, and a command that puts it in order:
 /// the two header lines stay first, the entries follow by the bytes of

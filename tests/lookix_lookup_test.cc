@@ -258,8 +258,17 @@ TEST_F(LookixLookupTest, QueriesThatCannotBeAnsweredSayWhy) {
       {{"word", "zebra"}, 1, "LOOKIX: zebra not found\n"},
       {{"hanzi", "龙"}, 1, "LOOKIX: 龙 not found\n"},
       {{"hanzi", "x"}, 2, "LOOKIX: \"x\"" + not_hanzi},
-      {{"hanzi", "。"}, 2, "LOOKIX: \"。\"" + not_hanzi},      // a GB2312 symbol, row 1
-      {{"hanzi", "€"}, 2, "LOOKIX: \"€\"" + not_hanzi},        // not in GB2312
+      {{"hanzi", "。"}, 2, "LOOKIX: \"。\"" + not_hanzi},  // a GB2312 symbol, row 1
+      {{"hanzi", "€"}, 2, "LOOKIX: \"€\"" + not_hanzi},    // not in GB2312
+      // Traditional forms: no GB2312 dictionary holds them.
+      {{"hanzi", "電腦"},
+       2,
+       "LOOKIX: \"電腦\" holds hanzi that GB2312 does not have: 電腦 (traditional forms, "
+       "perhaps); the dictionary is GB2312: give the simplified form\n"},
+      {{"hanzi", "电腦"},
+       2,
+       "LOOKIX: \"电腦\" holds hanzi that GB2312 does not have: 腦 (traditional forms, perhaps); "
+       "the dictionary is GB2312: give the simplified form\n"},
       {{"hanzi", "\xB4"}, 2, "LOOKIX: \"\xB4\"" + not_hanzi},  // no UTF-8
       {{"word", "a-b c"},
        2,
