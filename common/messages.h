@@ -28,6 +28,10 @@ inline constexpr const char* kCantOpenForReading = "%s: Can't open file %s for r
 inline constexpr const char* kNotRegularFile = "%s: File %s is not a regular file\n";
 inline constexpr const char* kTooLarge = "%s: File %s is too large (limit 16777215 bytes)\n";
 inline constexpr const char* kReadError = "%s: Error reading file %s\n";
+inline constexpr const char* kNotGb2312Warning =
+    "%s: WARNING: %s does not look like GB2312: %ld entry lines start with bytes that are no "
+    "GB2312 text, the first at offset %ld; a UTF-8 dictionary must be converted (DICCONV) before "
+    "it is indexed\n";
 inline constexpr const char* kIsTheDictionary =
     "%s: File %s is the dictionary; it is not overwritten\n";
 inline constexpr const char* kIsATemporaryFile =

@@ -23,6 +23,21 @@ inline bool IsReverseEntry(uint8_t first) {
 }
 inline constexpr int kHeaderReads = 2;
 
+/// A GB2312 character's two bytes: a lead byte A1-F7, a trail byte A1-FE.
+inline bool IsGb2312Pair(uint8_t lead, uint8_t trail) {
+  return lead >= 0xA1 && lead <= 0xF7 && trail >= 0xA1 && trail <= 0xFE;
+}
+
+/// Whether the bytes of the NUL-terminated `text` up to its first ASCII byte
+/// (an entry's headword) are GB2312 characters: those of another encoding,
+/// UTF-8 above all, seldom are.
+inline bool StartsWithGb2312Text(const char* text) {
+  for (; static_cast<uint8_t>(*text) >= 0x80; text += 2) {
+    if (!IsGb2312Pair(static_cast<uint8_t>(text[0]), static_cast<uint8_t>(text[1]))) return false;
+  }
+  return true;
+}
+
 /// Whether `layout`'s builder handles the read `read` (a line's bytes from
 /// where the read starts, through its line feed, at most read_bytes(), fewer
 /// at the dictionary's end): a read that ends on a line feed or fills the

@@ -65,7 +65,7 @@ std::vector<DictionaryWarning> DictionaryWarnings(std::string_view bytes) {
       continue;
     }
     const auto t = i + 1 < bytes.size() ? static_cast<uint8_t>(bytes[i + 1]) : 0;
-    if (c >= 0xA1 && c <= 0xF7 && t >= 0xA1 && t <= 0xFE) {
+    if (IsGb2312Pair(c, t)) {
       i += 2;
       continue;
     }

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "common/builder_values.h"
+#include "common/format.h"
+#include "common/messages.h"
 #include "tests/expected_runs.h"
 #include "tests/test_support.h"
 
@@ -91,6 +93,42 @@ TEST(WordixEndToEndTest, HandMadeDictionary) {
   EXPECT_EQ(got.size(), 40000 + 36 + kForwardBuilder.trailer_notice().size());
   EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{"small.dic", "small.idx"}));
   test::ExpectChecksOk(dir.path(), "small.dic", "small.idx", "-");
+}
+
+TEST(WordixEndToEndTest, ADictionaryThatIsNoGb2312GetsAWarning) {
+  // A UTF-8 file given by mistake (CC-CEDICT before DICCONV): the index is
+  // what it always was, but the run says what it was given. Offsets: the
+  // header line is 9 bytes, the first UTF-8 entry 24.
+  const std::string utf8 = "# header\n中国 [zhong1 guo2] /China/\n狗 [gou3] /dog/\n";
+  const std::string gb2312 = "# header\n\xD6\xD0\xB9\xFA [zhong1 guo2] /China/\n";
+  struct Case {
+    const char* what;
+    std::string dictionary;
+    long strange;  ///< entry lines that start with no GB2312 text
+    long first;
+  } cases[] = {
+      {"a UTF-8 dictionary", utf8, 2, 9},
+      {"one UTF-8 line among GB2312", gb2312 + "狗 [gou3] /dog/\n", 1, 36},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    WriteFile(dir / "d.dic", c.dictionary);
+    auto run = RunProgram(test::WordixPath(), {"d.dic", "d.idx"}, dir.path());
+    EXPECT_EQ(run.status, 0);
+    const std::string warning =
+        Format(msg::kNotGb2312Warning, "WORDIX", "d.dic", c.strange, c.first);
+    EXPECT_EQ(test::Count(run.output, warning), 1) << run.output;
+    // After the scan, before the summary.
+    EXPECT_TRUE(test::EndsWith(run.output.substr(0, run.output.rfind("\nMAXLEN=")), warning))
+        << run.output;
+    test::ExpectChecksOk(dir.path(), "d.dic", "d.idx", "-");
+  }
+  // GB2312 alone: nothing more than ever.
+  ScratchDir dir;
+  WriteFile(dir / "d.dic", gb2312);
+  auto run = RunProgram(test::WordixPath(), {"d.dic", "d.idx"}, dir.path());
+  EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
 }
 
 TEST(WordixEndToEndTest, WordLimitOneOnTheFixture) {
