@@ -1,16 +1,20 @@
--- wrk script: GET /api/v1/en?q=WORD for the words of the file WORDS names,
--- one after the other on each connection; the latency percentiles and the
--- count of answers that were not 200 at the end.
+-- wrk script: GET /api/v1/ROUTE?q=WORD (ROUTE "en" or "zh", from the
+-- environment) for the words of the file WORDS names, one after the other
+-- on each connection; the latency percentiles and the count of answers
+-- that were not 200 at the end.
+local route = os.getenv("ROUTE") or "en"
 local words = {}
 for line in io.lines(os.getenv("WORDS")) do
-  if line ~= "" then words[#words + 1] = line end
+  if line ~= "" then
+    words[#words + 1] = line:gsub("[^%w]", function(c) return string.format("%%%02X", c:byte()) end)
+  end
 end
 local next_word = 0
 local bad = 0
 
 request = function()
   next_word = next_word % #words + 1
-  return wrk.format("GET", "/api/v1/en?q=" .. words[next_word] .. "&limit=20")
+  return wrk.format("GET", "/api/v1/" .. route .. "?q=" .. words[next_word] .. "&limit=20")
 end
 
 response = function(status)
