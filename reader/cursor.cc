@@ -11,16 +11,10 @@
 #include "reader/reader_messages.h"
 
 namespace dix::reader {
-Cursor::Cursor(const Reader& reader) : reader_(reader), window_(kWindowBytes) {
+Cursor::Cursor(const Reader& reader) : reader_(reader), window_(kWindowBytes), hanzi_(*this) {
   slot_.resize(2 * kItemBytes + kJoinBufferBytes);
-  for (auto& list : lists_) list.reserve(kMostItems);
-  candidates_.reserve(2 * kMostItems);
-  scratch_.reserve(kMostItems);
-  merged_.reserve(2 * kMostItems);
   results_.reserve(kMostItems);
   arena_.reserve(kArenaBytes);
-  word_.reserve(2 * DIX_MAX_HANZI);
-  previous_.reserve(static_cast<size_t>(kReverseLayout.line_buffer));
 }
 
 int Cursor::Fail(int code, std::string message) {
@@ -35,7 +29,6 @@ void Cursor::Reset() {
   mode_ = Mode::kNone;
   next_ = 0;
   results_.clear();
-  candidates_.clear();
   arena_.clear();
 }
 
@@ -47,7 +40,12 @@ int Cursor::FindPinyin(const PinyinTable& table, std::string_view query, int gro
   return pinyin_.Find(*this, table, query, groups);
 }
 
+int Cursor::FindHanzi(std::string_view word, int groups) {
+  return hanzi_.Find(word, groups);
+}
+
 int Cursor::Ready() {
+  next_ = 0;
   mode_ = Mode::kResults;
   return DIX_OK;
 }
@@ -282,7 +280,7 @@ int Cursor::EmitResult(const Result& r, dix_line& line) {
   if (r.kept == 0) return Emit(r.offset, r.group, line);
   line.offset = r.offset;
   line.length = line.available = r.kept;
-  line.bytes = arena_.data() + r.kept_at;
+  line.bytes = Kept(r).data();
   line.group = r.group;
   return DIX_ROW;
 }

@@ -11,8 +11,7 @@
 #include <vector>
 
 #include "reader/dixread.h"
-#include "reader/hanzi_rank.h"
-#include "reader/headword_table.h"
+#include "reader/hanzi_search.h"
 #include "reader/pinyin_search.h"
 #include "reader/pinyin_table.h"
 #include "reader/reader.h"
@@ -64,7 +63,7 @@ class Cursor {
   /// The longest list a slot can hold, in items.
   static constexpr size_t kMostItems = kJoinBufferBytes / kItemBytes;
 
-  // What a lookup of one kind (word_search.h, ...) works with.
+  // What a lookup of one kind (word_search.h, hanzi_search.h, pinyin_search.h) works with.
 
   /// A line found, as Next hands it out.
   struct Result {
@@ -79,6 +78,10 @@ class Cursor {
   /// Keeps `line` (the result's whole line) in the arena when it fits, so
   /// that handing it out needs no second read.
   void Keep(Result& result, std::string_view line);
+  /// The bytes Keep kept of `result`. REQUIRES: result.kept != 0.
+  std::string_view Kept(const Result& result) const {
+    return {arena_.data() + result.kept_at, result.kept};
+  }
   /// Ends a lookup that found results(): Next hands them out. Returns DIX_OK.
   int Ready();
 
@@ -93,6 +96,11 @@ class Cursor {
   /// (itself, unless it is a later piece of a long line).
   int CheckItem(const IndexFile& index, int key, const std::vector<uint32_t>& list, uint32_t item,
                 uint32_t& line);
+  /// The same for the first-entry value `first` of `key`.
+  int CheckFirst(const IndexFile& index, int key, uint32_t first, uint32_t& line);
+  /// The first-entry values of `key` and of the key after it (the
+  /// dictionary's size after the last), checked against the dictionary.
+  int ReadFirstEntries(const IndexFile& index, int key, uint32_t& first, uint32_t& next);
 
  private:
   int EmitResult(const Result& result, dix_line& line);
@@ -108,31 +116,7 @@ class Cursor {
   // Whether the first item of another slot than `key`'s (of the first few
   // that have one) is past the dictionary or no start of a builder's read.
   bool MisfitsElsewhere(const IndexFile& index, int key);
-  // The first-entry values of `key` and of the key after it (the
-  // dictionary's size after the last), checked against the dictionary.
-  int ReadFirstEntries(const IndexFile& index, int key, uint32_t& first, uint32_t& next);
-  // The group of the line at `offset` for the word in word_, 0 for none.
-  // `past`: the line's headword sorts after the word and does not begin
-  // with it.
-  int Classify(uint32_t offset, int& group, bool& past, uint32_t ahead = kNearBytes);
-  // What a lookup on a dictionary thought ordered returns when it finds the
-  // order broken, before it hands out anything.
-  static constexpr int kDisorder = -1;
-  // The lines of word_ in `groups`, through the first-entry ranges or,
-  // when `table` is given, through it; kDisorder from the ranges when they
-  // show the dictionary out of order.
-  int FindHanziLines(const IndexFile& index, int groups, const HeadwordTable* table);
-  // The results among the lines that begin with the hanzi of slot `first`.
-  int BeginsFromTable(const HeadwordTable& table, int first, int groups);
-  // Sets the rank of the prefix and contains results by rank_rules_.
-  int RankHanziLines();
-  int BeginsFromRange(const IndexFile& index, int first, int groups);
-  // Sets `start`: where the walk for the lines that begin with the word
-  // may start, searching the first hanzi's range [from, end).
-  int FindPrefixStart(uint32_t from, uint32_t end, uint32_t& start);
   int Emit(uint32_t offset, int group, dix_line& line);
-  // The same for the first-entry value `first` of `key`.
-  int CheckFirst(const IndexFile& index, int key, uint32_t first, uint32_t& line);
   // Whether `offset` starts a read of lines of at most `piece` bytes, and
   // where the line it is in starts.
   int ReadStart(uint32_t offset, uint32_t piece, uint32_t& line, bool& is_start);
@@ -150,38 +134,14 @@ class Cursor {
   enum class Mode { kNone, kResults, kFailed };
   Mode mode_ = Mode::kNone;
   int failed_code_ = 0;
-  // The lists of the rarest hanzi of a Chinese word (the rest of its
-  // hanzi only narrow the candidates further), and one for the first
-  // hanzi's slot.
-  static constexpr int kLists = 4;
-  std::vector<uint8_t> slot_;
-  std::vector<uint32_t> lists_[kLists + 1];
-  int list_keys_[kLists] = {};
-  int lists_used_ = 0;
-  std::vector<uint32_t> candidates_;
-  std::vector<uint32_t> scratch_;
-  std::vector<uint32_t> merged_;
+  std::vector<uint8_t> slot_;  // the bytes of the slot read last
   std::vector<Result> results_;
   std::vector<char> arena_;
   size_t next_ = 0;
 
+  // What each kind of lookup keeps for itself.
   WordSearch words_;
-
-  // The Chinese word looked up, its different hanzi (the rarest first),
-  // whether it has only one, and the headword the walk met last.
-  std::string word_;
-  int slots_[DIX_MAX_HANZI] = {};
-  bool single_ = false;
-  std::string previous_;
-  // A ranked Chinese lookup: its rules, and the facts and headwords of the
-  // lines it ranks.
-  unsigned rank_rules_ = 0;
-  std::vector<HanziFacts> rank_facts_;
-  std::vector<HanziFacts> facts_of_group_;
-  std::string rank_headwords_;
-  std::vector<std::pair<uint32_t, uint32_t>> rank_heads_;  // at, size in rank_headwords_
-  std::vector<std::string_view> rank_views_;
-  std::string_view kept_read_;  // the read Classify looked at last
+  HanziSearch hanzi_;
   PinyinSearch pinyin_;
 };
 

@@ -1,4 +1,5 @@
-// Chinese lookups through the reverse index.
+#include "reader/hanzi_search.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -54,16 +55,25 @@ bool WantedFromBegins(int group, int groups, bool single) {
 
 }  // namespace
 
-int Cursor::Classify(uint32_t offset, int& group, bool& past, uint32_t ahead) {
+HanziSearch::HanziSearch(Cursor& cursor) : c_(cursor) {
+  for (auto& list : lists_) list.reserve(Cursor::kMostItems);
+  candidates_.reserve(2 * Cursor::kMostItems);
+  scratch_.reserve(Cursor::kMostItems);
+  merged_.reserve(2 * Cursor::kMostItems);
+  word_.reserve(2 * DIX_MAX_HANZI);
+  previous_.reserve(static_cast<size_t>(kReverseLayout.line_buffer));
+}
+
+int HanziSearch::Classify(uint32_t offset, int& group, bool& past, uint32_t ahead) {
   group = 0;
   past = false;
   kept_read_ = {};
   const auto piece = static_cast<uint32_t>(kReverseLayout.read_bytes());
-  std::string_view read = Bytes(offset, piece, ahead);
-  if (read_failed()) return ReadFailure();
+  std::string_view read = c_.Bytes(offset, piece, ahead);
+  if (c_.read_failed()) return c_.ReadFailure();
   if (size_t lf = read.find('\n'); lf != std::string_view::npos) read = read.substr(0, lf + 1);
   // Only what the reverse builder takes for an entry line can be found.
-  if (offset < reader_.header_end() || !IsHandledRead(read, kReverseLayout) ||
+  if (offset < c_.reader().header_end() || !IsHandledRead(read, kReverseLayout) ||
       !IsReverseEntry(static_cast<uint8_t>(read[0]))) {
     return DIX_OK;
   }
@@ -74,15 +84,15 @@ int Cursor::Classify(uint32_t offset, int& group, bool& past, uint32_t ahead) {
   return DIX_OK;
 }
 
-int Cursor::FindHanzi(std::string_view word, int groups) {
-  Reset();
-  const IndexFile* index = reader_.reverse();
-  if (index == nullptr) return Fail(DIX_ENOINDEX, Format(msg::kNoIndex, "reverse"));
+int HanziSearch::Find(std::string_view word, int groups) {
+  c_.Reset();
+  const IndexFile* index = c_.reader().reverse();
+  if (index == nullptr) return c_.Fail(DIX_ENOINDEX, Format(msg::kNoIndex, "reverse"));
   const bool ranked = (groups & DIX_HANZI_RANKED) != 0;
   groups &= ~DIX_HANZI_RANKED;
-  if (groups <= 0 || (groups & ~DIX_ALL) != 0) return Fail(DIX_EMISUSE, msg::kMisuse);
+  if (groups <= 0 || (groups & ~DIX_ALL) != 0) return c_.Fail(DIX_EMISUSE, msg::kMisuse);
   rank_rules_ = ranked ? unsigned{kHanziRankRules} : 0u;
-  if (!IsHanziWord(word)) return Fail(DIX_EQUERY, msg::kNotHanziWord);
+  if (!IsHanziWord(word)) return c_.Fail(DIX_EQUERY, msg::kNotHanziWord);
   word_.assign(word);
 
   // The word's different hanzi; the lists of the rarest few are read.
@@ -96,20 +106,20 @@ int Cursor::FindHanzi(std::string_view word, int groups) {
             [&](int x, int y) { return index->ItemCount(x) < index->ItemCount(y); });
   lists_used_ = std::min(distinct, kLists);
 
-  if (reader_.ordered()) {
+  if (c_.reader().ordered()) {
     const int code = FindHanziLines(*index, groups, nullptr);
     if (code != kDisorder) return code;
     // Found out of order on the way: nothing was handed out yet, so the
     // lookup starts again on the table, as every later one will.
-    reader_.MarkUnordered();
-    Reset();
+    c_.reader().MarkUnordered();
+    c_.Reset();
   }
   const HeadwordTable* table = nullptr;
-  if (Status s = reader_.Headwords(table); s.code != DIX_OK) return Fail(s.code, s.message);
+  if (Status s = c_.reader().Headwords(table); s.code != DIX_OK) return c_.Fail(s.code, s.message);
   return FindHanziLines(*index, groups, table);
 }
 
-int Cursor::FindHanziLines(const IndexFile& index, int groups, const HeadwordTable* table) {
+int HanziSearch::FindHanziLines(const IndexFile& index, int groups, const HeadwordTable* table) {
   const int first = SlotAt(word_, 0);
   const bool begins =
       (groups & (DIX_EQUAL | DIX_PREFIX)) != 0 || (single_ && (groups & DIX_CONTAINS) != 0);
@@ -127,7 +137,7 @@ int Cursor::FindHanziLines(const IndexFile& index, int groups, const HeadwordTab
     uint32_t from[kLists], to[kLists];
     for (int i = 0; i < lists_used_; ++i) {
       list_keys_[i] = slots_[i];
-      if (int code = ReadList(index, slots_[i], lists_[i], &from[i], &to[i])) return code;
+      if (int code = c_.ReadList(index, slots_[i], lists_[i], &from[i], &to[i])) return code;
     }
     auto intersect = [&](int leave_out, std::vector<uint32_t>& out) {
       out.clear();
@@ -175,15 +185,15 @@ int Cursor::FindHanziLines(const IndexFile& index, int groups, const HeadwordTab
              !std::binary_search(lists_[in].begin(), lists_[in].end(), offset)) {
         ++in;
       }
-      if (int code = CheckItem(index, list_keys_[in], lists_[in], offset, line)) return code;
+      if (int code = c_.CheckItem(index, list_keys_[in], lists_[in], offset, line)) return code;
       // A later piece of a long line has no headword of its own.
       if (line != offset) continue;
       int group;
       bool past;
-      if (int code = Classify(offset, group, past)) return code;
+      if (int code = Classify(offset, group, past, Cursor::kNearBytes)) return code;
       if (group == DIX_CONTAINS) {
-        results_.push_back({offset, 0, group});
-        Keep(results_.back(), kept_read_);
+        c_.results().push_back({offset, 0, group});
+        c_.Keep(c_.results().back(), kept_read_);
       }
     }
   }
@@ -191,31 +201,30 @@ int Cursor::FindHanziLines(const IndexFile& index, int groups, const HeadwordTab
     if (int code = RankHanziLines()) return code;
   }
   // Group by group, each by rank (dictionary order unranked).
-  std::sort(results_.begin(), results_.end(), [](const Result& a, const Result& b) {
-    if (a.group != b.group) return a.group < b.group;
-    if (a.rank != b.rank) return a.rank < b.rank;
-    return a.offset < b.offset;
-  });
-  next_ = 0;
-  mode_ = Mode::kResults;
-  return DIX_OK;
+  std::sort(c_.results().begin(), c_.results().end(),
+            [](const Cursor::Result& a, const Cursor::Result& b) {
+              if (a.group != b.group) return a.group < b.group;
+              if (a.rank != b.rank) return a.rank < b.rank;
+              return a.offset < b.offset;
+            });
+  return c_.Ready();
 }
 
-int Cursor::RankHanziLines() {
+int HanziSearch::RankHanziLines() {
   // The facts of each line of the prefix and contains groups; the equal
   // group is the word itself, in dictionary order.
   rank_facts_.clear();
   rank_headwords_.clear();
   rank_heads_.clear();
   const auto piece = static_cast<uint32_t>(kReverseLayout.read_bytes());
-  for (Result& r : results_) {
+  for (Cursor::Result& r : c_.results()) {
     if (r.group == DIX_EQUAL) continue;
     std::string_view text;
     if (r.kept != 0) {
-      text = {arena_.data() + r.kept_at, r.kept};
+      text = c_.Kept(r);
     } else {
-      text = Bytes(r.offset, piece);
-      if (read_failed()) return ReadFailure();
+      text = c_.Bytes(r.offset, piece);
+      if (c_.read_failed()) return c_.ReadFailure();
     }
     rank_facts_.push_back(HanziFactsOf(text));
     const std::string_view headword = LookupHeadword(text);
@@ -227,7 +236,7 @@ int Cursor::RankHanziLines() {
     rank_views_.clear();
     facts_of_group_.clear();
     size_t i = 0;
-    for (const Result& r : results_) {
+    for (const Cursor::Result& r : c_.results()) {
       if (r.group == DIX_EQUAL) continue;
       if (r.group == group) {
         rank_views_.push_back(
@@ -239,7 +248,7 @@ int Cursor::RankHanziLines() {
     CountCompounds(rank_views_, facts_of_group_);
     i = 0;
     size_t in_group = 0;
-    for (Result& r : results_) {
+    for (Cursor::Result& r : c_.results()) {
       if (r.group == DIX_EQUAL) continue;
       if (r.group == group) r.rank = HanziRankKey(facts_of_group_[in_group++], rank_rules_);
       ++i;
@@ -248,25 +257,26 @@ int Cursor::RankHanziLines() {
   return DIX_OK;
 }
 
-int Cursor::BeginsFromTable(const HeadwordTable& table, int first, int groups) {
+int HanziSearch::BeginsFromTable(const HeadwordTable& table, int first, int groups) {
   const HeadwordTable::Range lines = table.Lines(first);
   for (uint32_t i = lines.begin; i < lines.end; ++i) {
     const int group = GroupOf(table.Headword(i), word_);
-    if (WantedFromBegins(group, groups, single_)) results_.push_back({table.Offset(i), 0, group});
+    if (WantedFromBegins(group, groups, single_))
+      c_.results().push_back({table.Offset(i), 0, group});
   }
   return DIX_OK;
 }
 
-int Cursor::BeginsFromRange(const IndexFile& index, int first, int groups) {
-  const uint32_t size = reader_.dictionary_size();
+int HanziSearch::BeginsFromRange(const IndexFile& index, int first, int groups) {
+  const uint32_t size = c_.reader().dictionary_size();
   uint32_t from = 0, to = 0;
-  if (int code = ReadFirstEntries(index, first, from, to)) return code;
+  if (int code = c_.ReadFirstEntries(index, first, from, to)) return code;
   if (from >= size) return DIX_OK;
   if (to < from) return kDisorder;
   uint32_t line;
-  if (int code = CheckFirst(index, first, from, line)) return code;
-  const uint32_t range_from = line == from ? from : LineEnd(from);
-  if (read_failed()) return ReadFailure();
+  if (int code = c_.CheckFirst(index, first, from, line)) return code;
+  const uint32_t range_from = line == from ? from : c_.LineEnd(from);
+  if (c_.read_failed()) return c_.ReadFailure();
   // A word of one hanzi, repeated or not, holds itself further on only in
   // lines of the whole range; otherwise the walk starts where the word's
   // headwords would begin and stops past them.
@@ -277,8 +287,8 @@ int Cursor::BeginsFromRange(const IndexFile& index, int first, int groups) {
   }
   previous_.clear();
   while (at < size) {
-    std::string_view start = Bytes(at, 2, kWalkBytes);
-    if (read_failed()) return ReadFailure();
+    std::string_view start = c_.Bytes(at, 2, Cursor::kWalkBytes);
+    if (c_.read_failed()) return c_.ReadFailure();
     const bool begins = start.size() == 2 && start[0] == word_[0] && start[1] == word_[1];
     // Ordered by headword, the range holds the lines of its character, and
     // they end where the next character's begin.
@@ -286,40 +296,40 @@ int Cursor::BeginsFromRange(const IndexFile& index, int first, int groups) {
     if (!begins) break;
     int group;
     bool past;
-    if (int code = Classify(at, group, past, kWalkBytes)) return code;
+    if (int code = Classify(at, group, past, Cursor::kWalkBytes)) return code;
     if (!kept_read_.empty()) {
       const std::string_view headword = LookupHeadword(kept_read_);
       if (ByteLess(headword, previous_)) return kDisorder;
       previous_.assign(headword);
       if (WantedFromBegins(group, groups, single_)) {
-        results_.push_back({at, 0, group});
-        Keep(results_.back(), kept_read_);
+        c_.results().push_back({at, 0, group});
+        c_.Keep(c_.results().back(), kept_read_);
       }
       if (past && !whole_range) break;
     }
-    at = LineEnd(at);
-    if (read_failed()) return ReadFailure();
+    at = c_.LineEnd(at);
+    if (c_.read_failed()) return c_.ReadFailure();
   }
   return DIX_OK;
 }
 
-int Cursor::FindPrefixStart(uint32_t from, uint32_t end, uint32_t& start) {
+int HanziSearch::FindPrefixStart(uint32_t from, uint32_t end, uint32_t& start) {
   // In a dictionary ordered by headword the lines that begin with the word
   // follow those whose headword sorts before it: halve the range to the
   // last such line found, then walk.
   uint32_t lo = from;
-  uint32_t hi = std::min(end, reader_.dictionary_size());
+  uint32_t hi = std::min(end, c_.reader().dictionary_size());
   const auto head_bytes = static_cast<uint32_t>(2 * DIX_MAX_HANZI + 32);
-  while (hi > lo && hi - lo > kNearBytes) {
+  while (hi > lo && hi - lo > Cursor::kNearBytes) {
     const uint32_t mid = lo + (hi - lo) / 2;
-    const uint32_t p = LineEnd(mid);
-    if (read_failed()) return ReadFailure();
+    const uint32_t p = c_.LineEnd(mid);
+    if (c_.read_failed()) return c_.ReadFailure();
     if (p >= hi) {
       hi = mid;
       continue;
     }
-    std::string_view head = Bytes(p, head_bytes);
-    if (read_failed()) return ReadFailure();
+    std::string_view head = c_.Bytes(p, head_bytes);
+    if (c_.read_failed()) return c_.ReadFailure();
     // Every line inside the range begins with its character.
     if (head.size() < 2 || head[0] != word_[0] || head[1] != word_[1]) return kDisorder;
     if (ByteLess(LookupHeadword(head), word_)) {
