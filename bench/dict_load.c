@@ -47,6 +47,13 @@ static _Atomic uint64_t* first_answer; /* per word: hash of its first answer, 0 
 static atomic_int stop;
 static atomic_int held;
 static atomic_int hold_release;
+static atomic_int told; /* whether the first error was described */
+
+/* Describes the first error on standard error, so that a count of errors
+ * comes with one example. */
+static void tell(const char* what, const char* word) {
+  if (atomic_exchange(&told, 1) == 0) fprintf(stderr, "dict_load: first error: %s (%s)\n", what, word);
+}
 
 static double now_s(void) {
   struct timespec t;
@@ -198,12 +205,15 @@ static int define(struct conn* c, size_t w, struct stats* s) {
   ++s->queries;
   if (kind == BROKEN || kind == OTHER) {
     ++s->errors;
+    tell(kind == BROKEN ? "connection broken or timed out" : "an answer that is no definition",
+         words[w]);
     return kind == BROKEN ? -1 : 0;
   }
   if (kind == NO_MATCH) ++s->nomatch;
   uint64_t expected = 0;
   if (!atomic_compare_exchange_strong(&first_answer[w], &expected, hash) && expected != hash) {
     ++s->errors; /* not the answer this word had before */
+    tell("an answer unlike the first to the same word", words[w]);
   }
   return 0;
 }
@@ -245,6 +255,7 @@ static void* run_client(void* argument) {
     if (c->fd < 0) {
       if (conn_open(c) != 0 || banner(c) != 0) {
         ++s->errors;
+        tell("no connection or no banner", "-");
         conn_close(c);
         usleep(10000);
         continue;
