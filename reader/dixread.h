@@ -312,9 +312,10 @@ size_t dix_pinyin_memory(const dix_pinyin* table);
  * up: fewer syllables first, then common words before proper names (those
  * whose reading starts with a capital), entries of their own before those
  * that only refer to another ("variant of ...", "see ..."), headwords of
- * GB2312's first level alone first, headwords that more entries begin with first, shorter
- * headwords, dictionary order. Each line is read and checked against the
- * query before it is handed out; a line that no longer has the reading the
+ * GB2312's first level alone first, words more entries are made with first
+ * (for a character, the common words that hold it; for a longer word,
+ * the entries that begin with it), shorter headwords, dictionary order. Each line is read and
+ * checked against the query before it is handed out; a line that no longer has the reading the
  * table holds gives DIX_EIO (the dictionary changed: make a new table).
  * Returns DIX_OK (then dix_next gives the lines), DIX_EMISUSE, DIX_EQUERY
  * (not pinyin) or DIX_EIO. */

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "index_format/entry_lines.h"
+#include "index_format/hanzi_slot.h"
 #include "index_format/layout.h"
 #include "reader/dixread.h"
 #include "reader/entry_fields.h"
@@ -46,9 +47,23 @@ PinyinTable::PinyinTable(std::string_view bytes, uint32_t entries_from) {
                     AllFirstLevel(fields.headword)});
     entries_.push_back(e);
   }
-  // How many entries begin with each headword: a word that many others
-  // are made from is a common one. DICCONV writes the dictionary in
-  // headword order, so the sort has little to do.
+  // How common a word is, told by the entries made with it: for a
+  // character, the common words (no names) that hold it anywhere; for a
+  // longer word, the entries that begin with it. DICCONV writes the
+  // dictionary in headword order, so the sort below has little to do.
+  std::vector<uint32_t> holding(kSlots, 0);
+  std::vector<int> codes;  // of one headword, each once
+  for (const Made& m : made) {
+    if (m.proper) continue;
+    codes.clear();
+    for (size_t k = 0; k + 1 < m.headword.size(); k += 2) {
+      const int code =
+          SlotNumber(static_cast<uint8_t>(m.headword[k]), static_cast<uint8_t>(m.headword[k + 1]));
+      if (!IsSlot(code)) continue;
+      if (std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
+    }
+    for (int code : codes) ++holding[static_cast<size_t>(code)];
+  }
   std::vector<std::pair<std::string_view, uint32_t>> sorted;  // headword, entry
   sorted.reserve(made.size());
   for (uint32_t i = 0; i < made.size(); ++i) sorted.emplace_back(made[i].headword, i);
@@ -69,7 +84,10 @@ PinyinTable::PinyinTable(std::string_view bytes, uint32_t entries_from) {
                              sorted.begin() + static_cast<std::ptrdiff_t>(to),
                              [&](const auto& p) { return p.first.substr(0, h.size()) == h; }) -
         sorted.begin());
-    const auto begun = static_cast<uint32_t>(std::min<size_t>(to - j, 0xFFFF));
+    const int code =
+        h.size() == 2 ? SlotNumber(static_cast<uint8_t>(h[0]), static_cast<uint8_t>(h[1])) : -1;
+    const auto begun = static_cast<uint32_t>(
+        std::min<size_t>(IsSlot(code) ? holding[static_cast<size_t>(code)] : to - j, 0xFFFF));
     for (; j < sorted.size() && sorted[j].first == h; ++j) {
       const uint32_t i = sorted[j].second;
       entries_[i].rank = std::min<uint32_t>(entries_[i].syllables, 31) << 27 |

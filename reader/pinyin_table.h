@@ -30,8 +30,10 @@ class PinyinTable {
   /// (DIX_PREFIX), each group ranked: fewer syllables first, then common
   /// words before proper names (a capital in the reading), entries of their
   /// own before those that only refer to another ("variant of ...", "see
-  /// ..."), headwords of GB2312's first level alone before others, headwords that more entries
-  /// begin with first, shorter headwords, and dictionary order.
+  /// ..."), headwords of GB2312's first level alone before others, words
+  /// more entries are made with first (for a character, the common words
+  /// that hold it; for a longer word, the entries that begin with it),
+  /// shorter headwords, and dictionary order.
   void Find(const PinyinQuery& query, int groups, std::vector<Found>& out) const;
 
   size_t size() const { return entries_.size(); }
