@@ -352,7 +352,7 @@ class DixDictionaries : public Dictionaries {
         const int groups = strategy == Strategy::kPrefix      ? DIX_EQUAL | DIX_PREFIX
                            : strategy == Strategy::kSubstring ? DIX_ALL
                                                               : DIX_EQUAL;
-        code = dix_find_hanzi(cursor, query.data(), query.size(), groups);
+        code = dix_find_hanzi(cursor, query.data(), query.size(), groups | DIX_HANZI_RANKED);
       }
     }
     if (code == DIX_EQUERY && kinds_[db] == DIX_REVERSE &&
