@@ -11,7 +11,8 @@
 #include "reader/reader_messages.h"
 
 namespace dix::reader {
-Cursor::Cursor(const Reader& reader) : reader_(reader), window_(kWindowBytes), hanzi_(*this) {
+Cursor::Cursor(const Reader& reader)
+    : reader_(reader), window_(kWindowBytes), words_(*this), hanzi_(*this), pinyin_(*this) {
   slot_.resize(2 * kItemBytes + kJoinBufferBytes);
   results_.reserve(kMostItems);
   arena_.reserve(kArenaBytes);
@@ -33,11 +34,11 @@ void Cursor::Reset() {
 }
 
 int Cursor::FindWords(std::string_view query, int word_limit, int flags) {
-  return words_.Find(*this, query, word_limit, flags);
+  return words_.Find(query, word_limit, flags);
 }
 
 int Cursor::FindPinyin(const PinyinTable& table, std::string_view query, int groups) {
-  return pinyin_.Find(*this, table, query, groups);
+  return pinyin_.Find(table, query, groups);
 }
 
 int Cursor::FindHanzi(std::string_view word, int groups) {

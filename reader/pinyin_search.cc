@@ -10,13 +10,13 @@
 
 namespace dix::reader {
 
-int PinyinSearch::Find(Cursor& c, const PinyinTable& table, std::string_view query, int groups) {
-  c.Reset();
+int PinyinSearch::Find(const PinyinTable& table, std::string_view query, int groups) {
+  c_.Reset();
   if (groups == 0 || (groups & ~(DIX_EQUAL | DIX_PREFIX)) != 0) {
-    return c.Fail(DIX_EMISUSE, msg::kMisuse);
+    return c_.Fail(DIX_EMISUSE, msg::kMisuse);
   }
   const std::optional<PinyinQuery> parsed = ParsePinyinQuery(query);
-  if (!parsed) return c.Fail(DIX_EQUERY, msg::kNotPinyin);
+  if (!parsed) return c_.Fail(DIX_EQUERY, msg::kNotPinyin);
   found_.clear();
   table.Find(*parsed, groups, found_);
   // The table was made from the dictionary as it was then: every line is
@@ -26,8 +26,8 @@ int PinyinSearch::Find(Cursor& c, const PinyinTable& table, std::string_view que
   for (const PinyinTable::Found& found : found_) {
     // The byte before the line too, which must end the line above.
     const uint32_t from = found.line == 0 ? 0 : found.line - 1;
-    std::string_view read = c.Bytes(from, piece + (found.line - from));
-    if (c.read_failed()) return c.ReadFailure();
+    std::string_view read = c_.Bytes(from, piece + (found.line - from));
+    if (c_.read_failed()) return c_.ReadFailure();
     const bool at_start = found.line == 0 || (!read.empty() && read[0] == '\n');
     read.remove_prefix(std::min<size_t>(read.size(), found.line - from));
     if (size_t lf = read.find('\n'); lf != std::string_view::npos) read = read.substr(0, lf + 1);
@@ -37,11 +37,11 @@ int PinyinSearch::Find(Cursor& c, const PinyinTable& table, std::string_view que
                       ParseReading(SplitEntry(read).reading, reading_) &&
                       MatchPinyin(*parsed, reading_) == want;
     if (!same)
-      return c.Fail(DIX_EIO, Format(msg::kChangedUnderTable, c.reader().dictionary_name()));
-    c.results().push_back({found.line, 0, found.group});
-    c.Keep(c.results().back(), read);
+      return c_.Fail(DIX_EIO, Format(msg::kChangedUnderTable, c_.reader().dictionary_name()));
+    c_.results().push_back({found.line, 0, found.group});
+    c_.Keep(c_.results().back(), read);
   }
-  return c.Ready();
+  return c_.Ready();
 }
 
 }  // namespace dix::reader

@@ -14,12 +14,16 @@ class Cursor;
 
 class PinyinSearch {
  public:
-  /// Puts into `cursor`'s results the lines of `table` (made from the
+  /// A search that works with `cursor`'s reads and results.
+  explicit PinyinSearch(Cursor& cursor) : c_(cursor) {}
+
+  /// Puts into the cursor's results the lines of `table` (made from the
   /// cursor's dictionary) whose reading matches the pinyin `query`; each is
   /// read and checked again.
-  int Find(Cursor& cursor, const PinyinTable& table, std::string_view query, int groups);
+  int Find(const PinyinTable& table, std::string_view query, int groups);
 
  private:
+  Cursor& c_;
   std::vector<PinyinTable::Found> found_;  // the table's lines
   Reading reading_;                        // a line's reading taken apart
 };

@@ -28,24 +28,24 @@ std::string_view QueryStart(std::string_view query) {
 
 }  // namespace
 
-WordSearch::WordSearch() {
+WordSearch::WordSearch(Cursor& cursor) : c_(cursor) {
   query_.reserve(kMostQueryBytes + 1);
   runs_.reserve(512);
   list_.reserve(Cursor::kMostItems);
   read_.reserve(static_cast<size_t>(kForwardLayout.line_buffer));
 }
 
-int WordSearch::Find(Cursor& c, std::string_view query, int word_limit, int flags) {
-  c.Reset();
-  const IndexFile* index = c.reader().forward();
-  if (index == nullptr) return c.Fail(DIX_ENOINDEX, Format(msg::kNoIndex, "forward"));
+int WordSearch::Find(std::string_view query, int word_limit, int flags) {
+  c_.Reset();
+  const IndexFile* index = c_.reader().forward();
+  if (index == nullptr) return c_.Fail(DIX_ENOINDEX, Format(msg::kNoIndex, "forward"));
   if (word_limit < 1 || word_limit > kLargestWordLimit) {
-    return c.Fail(DIX_EMISUSE, Format(msg::kBadWordLimit, word_limit));
+    return c_.Fail(DIX_EMISUSE, Format(msg::kBadWordLimit, word_limit));
   }
-  if ((flags & ~DIX_RANKED) != 0) return c.Fail(DIX_EMISUSE, msg::kMisuse);
+  if ((flags & ~DIX_RANKED) != 0) return c_.Fail(DIX_EMISUSE, msg::kMisuse);
   if (query.size() > kMostQueryBytes) {
-    return c.Fail(DIX_EQUERY,
-                  Format(msg::kQueryTooLong, static_cast<long>(query.size()), QueryStart(query)));
+    return c_.Fail(DIX_EQUERY,
+                   Format(msg::kQueryTooLong, static_cast<long>(query.size()), QueryStart(query)));
   }
 
   // The query as a sense of its own: its words, and those an index holds.
@@ -60,7 +60,7 @@ int WordSearch::Find(Cursor& c, std::string_view query, int word_limit, int flag
     if (run.size() < 2 || (runs.size() > 1 && !MayIndex(run))) continue;
     if (std::find(words, words + count, run) == words + count) words[count++] = run;
   }
-  if (count == 0) return c.Fail(DIX_EQUERY, Format(msg::kNoWord, query));
+  if (count == 0) return c_.Fail(DIX_EQUERY, Format(msg::kNoWord, query));
 
   // Every line that holds them all is listed under each word's key: walk
   // the shortest list.
@@ -70,19 +70,19 @@ int WordSearch::Find(Cursor& c, std::string_view query, int word_limit, int flag
     if (walk < 0 || index->ItemCount(key) < index->ItemCount(walk)) walk = key;
   }
   std::vector<uint32_t>& list = list_;
-  if (int code = c.ReadList(*index, walk, list)) return code;
+  if (int code = c_.ReadList(*index, walk, list)) return code;
 
   const auto piece = static_cast<uint32_t>(kForwardLayout.read_bytes());
-  std::vector<Cursor::Result>& results = c.results();
+  std::vector<Cursor::Result>& results = c_.results();
   for (size_t i = 0; i < list.size(); ++i) {
     const uint32_t offset = list[i];
     uint32_t line;
-    if (int code = c.CheckItem(*index, walk, list, offset, line)) return code;
+    if (int code = c_.CheckItem(*index, walk, list, offset, line)) return code;
     // A later piece of a long line counts for the line it is part of.
     if (!results.empty() && results.back().offset == line) continue;
     // Read with the lines after it, which the ranking looks at.
-    std::string_view read = c.Bytes(offset, piece, kCompoundBytes);
-    if (c.read_failed()) return c.ReadFailure();
+    std::string_view read = c_.Bytes(offset, piece, kCompoundBytes);
+    if (c_.read_failed()) return c_.ReadFailure();
     if (size_t lf = read.find('\n'); lf != std::string_view::npos) read = read.substr(0, lf + 1);
     if (!IsHandledRead(read, kForwardLayout) || !IsForwardEntry(static_cast<uint8_t>(read[0]))) {
       continue;
@@ -99,18 +99,18 @@ int WordSearch::Find(Cursor& c, std::string_view query, int word_limit, int flag
     // The line and those after it, for the ranking (a read of its own only
     // when the window ends within them, or for a later piece of a line).
     const size_t kept = read.size();
-    const std::string_view text = c.Bytes(line, kCompoundBytes);
-    if (c.read_failed()) return c.ReadFailure();
+    const std::string_view text = c_.Bytes(line, kCompoundBytes);
+    if (c_.read_failed()) return c_.ReadFailure();
     const RankFacts facts = RankFactsOf(text, runs, std::span(words, count));
     results.push_back({line, RankKey(facts, kAllRankRules), facts.whole ? 1 : 0});
-    if (line == offset) c.Keep(results.back(), text.substr(0, kept));
+    if (line == offset) c_.Keep(results.back(), text.substr(0, kept));
   }
   if (flags & DIX_RANKED) {
     std::sort(results.begin(), results.end(), [](const Cursor::Result& a, const Cursor::Result& b) {
       return a.rank != b.rank ? a.rank < b.rank : a.offset < b.offset;
     });
   }
-  return c.Ready();
+  return c_.Ready();
 }
 
 }  // namespace dix::reader

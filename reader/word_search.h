@@ -16,13 +16,15 @@ class Cursor;
 
 class WordSearch {
  public:
-  WordSearch();
+  /// A search that works with `cursor`'s reads and results.
+  explicit WordSearch(Cursor& cursor);
 
-  /// Puts into `cursor`'s results the lines that hold every word of
+  /// Puts into the cursor's results the lines that hold every word of
   /// `query`, as dix_find_words promises.
-  int Find(Cursor& cursor, std::string_view query, int word_limit, int flags);
+  int Find(std::string_view query, int word_limit, int flags);
 
  private:
+  Cursor& c_;
   std::string query_;  // lower-cased
   std::vector<std::string_view> runs_;
   std::vector<uint32_t> list_;
