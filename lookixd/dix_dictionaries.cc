@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <unordered_set>
 #include <vector>
@@ -116,30 +117,31 @@ class DixDictionaries : public Dictionaries {
   /// the pinyin table, and the keyword set with the forward index, both at
   /// once, each from its own read of the dictionary.
   void MakeTables() {
+    // Each table made into its handle; a failure leaves its message.
+    const auto make = [this](auto open, std::string& failed) {
+      try {
+        Cursor cursor(*this);
+        if (open(cursor.get()) != DIX_OK) failed = dix_cursor_errmsg(cursor.get());
+      } catch (const std::bad_alloc&) {
+        failed = dix_errstr(DIX_ENOMEM);
+      }
+    };
+    const auto keyword_set = [this](dix_cursor* cursor) {
+      return dix_keywords_open(cursor, DIX_DEFAULT_WORD_LIMIT, &keywords_);
+    };
     std::string keywords_failed;
-    std::thread keywords;
+    std::thread beside;
     if (Serves(DIX_FORWARD)) {
-      keywords = std::thread([&] {
-        try {
-          Cursor cursor(*this);
-          if (dix_keywords_open(cursor.get(), DIX_DEFAULT_WORD_LIMIT, &keywords_) != DIX_OK) {
-            keywords_failed = dix_cursor_errmsg(cursor.get());
-          }
-        } catch (const std::bad_alloc&) {
-          keywords_failed = dix_errstr(DIX_ENOMEM);
-        }
-      });
+      try {
+        beside = std::thread([&] { make(keyword_set, keywords_failed); });
+      } catch (const std::system_error&) {
+        // No thread to be had (a process limit): one after the other.
+        make(keyword_set, keywords_failed);
+      }
     }
     std::string pinyin_failed;
-    try {
-      Cursor cursor(*this);
-      if (dix_pinyin_open(cursor.get(), &pinyin_) != DIX_OK) {
-        pinyin_failed = dix_cursor_errmsg(cursor.get());
-      }
-    } catch (const std::bad_alloc&) {
-      pinyin_failed = dix_errstr(DIX_ENOMEM);
-    }
-    if (keywords.joinable()) keywords.join();
+    make([this](dix_cursor* cursor) { return dix_pinyin_open(cursor, &pinyin_); }, pinyin_failed);
+    if (beside.joinable()) beside.join();
     for (const std::string* failed : {&keywords_failed, &pinyin_failed}) {
       if (!failed->empty()) Fail(Format(msg::kFilesRefused, *failed));
     }
