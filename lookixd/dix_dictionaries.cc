@@ -17,6 +17,7 @@
 #include "common/messages.h"
 #include "index_format/entry_lines.h"
 #include "index_format/lookup_headword.h"
+#include "lookixd/answer_cache.h"
 #include "lookixd/counted.h"
 #include "lookixd/lookixd_messages.h"
 #include "lookixd/set_check.h"
@@ -240,9 +241,15 @@ class DixDictionaries : public Dictionaries {
   }
 
   void Define(size_t db, std::string_view word, std::vector<std::string>& out) const override {
+    if (answers_.Get(db, word, out)) return;
+    std::vector<std::string> lines;
     Cursor cursor(*this);
-    if (!Find(cursor.get(), db, Strategy::kExact, word, kPinyinToo)) return;
-    ForEachLine(cursor.get(), [&](std::string_view line) { out.push_back(Presented(line)); });
+    if (Find(cursor.get(), db, Strategy::kExact, word, kPinyinToo)) {
+      ForEachLine(cursor.get(), [&](std::string_view line) { lines.push_back(Presented(line)); });
+    }
+    answers_.Put(db, word, lines);
+    out.insert(out.end(), std::make_move_iterator(lines.begin()),
+               std::make_move_iterator(lines.end()));
   }
 
   void Match(size_t db, Strategy strategy, std::string_view word,
@@ -432,6 +439,8 @@ class DixDictionaries : public Dictionaries {
   std::vector<std::string> header_;
   mutable std::mutex mutex_;
   mutable std::vector<dix_cursor*> cursors_;
+  /// 8 MiB of the definitions asked lately.
+  mutable AnswerCache answers_{8 << 20};
 };
 
 /// The sizes and times of change of the files at `paths` (empty names
