@@ -196,6 +196,8 @@ WebResponse Respond(const WebRequest& request, const DictionarySource& source,
     response.headers.emplace_back("Allow", kAllow);
     response.headers.emplace_back("Access-Control-Allow-Methods", kAllow);
     response.headers.emplace_back("Access-Control-Max-Age", "86400");
+    // A script that revalidates sends If-None-Match, which needs leave.
+    response.headers.emplace_back("Access-Control-Allow-Headers", "If-None-Match");
     AllowOrigin(request, options, response);
     return response;
   }

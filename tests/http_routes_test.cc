@@ -279,6 +279,9 @@ TEST_F(HttpRoutesTest, CrossOriginReadsOnlyForNamedOrigins) {
       EXPECT_EQ(response.status, method == "GET" ? 200 : 204);
       EXPECT_EQ(Header(response, "Access-Control-Allow-Origin"), c.header) << c.origin;
       EXPECT_EQ(Header(response, "Vary"), c.allowed.empty() ? "(none)" : "Origin");
+      if (method == "OPTIONS") {
+        EXPECT_EQ(Header(response, "Access-Control-Allow-Headers"), "If-None-Match");
+      }
     }
   }
 }
