@@ -132,21 +132,21 @@ TEST(LookixCheckTest, IndexesBuiltThroughSpillsAreOk) {
   WriteFile(dir / "g.dic", test::GenerateDictionary(shape));
   {
     test::ScopedChdir in(dir.path());
-    BudgetAllocator forward_budget(3000);
-    Console forward_console(-1);
-    const char* forward_args[] = {"WORDIX", "g.dic", "w.dic"};
-    ASSERT_EQ(RunWordix(3, forward_args, RealFileSystem(), forward_budget, forward_console), 0)
-        << forward_console.captured();
-    EXPECT_NE(forward_console.captured().find("Writing to temporary file: WORDIX.002"),
-              std::string::npos);
-
-    BudgetAllocator reverse_budget(3000);
-    Console reverse_console(-1);
-    const char* reverse_args[] = {"HANZIX", "g.dic", "h.dic"};
-    ASSERT_EQ(RunHanzix(3, reverse_args, RealFileSystem(), reverse_budget, reverse_console), 0)
-        << reverse_console.captured();
-    EXPECT_NE(reverse_console.captured().find("Writing to temporary file: HANZIX.002"),
-              std::string::npos);
+    struct Build {
+      int (*run)(int, const char* const*, FileSystem&, BlockAllocator&, Console&);
+      const char* name;
+      const char* index;
+    };
+    for (const Build& b :
+         {Build{RunWordix, "WORDIX", "w.dic"}, Build{RunHanzix, "HANZIX", "h.dic"}}) {
+      BudgetAllocator budget(3000);
+      Console console(-1);
+      const char* args[] = {b.name, "g.dic", b.index};
+      ASSERT_EQ(b.run(3, args, RealFileSystem(), budget, console), 0) << console.captured();
+      EXPECT_NE(
+          console.captured().find(std::string("Writing to temporary file: ") + b.name + ".002"),
+          std::string::npos);
+    }
   }
   ExpectOk(Check(dir, {"g.dic", "w.dic", "h.dic"}), "w.dic: OK\nh.dic: OK\n");
 }
