@@ -2,7 +2,9 @@
 // builders' libraries is in the static archive, and none of their functions
 // is defined in the static or the shared library. The builders' objects and
 // functions are read from their own archives, so a file that moves into the
-// builders' code is covered without a list to keep here.
+// builders' code is covered without a list to keep here. And the shared
+// library exports exactly what the Debian symbols file names, so that a new
+// function cannot ship with a dependency too weak for the programs using it.
 #ifdef DIX_READER_ARCHIVE
 
 #include <gtest/gtest.h>
@@ -96,6 +98,41 @@ TEST(ReaderLibraryContentsTest, SharedLibraryDefinesNoBuilderFunction) {
   ASSERT_TRUE(defined.count("dix_open")) << "no symbol table in " DIX_READER_SHARED;
   for (const std::string& name : defined) {
     EXPECT_FALSE(builders.symbols.count(name)) << name << " is builder code";
+  }
+}
+
+/// The functions the symbols file names ("NAME@Base VERSION" lines).
+std::set<std::string> SymbolsFileNames(const std::string& path) {
+  std::set<std::string> names;
+  for (const std::string& line : Split(ReadFile(path), '\n')) {
+    if (line[0] != ' ') continue;  // the library's line, or a field
+    std::istringstream words(line);
+    std::string symbol;
+    words >> symbol;
+    names.insert(symbol.substr(0, symbol.find('@')));
+  }
+  return names;
+}
+
+TEST(ReaderLibraryContentsTest, SharedLibraryExportsWhatTheSymbolsFileNames) {
+  ProgramResult listed = RunProgram(DIX_NM, {"-D", "--defined-only", DIX_READER_SHARED}, "/");
+  ASSERT_EQ(listed.status, 0) << listed.output;
+  std::set<std::string> exported;
+  for (const std::string& line : Split(listed.output, '\n')) {
+    std::istringstream words(line);
+    std::string address, type, name;
+    if (words >> address >> type >> name && type == "T") exported.insert(name);
+  }
+  ASSERT_TRUE(exported.count("dix_open")) << listed.output;
+  const std::set<std::string> named = SymbolsFileNames(DIX_SYMBOLS_FILE);
+  for (const std::string& name : exported) {
+    EXPECT_TRUE(named.count(name))
+        << name << " is exported but not in " DIX_SYMBOLS_FILE ": add \" " << name
+        << "@Base VERSION\" with the version that first ships it";
+  }
+  for (const std::string& name : named) {
+    EXPECT_TRUE(exported.count(name))
+        << DIX_SYMBOLS_FILE " names " << name << ", which the library no longer exports";
   }
 }
 
