@@ -129,17 +129,22 @@ TEST(LookixdRealDataTest, APipeliningClientDoesNotHoldUpTheOthers) {
   burst.ReadLine();
   std::string commands;
   for (int n = 0; n < 600; ++n) commands += "MATCH zh-en substring \xE4\xB8\x8D\r\n";  // 不
+  const auto burst_start = std::chrono::steady_clock::now();
   burst.Send(commands);
   int answered = 0;
   while (answered < 600 && burst.ReadAnswer().find("250 ok") != std::string::npos) ++answered;
+  const auto burst_time = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - burst_start);
   burst_done = true;
   for (std::thread& t : threads) t.join();
   EXPECT_EQ(answered, 600);
   for (int i = 0; i < kProbes; ++i) {
     EXPECT_GT(asked[i], 0) << i;
     // Coarse: a turn of the other client's answers, not its whole burst
-    // (which takes seconds).
-    EXPECT_LT(worst[i], std::chrono::milliseconds(500)) << "probe " << i;
+    // (which takes seconds, and far longer in a sanitizer build or on a
+    // busy machine, hence the bound that grows with it).
+    EXPECT_LT(worst[i], std::max(std::chrono::milliseconds(500), burst_time / 5))
+        << "probe " << i << ", burst " << burst_time.count() << " ms";
   }
 }
 
