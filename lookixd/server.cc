@@ -73,10 +73,14 @@ class Server::Impl {
   }
 
   int Run() {
-    Listen(acceptor_, options_.host, options_.port, msg::kListening);
-    if (options_.http) {
-      Listen(http_acceptor_, options_.http_host, options_.http_port, msg::kHttpListening);
-    }
+    // Both sockets first: a server that cannot have one says nothing of
+    // the other as if it served.
+    const std::string dict = Listen(acceptor_, options_.host, options_.port);
+    const std::string web =
+        options_.http ? Listen(http_acceptor_, options_.http_host, options_.http_port) : "";
+    std::printf(msg::kListening, dict.c_str());
+    if (options_.http) std::printf(msg::kHttpListening, web.c_str());
+    std::fflush(stdout);
     for (auto& worker : workers_) {
       worker->thread = std::thread([&context = worker->context] {
         // A handler that fails (out of memory, say) costs its connection,
@@ -114,9 +118,8 @@ class Server::Impl {
     });
   }
 
-  /// Opens `acceptor` on `host`:`port` and prints `line` with where.
-  void Listen(asio::ip::tcp::acceptor& acceptor, const std::string& host, int port,
-              const char* line) {
+  /// Opens `acceptor` on `host`:`port`; where it listens.
+  std::string Listen(asio::ip::tcp::acceptor& acceptor, const std::string& host, int port) {
     ErrorCode error;
     asio::ip::tcp::resolver resolver(control_);
     const std::string listen = host + ":" + std::to_string(port);
@@ -131,8 +134,7 @@ class Server::Impl {
     if (!error) acceptor.listen(asio::socket_base::max_listen_connections, error);
     if (error) Fail(Format(msg::kCantListen, listen, error.message()));
     const asio::ip::tcp::endpoint bound = acceptor.local_endpoint(error);
-    std::printf(line, EndpointText(bound).c_str());
-    std::fflush(stdout);
+    return EndpointText(bound);
   }
 
   /// Accepts the clients of `acceptor` (HTTP ones when `http`), one worker

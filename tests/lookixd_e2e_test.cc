@@ -346,6 +346,8 @@ TEST_F(LookixdTest, RefusesToStartOnMissingOrDamagedFiles) {
     std::string message;
   };
   WriteFile(dir_ / "short.DIC", ReadFile(dir_ / "WORDIX.DIC").substr(0, 40000));
+  // A server whose port another cannot have.
+  const auto busy = Start();
   const Case cases[] = {
       {"missing dictionary", {"nothing.DIC"}, "LOOKIXD: Can't open file nothing.DIC for reading\n"},
       {"missing index",
@@ -360,6 +362,11 @@ TEST_F(LookixdTest, RefusesToStartOnMissingOrDamagedFiles) {
        "LOOKIXD: Index HANZIX.DIC is a reverse index, not a forward one\n"},
       {"bad option", {"--max-clients", "0"}, "LOOKIXD: --max-clients must be a number"},
       {"bad listen", {"--listen", "nowhere"}, "LOOKIXD: --listen needs HOST:PORT"},
+      {"bad http", {"--http", "127.0.0.1"}, "LOOKIXD: --http needs HOST:PORT, not 127.0.0.1"},
+      {"http port taken",
+       {"--http", "127.0.0.1:" + std::to_string(busy->port())},
+       "LOOKIXD: Can't listen on 127.0.0.1:" + std::to_string(busy->port())},
+      {"empty origin", {"--cors-origin="}, "LOOKIXD: Option --cors-origin needs a value"},
   };
   for (const Case& c : cases) {
     ServerProcess server(dir_.path(), c.args);
