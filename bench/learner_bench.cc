@@ -147,9 +147,13 @@ int main(int argc, char** argv) {
     const char* name;
     unsigned rule;
   } kRules[] = {
-      {"whole-sense", kRankWholeSense},   {"sense-position", kRankSensePosition},
-      {"common-hanzi", kRankCommonHanzi}, {"compounds", kRankCompounds},
-      {"sense-count", kRankSenseCount},   {"headword-length", kRankHeadwordLength},
+      {"whole-sense", kRankWholeSense},
+      {"sense-position", kRankSensePosition},
+      {"plain-sense", kRankPlainSense},
+      {"common-hanzi", kRankCommonHanzi},
+      {"compounds", kRankCompounds},
+      {"sense-count", kRankSenseCount},
+      {"headword-length", kRankHeadwordLength},
   };
   std::vector<Choice> choices = {
       {"dictionary-order", 0},

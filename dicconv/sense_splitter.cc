@@ -14,7 +14,7 @@ namespace {
 constexpr int kShortGlossWords = 3;
 
 /// Words that only complete a gloss when a note is made of nothing else.
-constexpr std::array<std::string_view, 44> kCompleters = {
+constexpr std::array<std::string_view, 45> kCompleters = {
     "a",    "about",   "against", "an",       "and",     "as",      "at",        "away", "back",
     "by",   "do",      "doing",   "down",     "etc",     "for",     "from",      "if",   "in",
     "into", "it",      "of",      "off",      "on",      "one",     "oneself",   "onto", "or",
@@ -151,6 +151,8 @@ size_t LeadingNotes(std::string_view sense) {
       if (sense[i] == ')' && --depth == 0) break;
     }
     if (i == sense.size() || !Balanced(sense.substr(end, i + 1 - end))) return 0;
+    // "(to) really (be)": a note that only goes on with the gloss.
+    if (Completes(sense.substr(end + 1, i - end - 1))) return 0;
     end = i + 1;
     while (end < sense.size() && sense[end] == ' ') ++end;
   }

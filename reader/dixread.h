@@ -166,7 +166,9 @@ const char* dix_cursor_errmsg(const dix_cursor* cursor);
  * is the query itself (its words, in order, and nothing else; a leading
  * "to", "a", "an" or "the" of either and notes in parentheses aside), then
  * by the place of the first sense that holds the query's words (the first
- * is the main meaning), then headwords of GB2312's level-1 hanzi only,
+ * is the main meaning), then senses not marked as of a register of their
+ * own ("(literary)", "(dialect)", "(Tw)" ...), then headwords of GB2312's
+ * level-1 hanzi only,
  * then the headwords that begin more of the lines after them (their
  * compounds, in a dictionary ordered by headword; counted 1, 2-3, 4-7, ...
  * within 8 KiB), then entries of more senses, then shorter headwords, then

@@ -1,6 +1,7 @@
 #include "reader/word_rank.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "index_format/letter_runs.h"
 #include "index_format/lookup_headword.h"
@@ -113,6 +114,20 @@ uint32_t Compounds(std::string_view text, std::string_view headword) {
   return count;
 }
 
+/// Whether `text` opens with a note that names a register of its own
+/// ("(literary)", "(old) god of the land", "(Internet slang)").
+bool NamesRegister(std::string_view text) {
+  static constexpr std::string_view kRegisters[] = {
+      "archaic", "classical", "dialect", "formal", "internet", "literary", "old", "slang", "tw",
+  };
+  if (text.empty() || text.front() != '(') return false;
+  const std::string_view word = LetterRuns(text).Next();
+  // The word must open the note: "(of old)" names none.
+  if (word.data() != text.data() + 1) return false;
+  return std::any_of(std::begin(kRegisters), std::end(kRegisters),
+                     [&](std::string_view r) { return SameLower(word, r); });
+}
+
 }  // namespace
 
 RankFacts RankFactsOf(std::string_view text, std::span<const std::string_view> runs,
@@ -131,16 +146,21 @@ RankFacts RankFactsOf(std::string_view text, std::span<const std::string_view> r
   if (at == std::string_view::npos) return facts;
   std::string_view senses = line.substr(at + 1);
   bool holding = false;
+  std::string_view previous;  // the note just before, if any
   for (;;) {
     const size_t end = senses.find('/');
     const std::string_view sense = senses.substr(0, end);
     if (sense.find_first_not_of(" \r") != std::string_view::npos && !IsNote(sense)) {
       if (!holding && Holds(sense, words)) {
         facts.position = std::min(facts.senses, kMostPosition);
+        facts.marked = NamesRegister(previous) || NamesRegister(sense);
         holding = true;
       }
       if (!facts.whole && IsQuery(sense, runs)) facts.whole = true;
       ++facts.senses;
+    }
+    if (sense.find_first_not_of(" \r") != std::string_view::npos) {
+      previous = IsNote(sense) ? sense : std::string_view();
     }
     if (end == std::string_view::npos) break;
     senses.remove_prefix(end + 1);
@@ -158,6 +178,7 @@ uint64_t RankKey(const RankFacts& facts, unsigned rules) {
   for (uint32_t c = std::min(facts.compounds, kMostCompounds); c != 0; c >>= 1) ++scale;
   add(kRankWholeSense, 1, facts.whole ? 0 : 1);
   add(kRankSensePosition, 5, std::min(facts.position, kMostPosition));
+  add(kRankPlainSense, 1, facts.marked ? 1 : 0);
   add(kRankCommonHanzi, 1, facts.rare_hanzi ? 1 : 0);
   add(kRankCompounds, 3, 7 - scale);
   add(kRankSenseCount, 5, kMostSenses - std::min(facts.senses, kMostSenses));

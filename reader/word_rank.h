@@ -19,17 +19,21 @@ enum RankRule : unsigned {
   /// The earlier the first sense that holds the query's words, the better:
   /// an entry's first sense is its main meaning.
   kRankSensePosition = 1u << 1,
+  /// Senses of the common language before those marked as of a register
+  /// of their own: "(classical)", "(literary)", "(archaic)", "(old)",
+  /// "(dialect)", "(Tw)", "(slang)", "(Internet slang)", "(formal)".
+  kRankPlainSense = 1u << 2,
   /// Headwords of GB2312's level-1 hanzi (the common ones) only first.
-  kRankCommonHanzi = 1u << 2,
+  kRankCommonHanzi = 1u << 3,
   /// Headwords that begin more of the lines after them first, counted on a
   /// doubling scale (1, 2-3, 4-7, ...): in a dictionary ordered by headword
   /// those are its compounds, and a word that makes many is established.
-  kRankCompounds = 1u << 3,
+  kRankCompounds = 1u << 4,
   /// Entries of more senses first: a common word has many meanings.
-  kRankSenseCount = 1u << 4,
+  kRankSenseCount = 1u << 5,
   /// Shorter headwords first.
-  kRankHeadwordLength = 1u << 5,
-  kAllRankRules = (1u << 6) - 1,
+  kRankHeadwordLength = 1u << 6,
+  kAllRankRules = (1u << 7) - 1,
 };
 
 /// What the rules look at in one line. Senses that are a note alone
@@ -37,6 +41,7 @@ enum RankRule : unsigned {
 struct RankFacts {
   bool whole = false;       ///< a sense is the query
   uint32_t position = 0;    ///< index of the first sense holding the words
+  bool marked = false;      ///< that sense, or the note before it, names a register
   bool rare_hanzi = false;  ///< the headword has a character beyond level 1
   uint32_t compounds = 0;   ///< lines after it that begin with its headword
   uint32_t senses = 0;      ///< senses of the line

@@ -86,6 +86,8 @@ TEST(SenseSplitterTest, NotesThatOpenTheFirstSenseComeFirstAsASenseOfTheirOwn) {
       // A long gloss after the note, or none that begins with a letter.
       {"(idiom) too many to count; innumerable", "(idiom) too many to count; innumerable", 0},
       {"(of) 吃[chi1]", "(of) 吃[chi1]", 0},
+      // A note that only goes on with the gloss stays with it.
+      {"(to) really (be)", "(to) really (be)", 0},
   };
   ExpectSplits(cases);
 }

@@ -52,6 +52,10 @@ TEST(WordRankTest, EachRuleDecidesBetweenLinesTheOthersLeaveEqual) {
        a + " [a] /to eat/\n" + a + " [b] /z/\n" + a + b + " [a] /w/\n" + b + " [a] /v/\n"},
       {"sense count", kRankSenseCount, "eat", b + " [a] /to eat/food/(formal)/\n",
        a + " [a] /to eat/(formal)/\n"},
+      {"plain sense", kRankPlainSense, "you", b + " [a] /you/(informal)/\n",
+       a + " [a] /(classical)/you/\n"},
+      {"plain sense, a register opening it", kRankPlainSense, "you", b + " [a] /you/\n",
+       a + " [a] /(Tw) you/\n"},
       {"common hanzi", kRankCommonHanzi, "big", b + " [a] /big/\n", rare + " [a] /big/\n"},
       {"headword length", kRankHeadwordLength, "big", b + " [a] /big/\n", a + a + " [a] /big/\n"},
   };
