@@ -141,7 +141,15 @@ class DixDictionaries : public Dictionaries {
       }
     }
     std::string pinyin_failed;
-    make([this](dix_cursor* cursor) { return dix_pinyin_open(cursor, &pinyin_); }, pinyin_failed);
+    make(
+        [this](dix_cursor* cursor) {
+          const int code = dix_pinyin_open(cursor, &pinyin_);
+          // A read of the whole dictionary catches a headword out of order
+          // anywhere, which puts the Chinese lookups on the reader's table.
+          if (code != DIX_OK || !Serves(DIX_REVERSE)) return code;
+          return dix_check_dictionary(cursor, nullptr, nullptr, nullptr);
+        },
+        pinyin_failed);
     if (beside.joinable()) beside.join();
     for (const std::string* failed : {&keywords_failed, &pinyin_failed}) {
       if (!failed->empty()) Fail(Format(msg::kFilesRefused, *failed));

@@ -338,6 +338,9 @@ int dix_check_dictionary(dix_cursor* cursor, dix_warn_fn warn, void* context, in
     size_t got;
     if (int code = c.Read(0, bytes.data(), bytes.size(), got)) return code;
     for (const dix::reader::DictionaryWarning& w : dix::reader::DictionaryWarnings(bytes)) {
+      // Found anywhere, not only where the open looked: from now on the
+      // Chinese lookups take the table.
+      if (w.kind == DIX_WARN_ORDER) c.reader().MarkOutOfOrder();
       if (warnings != nullptr) *warnings |= w.kind;
       if (warn != nullptr) warn(context, w.kind, w.message.c_str());
     }

@@ -125,7 +125,10 @@ int dix_has_index(const dix_reader* reader, int kind);
  * the order proves broken there, that lookup and all after it use the
  * table, so DIX_HANZI_RANGES can turn into DIX_HANZI_TABLE, never back.
  * A dictionary with a line out of order only in ranges no lookup reads is
- * not caught: dix_check_dictionary reads it whole and says so.
+ * not caught so; dix_check_dictionary reads it whole and, when it finds
+ * the order broken, puts the reader on DIX_HANZI_TABLE: a program that
+ * keeps a reader open (a server) calls it once after the open to have
+ * every Chinese lookup complete.
  * Returns 0 for a NULL reader or one without a reverse index. */
 #define DIX_HANZI_RANGES 1
 #define DIX_HANZI_TABLE 2
@@ -275,7 +278,9 @@ int dix_header(dix_cursor* cursor, char* first, char* second, size_t size);
  * place met; `warn` may be NULL. Stores the warnings found, ORed, in
  * *warnings (may be NULL). These are warnings about the dictionary, not
  * faults of an index: lookups of the lines that begin with a character rely
- * on the order, and a line the builders left out is in no index.
+ * on the order (DIX_WARN_ORDER also puts the reader's Chinese lookups on
+ * the table of headwords, see dix_hanzi_path), and a line the builders
+ * left out is in no index.
  * Memory: the whole dictionary, for the time of the call.
  * Returns DIX_OK, DIX_EMISUSE, DIX_ENOMEM or DIX_EIO. */
 typedef void (*dix_warn_fn)(void* context, int warning, const char* message);

@@ -79,6 +79,11 @@ class Reader {
   /// See FindHeadwordOrder for what the open looks at.
   bool ordered() const { return ordered_.load(std::memory_order_relaxed); }
   void MarkUnordered() const { ordered_.store(false, std::memory_order_relaxed); }
+  /// The same, when a read of the whole dictionary found it out of order.
+  void MarkOutOfOrder() const {
+    MarkUnordered();
+    out_of_order_.store(true, std::memory_order_release);
+  }
   /// The table of the dictionary's headwords, made by the first call (it
   /// reads the whole dictionary) and kept until the reader closes; any
   /// thread may call this.

@@ -113,16 +113,10 @@ class HanziOrderTest : public ::testing::TestWithParam<OrderCase> {};
 TEST_P(HanziOrderTest, EveryWordFindsWhatAScanFinds) {
   const OrderCase& c = GetParam();
   const std::string dictionary = c.make().Text();
-  ScratchDir dir;
-  test::WriteFile(dir / "D.DIC", dictionary);
-  test::ProgramResult built = test::RunProgram(test::HanzixPath(), {"D.DIC", "D.IDX"}, dir.path());
-  ASSERT_EQ(built.status, 0) << built.output;
-
-  dix_reader* reader = nullptr;
-  ASSERT_EQ(dix_open((dir / "D.DIC").c_str(), nullptr, (dir / "D.IDX").c_str(), &reader), DIX_OK)
-      << dix_errmsg(reader);
-  dix_cursor* cursor = nullptr;
-  ASSERT_EQ(dix_cursor_open(reader, &cursor), DIX_OK);
+  test::ReverseSet set(dictionary);
+  ASSERT_TRUE(set.ok());
+  dix_reader* reader = set.reader();
+  dix_cursor* cursor = set.cursor();
   EXPECT_EQ(dix_hanzi_path(reader), c.path_at_open);
 
   const std::set<std::string> queries = test::HanziQueries(dictionary, {});
@@ -139,8 +133,6 @@ TEST_P(HanziOrderTest, EveryWordFindsWhatAScanFinds) {
     }
   }
   EXPECT_EQ(dix_hanzi_path(reader), c.path_after);
-  dix_cursor_close(cursor);
-  dix_close(reader);
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, HanziOrderTest, ::testing::ValuesIn(kOrderCases),
@@ -149,6 +141,35 @@ INSTANTIATE_TEST_SUITE_P(Orders, HanziOrderTest, ::testing::ValuesIn(kOrderCases
                            std::replace(name.begin(), name.end(), ' ', '_');
                            return name;
                          });
+
+// A line moved into another character's range of a large ordered
+// dictionary, where the open may not look: a read of the whole dictionary
+// finds it, and the lookups take the table from then on.
+TEST(HanziOrderCheckTest, AWholeDictionaryCheckPutsLookupsOnTheTable) {
+  test::DictionaryShape shape;
+  shape.entries = 8000;
+  shape.seed = 23;
+  shape.hanzi_pool = 60;
+  Lines lines = Split(test::GenerateDictionary(shape));
+  std::stable_sort(lines.body.begin(), lines.body.end(), ByHeadword);
+  // The second line of the first character, moved into the middle.
+  const std::string moved = lines.body[1];
+  lines.body.erase(lines.body.begin() + 1);
+  lines.body.insert(lines.body.begin() + static_cast<long>(lines.body.size() / 2), moved);
+  const std::string dictionary = lines.Text();
+  test::ReverseSet set(dictionary);
+  ASSERT_TRUE(set.ok());
+  dix_reader* reader = set.reader();
+  dix_cursor* cursor = set.cursor();
+  int warnings = 0;
+  ASSERT_EQ(dix_check_dictionary(cursor, nullptr, nullptr, &warnings), DIX_OK);
+  EXPECT_EQ(warnings & DIX_WARN_ORDER, DIX_WARN_ORDER);
+  EXPECT_EQ(dix_hanzi_path(reader), DIX_HANZI_TABLE);
+  const std::string head(test::HeadwordOf(moved));
+  for (const std::string& word : {head.substr(0, 2), head}) {
+    EXPECT_EQ(test::HanziLines(cursor, word, DIX_ALL), test::LinesWithHanzi(dictionary, word));
+  }
+}
 
 #ifdef DIX_LOOKIX_PATH
 

@@ -117,15 +117,11 @@ TEST(HanziRankTest, ALookupRanksItsGroupsTheSameInAnyOrder) {
 
   std::vector<std::vector<std::string>> rankings;
   for (const auto& body : {ordered, reversed}) {
-    test::ScratchDir dir;
     std::string text = "# one\n# two\n";
     for (const std::string& e : body) text += e;
-    test::WriteFile(dir / "D.DIC", text);
-    ASSERT_EQ(test::RunProgram(test::HanzixPath(), {"D.DIC", "D.IDX"}, dir.path()).status, 0);
-    dix_reader* reader = nullptr;
-    ASSERT_EQ(dix_open((dir / "D.DIC").c_str(), nullptr, (dir / "D.IDX").c_str(), &reader), DIX_OK);
-    dix_cursor* cursor = nullptr;
-    ASSERT_EQ(dix_cursor_open(reader, &cursor), DIX_OK);
+    test::ReverseSet set(text);
+    ASSERT_TRUE(set.ok());
+    dix_cursor* cursor = set.cursor();
     auto lines = test::HanziLines(cursor, xue, DIX_ALL | DIX_HANZI_RANKED);
     auto plain = test::HanziLines(cursor, xue, DIX_ALL);
     std::vector<std::string> heads;
@@ -137,8 +133,6 @@ TEST(HanziRankTest, ALookupRanksItsGroupsTheSameInAnyOrder) {
     std::sort(lines.begin(), lines.end());
     std::sort(plain.begin(), plain.end());
     EXPECT_EQ(lines, plain);
-    dix_cursor_close(cursor);
-    dix_close(reader);
   }
   const std::vector<std::string> want = {
       xue,
