@@ -17,6 +17,20 @@ inline constexpr int kWordKeys = kForwardLayout.keys;
 /// The word limit of a forward build when none is given: senses of more
 /// words are not indexed.
 inline constexpr int kDefaultWordLimit = 2;
+/// Whether a usage text names kDefaultWordLimit as "(default N)", for the
+/// static_asserts that keep the texts true to the constant.
+constexpr bool NamesDefaultWordLimit(std::string_view text) {
+  static_assert(kDefaultWordLimit >= 0 && kDefaultWordLimit <= 9);
+  constexpr std::string_view kOpen = "(default ";
+  for (size_t at = text.find(kOpen); at != std::string_view::npos; at = text.find(kOpen, at + 1)) {
+    const size_t digit = at + kOpen.size();
+    if (digit + 1 < text.size() && text[digit] == '0' + kDefaultWordLimit &&
+        text[digit + 1] == ')') {
+      return true;
+    }
+  }
+  return false;
+}
 /// The largest word limit a build takes (its argument is cut to 16 bits).
 inline constexpr int kLargestWordLimit = 32767;
 

@@ -23,6 +23,8 @@
 #include "reader/dixread.h"
 
 namespace dix::lookix {
+
+static_assert(NamesDefaultWordLimit(msg::kUsage));
 namespace {
 
 constexpr const char* kSkip = "-";

@@ -18,6 +18,8 @@
 #include "index_format/keywords.h"
 
 namespace dix {
+
+static_assert(NamesDefaultWordLimit(msg::kForwardUsage));
 int RunWordix(int argc, const char* const* argv, FileSystem& fs, BlockAllocator& allocator,
               Console& console) {
   return RunProgram(console, [&] {
