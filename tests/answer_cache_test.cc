@@ -39,11 +39,14 @@ TEST(AnswerCacheTest, StaysWithinItsBoundAndRefusesHugeAnswers) {
   std::vector<std::string> out;
   EXPECT_FALSE(cache.Get(0, "huge", out));
   const std::vector<std::string> line = {std::string(100, 'y')};
-  for (int i = 0; i < 1000; ++i) cache.Put(0, "w" + std::to_string(i), line);
+  // (The words are made by append: GCC 12 warns of a false overlap in
+  // "w" + std::to_string(i) at -O2, which -Werror makes an error.)
+  const auto word = [](int i) { return std::string("w").append(std::to_string(i)); };
+  for (int i = 0; i < 1000; ++i) cache.Put(0, word(i), line);
   int kept = 0;
   for (int i = 0; i < 1000; ++i) {
     out.clear();
-    if (cache.Get(0, "w" + std::to_string(i), out)) {
+    if (cache.Get(0, word(i), out)) {
       ++kept;
       EXPECT_EQ(out, line);
     }
