@@ -168,6 +168,11 @@ size_t LeadingNotes(std::string_view sense) {
 
 SplitResult SplitSenses(std::string_view senses) {
   SplitResult result;
+  // Most senses have neither alternatives nor notes: nothing to take apart.
+  if (senses.find_first_of(";(") == std::string_view::npos) {
+    result.senses.assign(senses);
+    return result;
+  }
   std::vector<std::string> out;
   size_t from = 0;
   for (;;) {
