@@ -6,8 +6,8 @@ namespace dix::lookixd {
 
 AnswerCache::AnswerCache(size_t most_bytes) : shard_bytes_(most_bytes / kShards) {}
 
-std::string AnswerCache::Key(size_t db, std::string_view word) {
-  std::string key(1, static_cast<char>('0' + db));
+std::string AnswerCache::Key(int what, size_t db, std::string_view word) {
+  std::string key = {static_cast<char>('0' + what), static_cast<char>('0' + db)};
   key += word;
   return key;
 }
@@ -16,8 +16,9 @@ AnswerCache::Shard& AnswerCache::ShardOf(const std::string& key) const {
   return shards_[std::hash<std::string>()(key) % kShards];
 }
 
-bool AnswerCache::Get(size_t db, std::string_view word, std::vector<std::string>& out) const {
-  const std::string key = Key(db, word);
+bool AnswerCache::Get(int what, size_t db, std::string_view word,
+                      std::vector<std::string>& out) const {
+  const std::string key = Key(what, db, word);
   Shard& shard = ShardOf(key);
   std::lock_guard<std::mutex> lock(shard.mutex);
   auto found = shard.answers.find(key);
@@ -26,11 +27,12 @@ bool AnswerCache::Get(size_t db, std::string_view word, std::vector<std::string>
   return true;
 }
 
-void AnswerCache::Put(size_t db, std::string_view word, const std::vector<std::string>& lines) {
+void AnswerCache::Put(int what, size_t db, std::string_view word,
+                      const std::vector<std::string>& lines) {
   size_t bytes = word.size() + 64;
   for (const std::string& line : lines) bytes += line.size() + sizeof line;
   if (bytes > kLargestAnswer || bytes > shard_bytes_) return;
-  std::string key = Key(db, word);
+  std::string key = Key(what, db, word);
   Shard& shard = ShardOf(key);
   std::lock_guard<std::mutex> lock(shard.mutex);
   if (shard.answers.count(key) != 0) return;

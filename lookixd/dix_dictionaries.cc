@@ -96,7 +96,8 @@ std::string_view HeaderText(std::string_view line) {
 
 class DixDictionaries : public Dictionaries {
  public:
-  DixDictionaries(dix_reader* reader, bool english, bool chinese) : reader_(reader) {
+  DixDictionaries(dix_reader* reader, bool english, bool chinese, size_t cache_bytes)
+      : reader_(reader), answers_(cache_bytes) {
     if (english) {
       databases_.push_back({kEnglish, "English to Chinese: the entries that hold the word"});
       kinds_.push_back(DIX_FORWARD);
@@ -249,28 +250,40 @@ class DixDictionaries : public Dictionaries {
   }
 
   void Define(size_t db, std::string_view word, std::vector<std::string>& out) const override {
-    if (answers_.Get(db, word, out)) return;
+    if (answers_.Get(AnswerCache::kDefinitions, db, word, out)) return;
     std::vector<std::string> lines;
     Cursor cursor(*this);
     if (Find(cursor.get(), db, Strategy::kExact, word, kPinyinToo)) {
       ForEachLine(cursor.get(), [&](std::string_view line) { lines.push_back(Presented(line)); });
     }
-    answers_.Put(db, word, lines);
+    answers_.Put(AnswerCache::kDefinitions, db, word, lines);
     out.insert(out.end(), std::make_move_iterator(lines.begin()),
                std::make_move_iterator(lines.end()));
   }
 
   void Match(size_t db, Strategy strategy, std::string_view word,
              std::vector<std::string>& out) const override {
-    if (kinds_[db] == DIX_FORWARD) return MatchEnglish(strategy, word, out);
-    Cursor cursor(*this);
-    if (!Find(cursor.get(), db, strategy, word, strategy == Strategy::kDefault)) return;
-    // A headword of several readings stands on several lines.
-    std::unordered_set<std::string> seen;
-    ForEachLine(cursor.get(), [&](std::string_view line) {
-      const std::string_view headword = LookupHeadword(line);
-      if (seen.emplace(headword).second) out.push_back(ToUtf8(headword));
-    });
+    // A single hanzi's substring matches read thousands of lines: the same
+    // question again costs none of them.
+    const int what = static_cast<int>(strategy) + 1;
+    if (answers_.Get(what, db, word, out)) return;
+    std::vector<std::string> found;
+    if (kinds_[db] == DIX_FORWARD) {
+      MatchEnglish(strategy, word, found);
+    } else {
+      Cursor cursor(*this);
+      if (Find(cursor.get(), db, strategy, word, strategy == Strategy::kDefault)) {
+        // A headword of several readings stands on several lines.
+        std::unordered_set<std::string> seen;
+        ForEachLine(cursor.get(), [&](std::string_view line) {
+          const std::string_view headword = LookupHeadword(line);
+          if (seen.emplace(headword).second) found.push_back(ToUtf8(headword));
+        });
+      }
+    }
+    answers_.Put(what, db, word, found);
+    out.insert(out.end(), std::make_move_iterator(found.begin()),
+               std::make_move_iterator(found.end()));
   }
 
   std::vector<std::string> Info(size_t db) const override {
@@ -447,8 +460,8 @@ class DixDictionaries : public Dictionaries {
   std::vector<std::string> header_;
   mutable std::mutex mutex_;
   mutable std::vector<dix_cursor*> cursors_;
-  /// 8 MiB of the definitions asked lately.
-  mutable AnswerCache answers_{8 << 20};
+  /// The answers given lately.
+  mutable AnswerCache answers_;
 };
 
 /// The sizes and times of change of the files at `paths` (empty names
@@ -482,7 +495,8 @@ class NoDictionaries : public Dictionaries {
 
 std::shared_ptr<const Dictionaries> OpenDictionaries(const std::string& dictionary,
                                                      const std::string& forward_index,
-                                                     const std::string& reverse_index) {
+                                                     const std::string& reverse_index,
+                                                     size_t cache_bytes) {
   if (forward_index.empty() && reverse_index.empty()) {
     const int fd = open(dictionary.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) Fail(Format(dix::msg::kCantOpenForReading, msg::kProgramName, dictionary));
@@ -523,8 +537,8 @@ std::shared_ptr<const Dictionaries> OpenDictionaries(const std::string& dictiona
     AppendFormat(identity, "%ld",
                  {static_cast<long>(std::chrono::system_clock::now().time_since_epoch().count())});
   }
-  auto dictionaries =
-      std::make_shared<DixDictionaries>(reader, !forward_index.empty(), !reverse_index.empty());
+  auto dictionaries = std::make_shared<DixDictionaries>(reader, !forward_index.empty(),
+                                                        !reverse_index.empty(), cache_bytes);
   dictionaries->ReadHeader();
   dictionaries->TakeFacts(std::move(identity));
   dictionaries->MakeTables();

@@ -4,6 +4,7 @@
 // with or holds them).
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -13,8 +14,10 @@ namespace dix::lookixd {
 
 /// Opens `dictionary` with the indexes that are not empty names; each is
 /// checked as it is opened. Throws Failure saying which file is at fault.
+/// The set keeps up to `cache_bytes` of the answers it gave lately.
 std::shared_ptr<const Dictionaries> OpenDictionaries(const std::string& dictionary,
                                                      const std::string& forward_index,
-                                                     const std::string& reverse_index);
+                                                     const std::string& reverse_index,
+                                                     size_t cache_bytes = 8 << 20);
 
 }  // namespace dix::lookixd

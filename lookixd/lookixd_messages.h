@@ -12,12 +12,12 @@ inline constexpr const char* kVersion = "1.0";
 // Command line.
 inline constexpr const char* kUsage =
     "Usage: LOOKIXD [--listen HOST:PORT] [--max-clients N] [--idle-timeout SECONDS]\n"
-    "               [--http HOST:PORT [--cors-origin ORIGIN]...]\n"
+    "               [--cache MIB] [--http HOST:PORT [--cors-origin ORIGIN]...]\n"
     "               [dictionary [forward-index [reverse-index]]]\n"
-    "Defaults: 127.0.0.1:2628, 1024 clients, 60 seconds, no HTTP, NUVRA.DIC, WORDIX.DIC,\n"
-    "HANZIX.DIC; \"-\" for an index leaves its database out. --http also serves the search\n"
-    "page and the JSON API; --cors-origin lets scripts of that origin (\"*\": any) read them.\n"
-    "-h, --help prints this help; --version the version.\n";
+    "Defaults: 127.0.0.1:2628, 1024 clients, 60 seconds, 8 MiB of recent answers kept, no\n"
+    "HTTP, NUVRA.DIC, WORDIX.DIC, HANZIX.DIC; \"-\" for an index leaves its database out.\n"
+    "--http also serves the search page and the JSON API; --cors-origin lets scripts of that\n"
+    "origin (\"*\": any) read them. -h, --help prints this help; --version the version.\n";
 inline constexpr const char* kUnknownOption = "LOOKIXD: Unknown option %s\n";
 inline constexpr const char* kMissingValue = "LOOKIXD: Option %s needs a value\n";
 inline constexpr const char* kBadListen = "LOOKIXD: %s needs HOST:PORT, not %s\n";

@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
       return;
     }
     ReloadableDictionaries dictionaries([&options] {
-      return OpenDictionaries(options.dictionary, options.forward_index, options.reverse_index);
+      return OpenDictionaries(options.dictionary, options.forward_index, options.reverse_index,
+                              static_cast<size_t>(options.cache_mib) << 20);
     });
     int limit = 0;
     bool raised = false;

@@ -61,7 +61,7 @@ Options ParseOptions(int argc, const char* const* argv) {
         value = name.substr(equals + 1);
         name.resize(equals);
       } else if (name == "--listen" || name == "--max-clients" || name == "--idle-timeout" ||
-                 name == "--http" || name == "--cors-origin") {
+                 name == "--cache" || name == "--http" || name == "--cors-origin") {
         if (i + 1 >= argc) Fail(Format(msg::kMissingValue, name));
         value = argv[++i];
       }
@@ -77,6 +77,8 @@ Options ParseOptions(int argc, const char* const* argv) {
         options.max_clients = ParseBounded("--max-clients", value, 1, 1000000);
       } else if (name == "--idle-timeout") {
         options.idle_timeout_seconds = ParseBounded("--idle-timeout", value, 1, 86400);
+      } else if (name == "--cache") {
+        options.cache_mib = ParseBounded("--cache", value, 0, 4096);
       } else {
         Fail(Format(msg::kUnknownOption, name));
       }

@@ -361,6 +361,7 @@ TEST_F(LookixdTest, RefusesToStartOnMissingOrDamagedFiles) {
        {"NUVRA.DIC", "HANZIX.DIC", "WORDIX.DIC"},
        "LOOKIXD: Index HANZIX.DIC is a reverse index, not a forward one\n"},
       {"bad option", {"--max-clients", "0"}, "LOOKIXD: --max-clients must be a number"},
+      {"bad cache", {"--cache", "-1"}, "LOOKIXD: --cache must be a number"},
       {"bad listen", {"--listen", "nowhere"}, "LOOKIXD: --listen needs HOST:PORT"},
       {"bad http", {"--http", "127.0.0.1"}, "LOOKIXD: --http needs HOST:PORT, not 127.0.0.1"},
       {"http port taken",

@@ -94,7 +94,9 @@ TEST(LookixdRealDataTest, APipeliningClientDoesNotHoldUpTheOthers) {
   std::string why;
   if (!MakeCcCedictSet(dir, why)) GTEST_SKIP() << why;
   ASSERT_FALSE(::testing::Test::HasFailure());
-  ServerProcess server(dir.path(), {});
+  // Without the cache of answers, so that each of the burst's commands
+  // costs its lookup.
+  ServerProcess server(dir.path(), {"--cache", "0"});
   ASSERT_TRUE(server.listening()) << server.first_line();
   // A probe on every worker (there are 16 at most), so that one shares
   // the pipelining client's; each asks, waits for its answer, and again.
