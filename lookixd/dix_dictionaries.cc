@@ -120,28 +120,33 @@ class DixDictionaries : public Dictionaries {
   /// once, each from its own read of the dictionary.
   void MakeTables() {
     // Each table made into its handle; a failure leaves its message.
-    const auto make = [this](auto open, std::string& failed) {
+    // A thread's exception must not escape it; the message is made after
+    // the join, where a failure to get memory for it ends the run cleanly.
+    const auto make = [this](auto open, std::string& failed, bool& no_memory) {
       try {
         Cursor cursor(*this);
         if (open(cursor.get()) != DIX_OK) failed = dix_cursor_errmsg(cursor.get());
-      } catch (const std::bad_alloc&) {
-        failed = dix_errstr(DIX_ENOMEM);
+      } catch (...) {
+        no_memory = true;
       }
     };
     const auto keyword_set = [this](dix_cursor* cursor) {
       return dix_keywords_open(cursor, DIX_DEFAULT_WORD_LIMIT, &keywords_);
     };
     std::string keywords_failed;
+    bool keywords_no_memory = false;
     std::thread beside;
     if (Serves(DIX_FORWARD)) {
       try {
-        beside = std::thread([&] { make(keyword_set, keywords_failed); });
+        beside = std::thread([&] { make(keyword_set, keywords_failed, keywords_no_memory); });
       } catch (const std::system_error&) {
-        // No thread to be had (a process limit): one after the other.
-        make(keyword_set, keywords_failed);
+        // No thread to be had (a process limit, or no room for its stack):
+        // one after the other.
+        make(keyword_set, keywords_failed, keywords_no_memory);
       }
     }
     std::string pinyin_failed;
+    bool pinyin_no_memory = false;
     make(
         [this](dix_cursor* cursor) {
           const int code = dix_pinyin_open(cursor, &pinyin_);
@@ -150,8 +155,11 @@ class DixDictionaries : public Dictionaries {
           if (code != DIX_OK || !Serves(DIX_REVERSE)) return code;
           return dix_check_dictionary(cursor, nullptr, nullptr, nullptr);
         },
-        pinyin_failed);
+        pinyin_failed, pinyin_no_memory);
     if (beside.joinable()) beside.join();
+    if (keywords_no_memory || pinyin_no_memory) {
+      Fail(Format(msg::kFilesRefused, dix_errstr(DIX_ENOMEM)));
+    }
     for (const std::string* failed : {&keywords_failed, &pinyin_failed}) {
       if (!failed->empty()) Fail(Format(msg::kFilesRefused, *failed));
     }
@@ -307,8 +315,12 @@ class DixDictionaries : public Dictionaries {
           owner_.cursors_.pop_back();
         }
       }
-      if (cursor_ == nullptr && dix_cursor_open(owner_.reader_, &cursor_) != DIX_OK) {
-        throw std::bad_alloc();
+      if (cursor_ == nullptr) {
+        // Room for its return now: the destructor must not need memory.
+        std::lock_guard<std::mutex> lock(owner_.mutex_);
+        owner_.cursors_.reserve(owner_.opened_ + 1);
+        if (dix_cursor_open(owner_.reader_, &cursor_) != DIX_OK) throw std::bad_alloc();
+        ++owner_.opened_;
       }
     }
     ~Cursor() {
@@ -460,6 +472,8 @@ class DixDictionaries : public Dictionaries {
   std::vector<std::string> header_;
   mutable std::mutex mutex_;
   mutable std::vector<dix_cursor*> cursors_;
+  /// Every cursor opened, so many as cursors_ can take back.
+  mutable size_t opened_ = 0;
   /// The answers given lately.
   mutable AnswerCache answers_;
 };
@@ -517,19 +531,21 @@ std::shared_ptr<const Dictionaries> OpenDictionaries(const std::string& dictiona
   // dictionary). What the reader opened is what was checked unless the
   // files changed in between, which the identity below tells.
   std::optional<std::string> fault;
-  std::thread check([&] {
+  bool check_no_memory = false;
+  const auto run_check = [&] {
     try {
       fault = CheckSet(dictionary, forward_index, reverse_index);
-    } catch (const std::bad_alloc&) {
-      fault = dictionary + ": " + std::string(dix_errstr(DIX_ENOMEM));
+    } catch (...) {
+      check_no_memory = true;
     }
-  });
-  struct Join {
-    std::thread& thread;
-    ~Join() {
-      if (thread.joinable()) thread.join();
-    }
-  } join{check};
+  };
+  std::jthread check;
+  try {
+    check = std::jthread(run_check);
+  } catch (const std::system_error&) {
+    // No room for another thread's stack: the check runs first, alone.
+    run_check();
+  }
   std::string identity = FilesIdentity({&dictionary, &forward_index, &reverse_index});
   // Files replaced while they were opened: which of them the reader holds
   // is not known, so this set is told from every other.
@@ -542,7 +558,8 @@ std::shared_ptr<const Dictionaries> OpenDictionaries(const std::string& dictiona
   dictionaries->ReadHeader();
   dictionaries->TakeFacts(std::move(identity));
   dictionaries->MakeTables();
-  check.join();
+  if (check.joinable()) check.join();
+  if (check_no_memory) Fail(Format(msg::kFilesRefused, dictionary + ": " + dix_errstr(DIX_ENOMEM)));
   if (fault) Fail(Format(msg::kFilesRefused, *fault));
   return dictionaries;
 }

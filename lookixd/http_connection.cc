@@ -88,9 +88,21 @@ void HttpConnection::OnFirstBytes(const ErrorCode& error, size_t count) {
 
 void HttpConnection::ReadRest() {
   stream_.expires_after(environment_.request_timeout);
-  http::async_read(
-      stream_, buffer_, *parser_,
-      [self = shared_from_this()](const ErrorCode& error, size_t) { self->OnRead(error); });
+  http::async_read(stream_, buffer_, *parser_,
+                   [self = shared_from_this()](const ErrorCode& error, size_t) {
+                     try {
+                       self->OnRead(error);
+                     } catch (const std::bad_alloc&) {
+                       self->RefuseForMemory();
+                     }
+                   });
+}
+
+void HttpConnection::RefuseForMemory() {
+  ErrorCode error;
+  stream_.socket().non_blocking(true, error);
+  stream_.socket().write_some(asio::buffer(kHttpNoMemory), error);
+  Close();
 }
 
 void HttpConnection::OnRead(const ErrorCode& error) {

@@ -39,6 +39,12 @@ struct HttpEnvironment {
   std::chrono::seconds request_timeout{10};
 };
 
+/// The whole answer to a request that no memory could be had for; made
+/// before it is needed, as then nothing more can be.
+inline constexpr std::string_view kHttpNoMemory =
+    "HTTP/1.1 503 Service Unavailable\r\nRetry-After: 1\r\nConnection: close\r\n"
+    "Content-Length: 0\r\n\r\n";
+
 class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
  public:
   /// REQUIRES: `socket` belongs to `worker`'s context; called on its thread.
@@ -64,6 +70,8 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   /// Answers `status` with `message` and closes: the request could not be
   /// read, so nothing after it can be.
   void Refuse(int status, std::string_view message);
+  /// Sends kHttpNoMemory if the socket takes it at once, and closes.
+  void RefuseForMemory();
   void Send(WebResponse answer, bool head, bool keep_alive);
   void OnWritten(const ErrorCode& error);
   /// Closes after the answer sent, reading what the client still sends

@@ -50,6 +50,9 @@ inline constexpr const char* kQueryFailed = "LOOKIXD: query failed: %s\n";
 /// ones left out in the interval: their count and the interval's seconds.
 inline constexpr const char* kMoreLikeThis = "LOOKIXD: ... %s more like this in %ld s\n";
 inline constexpr const char* kNoMemoryForAnswer = "not enough memory for the answer";
+inline constexpr const char* kNoMemoryForClient = "not enough memory for a new client";
+/// Logged whole when even the memory for a log line is lacking.
+inline constexpr const char* kNoMemoryLine = "LOOKIXD: a connection failed: not enough memory\n";
 inline constexpr const char* kOutputFull =
     "LOOKIXD: closed a connection from %s: its client did not read its answers\n";
 

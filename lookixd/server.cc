@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -9,6 +10,7 @@
 
 #include "common/failure.h"
 #include "common/format.h"
+#include "common/messages.h"
 #include "lookixd/asio.h"
 #include "lookixd/connection.h"
 #include "lookixd/counted.h"
@@ -35,6 +37,18 @@ std::string EndpointText(const asio::ip::tcp::endpoint& endpoint) {
   const std::string port = std::to_string(endpoint.port());
   return endpoint.address().is_v6() ? "[" + address + "]:" + port : address + ":" + port;
 }
+
+/// A client on its way to its worker, counted until its connection counts
+/// it (or it is turned away).
+struct Arrival {
+  std::atomic<int>& in_transit;
+  bool done = false;
+  void Done() {
+    if (!done) --in_transit;
+    done = true;
+  }
+  ~Arrival() { Done(); }
+};
 
 unsigned WorkerCount() {
   const unsigned cores = std::thread::hardware_concurrency();
@@ -72,34 +86,32 @@ class Server::Impl {
     }
   }
 
+  /// A start that failed after the workers ran (no port, say) ends them.
+  ~Impl() {
+    for (auto& worker : workers_) {
+      if (!worker->thread.joinable()) continue;
+      worker->guard.reset();
+      worker->context.stop();
+      worker->thread.join();
+    }
+  }
+
   int Run() {
-    // Both sockets first: a server that cannot have one says nothing of
-    // the other as if it served.
+    // The threads first: a server that says it listens can answer. Both
+    // sockets next: a server that cannot have one says nothing of the
+    // other as if it served.
+    StartWorkers();
     const std::string dict = Listen(acceptor_, options_.host, options_.port);
     const std::string web =
         options_.http ? Listen(http_acceptor_, options_.http_host, options_.http_port) : "";
     std::printf(msg::kListening, dict.c_str());
     if (options_.http) std::printf(msg::kHttpListening, web.c_str());
     std::fflush(stdout);
-    for (auto& worker : workers_) {
-      worker->thread = std::thread([&context = worker->context] {
-        // A handler that fails (out of memory, say) costs its connection,
-        // not the worker and the clients it serves.
-        while (true) {
-          try {
-            context.run();
-            return;
-          } catch (const std::exception& error) {
-            LogLimited(Format(msg::kHandlerFailed, error.what()));
-          }
-        }
-      });
-    }
     WaitForSignal();
     FlushLogLater();
     Accept(acceptor_, retry_timer_, false);
     if (options_.http) Accept(http_acceptor_, http_retry_timer_, true);
-    control_.run();
+    RunHandlers(control_);
     for (auto& worker : workers_) worker->thread.join();
     FlushLimitedLog(true);
     Log(msg::kStopped);
@@ -107,6 +119,46 @@ class Server::Impl {
   }
 
  private:
+  /// Runs `context` until it stops. A handler that fails (out of memory,
+  /// say) costs its connection, not the thread and the clients it serves.
+  static void RunHandlers(asio::io_context& context) noexcept {
+    while (true) {
+      try {
+        context.run();
+        return;
+      } catch (const std::exception& error) {
+        LogFailure(error.what());
+      } catch (...) {
+        LogFailure("?");
+      }
+    }
+  }
+
+  /// Logs a failed handler; without memory for the line, its plain text.
+  static void LogFailure(const char* what) noexcept {
+    try {
+      LogLimited(Format(msg::kHandlerFailed, what));
+    } catch (...) {
+      Log(msg::kNoMemoryLine);
+    }
+  }
+
+  /// One thread per worker, as many as can be had: a thread whose stack
+  /// finds no room leaves its worker out, and none at all ends the start.
+  void StartWorkers() {
+    size_t started = 0;
+    for (; started < workers_.size(); ++started) {
+      Worker& worker = *workers_[started];
+      try {
+        worker.thread = std::thread([&context = worker.context] { RunHandlers(context); });
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
+    if (started == 0) Fail(dix::msg::kNotEnoughMemory);
+    workers_.resize(started);
+  }
+
   /// Writes the counts of lines the log left out, once an interval, so
   /// that a burst's count does not wait for its next line.
   void FlushLogLater() {
@@ -187,14 +239,21 @@ class Server::Impl {
     asio::post(worker.context,
                [this, &worker,
                 socket = std::make_shared<asio::ip::tcp::socket>(std::move(socket))]() mutable {
-                 auto connection = std::make_shared<HttpConnection>(worker, std::move(*socket));
-                 --in_transit_;
+                 Arrival arrival{in_transit_};
+                 std::shared_ptr<HttpConnection> connection;
+                 try {
+                   connection = std::make_shared<HttpConnection>(worker, std::move(*socket));
+                 } catch (const std::bad_alloc&) {
+                   LogFailure(msg::kNoMemoryForClient);
+                   return Refuse(std::move(*socket), kHttpNoMemory);
+                 }
+                 arrival.Done();
                  connection->Start();
                });
   }
 
   void Admit(Worker& worker, asio::ip::tcp::socket socket) {
-    if (!HasRoom(socket)) return Refuse(std::move(socket), std::string(msg::kUnavailable) + "\r\n");
+    if (!HasRoom(socket)) return Refuse(std::move(socket), msg::kUnavailable, "\r\n");
     const std::string message_id = std::to_string(getpid()) + "." +
                                    std::to_string(++connection_number_) + "." +
                                    std::to_string(std::time(nullptr)) + "@" + environment_.host;
@@ -202,18 +261,26 @@ class Server::Impl {
     asio::post(worker.context,
                [this, &worker, message_id,
                 socket = std::make_shared<asio::ip::tcp::socket>(std::move(socket))]() mutable {
-                 auto connection =
-                     std::make_shared<Connection>(worker, std::move(*socket), message_id);
-                 --in_transit_;
+                 Arrival arrival{in_transit_};
+                 std::shared_ptr<Connection> connection;
+                 try {
+                   connection =
+                       std::make_shared<Connection>(worker, std::move(*socket), message_id);
+                 } catch (const std::bad_alloc&) {
+                   LogFailure(msg::kNoMemoryForClient);
+                   return Refuse(std::move(*socket), msg::kUnavailable, "\r\n");
+                 }
+                 arrival.Done();
                  connection->Start();
                });
   }
 
   /// Sends `answer` if the socket takes it at once, and closes.
-  void Refuse(asio::ip::tcp::socket socket, const std::string& answer) {
+  void Refuse(asio::ip::tcp::socket socket, std::string_view answer, std::string_view end = "") {
     ErrorCode error;
     socket.non_blocking(true, error);
-    socket.write_some(asio::buffer(answer), error);
+    const std::array<asio::const_buffer, 2> parts{asio::buffer(answer), asio::buffer(end)};
+    socket.write_some(parts, error);
     socket.shutdown(asio::socket_base::shutdown_both, error);
     socket.close(error);
   }

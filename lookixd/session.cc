@@ -171,16 +171,20 @@ void Session::Answer(std::string_view line) {
     Status(msg::kUnknownCommandLine);
     return;
   }
+  // A failed answer leaves no part of itself: the client reads one status.
+  const size_t answer_start = output_.size();
   try {
     Dispatch(parsed.words);
   } catch (const QueryError& error) {
+    output_.resize(answer_start);
     LogLimited(Format(msg::kQueryFailed, error.what()));
     Status(msg::kQueryError);
   } catch (const std::bad_alloc&) {
     // One client's answer that memory could not hold ends that answer, not
     // the server.
+    output_.resize(answer_start);
     LogLimited(Format(msg::kQueryFailed, msg::kNoMemoryForAnswer));
-    Status(msg::kQueryError);
+    Status(msg::kUnavailable);
   }
 }
 

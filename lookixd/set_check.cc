@@ -1,6 +1,7 @@
 #include "lookixd/set_check.h"
 
 #include <new>
+#include <system_error>
 #include <thread>
 
 #include "common/file_system.h"
@@ -72,9 +73,23 @@ std::optional<std::string> CheckSet(const std::string& dictionary_path,
     return fault;
   };
   std::optional<std::string> forward_fault;
-  std::thread forward([&] { forward_fault = check(forward_index, kForwardLayout); });
+  bool forward_no_memory = false;
+  const auto check_forward = [&] {
+    try {
+      forward_fault = check(forward_index, kForwardLayout);
+    } catch (...) {
+      forward_no_memory = true;  // even for the message: told after the join
+    }
+  };
+  std::jthread forward;
+  try {
+    forward = std::jthread(check_forward);
+  } catch (const std::system_error&) {
+    check_forward();  // no room for another thread: one after the other
+  }
   const std::optional<std::string> reverse_fault = check(reverse_index, kReverseLayout);
-  forward.join();
+  if (forward.joinable()) forward.join();
+  if (forward_no_memory) throw std::bad_alloc();
   return forward_fault ? forward_fault : reverse_fault;
 }
 
