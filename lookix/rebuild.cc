@@ -48,9 +48,10 @@ Rebuilt RebuildIndex(const IndexLayout& values, const std::string& dictionary, i
       BuildForwardIndex(settings, fs, heap, quiet);
     }
   } catch (const Failure& failure) {
+    // A build short of memory says nothing of the index: the check itself
+    // cannot be done.
+    if (failure.message() == msg::kNotEnoughMemory) throw std::bad_alloc();
     return {std::nullopt, FaultText(failure.message())};
-  } catch (const std::bad_alloc&) {
-    return {std::nullopt, FaultText(msg::kNotEnoughMemory)};
   }
   const std::string* index = fs.Get(kIndexName);
   if (index == nullptr) return {std::nullopt, FaultText(msg::kWritingError)};

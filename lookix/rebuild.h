@@ -15,7 +15,8 @@ struct Rebuilt {
 };
 
 /// Runs the builder of `values` (WORDIX with `word_limit`, or HANZIX) on
-/// `dictionary` in memory and returns the index it writes.
+/// `dictionary` in memory and returns the index it writes. A build that
+/// runs out of memory throws std::bad_alloc: that is no fault of the index.
 Rebuilt RebuildIndex(const IndexLayout& values, const std::string& dictionary, int word_limit);
 
 }  // namespace dix::lookix

@@ -1,5 +1,8 @@
 #include "lookixd/connection.h"
 
+#include <array>
+#include <new>
+
 #include "common/format.h"
 #include "lookixd/log.h"
 #include "lookixd/lookixd_messages.h"
@@ -131,8 +134,18 @@ void Connection::OnReadable(const ErrorCode& wait_error) {
   } else if (error) {
     return Close();
   } else if (!lingering_) {
-    session_.Receive(std::string_view(worker_.read_buffer, count));
-    return Pump(/*turn_used=*/true);
+    try {
+      session_.Receive(std::string_view(worker_.read_buffer, count));
+      return Pump(/*turn_used=*/true);
+    } catch (const std::bad_alloc&) {
+      // No memory even to keep the lines or their answers: the client is
+      // told, as a client is that comes when no room is left.
+      socket_.write_some(
+          std::array<asio::const_buffer, 2>{asio::buffer(std::string_view(msg::kUnavailable)),
+                                            asio::buffer("\r\n", 2)},
+          error);
+      return Close();
+    }
   }
   WaitToDiscard();
 }

@@ -1,0 +1,217 @@
+// LOOKIXD under address-space limits, from one under which it cannot start
+// to one under which everything succeeds. At each limit it either serves
+// the answers it gives without a limit (a query that finds no memory gets
+// 420 or 503, and the server goes on), or it exits with status 1 and its
+// not-enough-memory message: never a signal, never an abort, never a wrong
+// answer. The start-up check, the table builds, the workers and a reload
+// all meet the limit somewhere in the sweep.
+#ifdef DIX_LOOKIXD_PATH
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "reader/text_conversion.h"
+#include "tests/dictionary_generator.h"
+#include "tests/lookixd_test_support.h"
+#include "tests/test_support.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define DIX_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DIX_UNDER_ASAN 1
+#endif
+#endif
+
+namespace dix::test {
+namespace {
+
+using std::chrono::seconds;
+
+constexpr const char* kUnavailable = "420 Server temporarily unavailable\r\n";
+
+/// What a limited server answers: the DICT answers, in order, then the
+/// HTTP response's status line and body.
+struct Answers {
+  std::vector<std::string> dict;
+  std::string http;
+};
+
+/// The status line and body of an HTTP response (its head has a date).
+std::string StatusAndBody(const std::string& response) {
+  const size_t line_end = response.find("\r\n");
+  const size_t head_end = response.find("\r\n\r\n");
+  if (line_end == std::string::npos || head_end == std::string::npos) return response;
+  return response.substr(0, line_end + 2) + response.substr(head_end + 4);
+}
+
+/// Whether the last line of `log` is one the server ends a start with when
+/// it has too little memory: the programs' own, or the reader's after the
+/// file it was reading.
+bool EndsForWantOfMemory(const std::string& log) {
+  const size_t start = log.rfind('\n', log.size() >= 2 ? log.size() - 2 : 0);
+  const std::string last = log.substr(start == std::string::npos ? 0 : start + 1);
+  const auto ends_with = [&](const std::string& tail) {
+    return last.size() >= tail.size() &&
+           last.compare(last.size() - tail.size(), tail.size(), tail) == 0;
+  };
+  return last == "Not enough memory!\n" ||
+         (last.rfind("LOOKIXD: ", 0) == 0 &&
+          (ends_with(": out of memory\n") || ends_with(": Not enough memory!\n")));
+}
+
+class LookixdMemoryLimitTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    DictionaryShape shape;
+    shape.entries = 20000;
+    shape.seed = 2628;
+    text_ = new std::string(GenerateDictionary(shape));
+  }
+  static void TearDownTestSuite() {
+    delete text_;
+    text_ = nullptr;
+  }
+
+  void SetUp() override {
+#ifdef DIX_UNDER_ASAN
+    GTEST_SKIP() << "AddressSanitizer reserves far more address space than any useful limit";
+#endif
+    WriteFile(dir_ / "NUVRA.DIC", *text_);
+    for (const auto& [builder, index] :
+         {std::pair{WordixPath(), "WORDIX.DIC"}, std::pair{HanzixPath(), "HANZIX.DIC"}}) {
+      ProgramResult run = RunProgram(builder, {"NUVRA.DIC", index}, dir_.path());
+      ASSERT_EQ(run.status, 0) << run.output;
+    }
+    // The queries: a headword and an English word of an entry line, and the
+    // start of that word for the near-spelling and prefix tables.
+    const size_t line = text_->find("\n", text_->find("\n") + 1) + 1;
+    const std::string entry = text_->substr(line, text_->find('\n', line) - line);
+    const std::string headword = reader::Gb2312ToUtf8(entry.substr(0, entry.find(' ')));
+    const size_t sense = entry.find('/') + 1;
+    std::string word = entry.substr(sense, entry.find_first_of(" /", sense) - sense);
+    queries_ = {"DEFINE zh-en " + headword + "\r\n", "DEFINE en-zh " + word + "\r\n",
+                "MATCH en-zh . " + word + "x\r\n", "MATCH zh-en prefix " + headword + "\r\n",
+                "MATCH * . " + word.substr(0, word.size() - 1) + "\r\n"};
+    http_query_ = "GET /api/v1/en?q=" + word + "&limit=3 HTTP/1.1\r\nHost: t\r\n\r\n";
+  }
+
+  /// LOOKIXD on the scratch files under `limit` bytes of address space (0:
+  /// none), with the HTTP side too.
+  std::unique_ptr<ServerProcess> Start(rlim_t limit) {
+    return std::make_unique<ServerProcess>(
+        dir_.path(), std::vector<std::string>{"--http", "127.0.0.1:0"}, [limit] {
+          if (limit == 0) return;
+          struct rlimit rl = {limit, limit};
+          if (::setrlimit(RLIMIT_AS, &rl) != 0) ::_exit(125);
+        });
+  }
+
+  Answers Ask(const ServerProcess& server) {
+    Answers answers;
+    DictClient client(server.port());
+    EXPECT_TRUE(client.connected());
+    const std::string banner = client.ReadLine();
+    if (banner == kUnavailable) {
+      answers.dict.assign(queries_.size(), banner);
+    } else {
+      EXPECT_EQ(banner.substr(0, 4), "220 ") << banner;
+      for (const std::string& query : queries_) {
+        client.Send(query);
+        answers.dict.push_back(client.ReadAnswer());
+      }
+    }
+    DictClient web(server.http_port());
+    EXPECT_TRUE(web.connected());
+    web.Send(http_query_);
+    answers.http = StatusAndBody(web.ReadHttpResponse());
+    return answers;
+  }
+
+  /// Each answer the reference's or, for want of memory, 420 or 503.
+  void ExpectRightOrUnavailable(const Answers& got, const Answers& reference,
+                                const std::string& context) {
+    ASSERT_EQ(got.dict.size(), reference.dict.size()) << context;
+    for (size_t i = 0; i < got.dict.size(); ++i) {
+      if (got.dict[i] != kUnavailable) {
+        EXPECT_EQ(got.dict[i], reference.dict[i]) << context << ", " << queries_[i];
+      }
+    }
+    if (got.http.rfind("HTTP/1.1 503 ", 0) != 0) {
+      EXPECT_EQ(got.http, reference.http) << context;
+    }
+  }
+
+  static std::string* text_;
+  ScratchDir dir_;
+  std::vector<std::string> queries_;
+  std::string http_query_;
+};
+
+std::string* LookixdMemoryLimitTest::text_ = nullptr;
+
+TEST_F(LookixdMemoryLimitTest, ServesRightOrExitsCleanlyUnderEveryLimit) {
+  Answers reference;
+  {
+    auto server = Start(0);
+    ASSERT_TRUE(server->listening()) << server->first_line();
+    reference = Ask(*server);
+    for (const std::string& answer : reference.dict) ASSERT_NE(answer.substr(0, 4), "420 ");
+    ASSERT_EQ(reference.dict[0].substr(0, 4), "150 ") << reference.dict[0];
+    ASSERT_EQ(reference.dict[1].substr(0, 4), "150 ") << reference.dict[1];
+    ASSERT_EQ(reference.http.rfind("HTTP/1.1 200 ", 0), 0u) << reference.http;
+  }
+  bool some_refused = false;
+  bool last_served_all = false;
+  constexpr rlim_t kMiB = 1 << 20;
+  for (rlim_t limit = 8 * kMiB; limit <= 168 * kMiB; limit += 8 * kMiB) {
+    const std::string context = "under " + std::to_string(limit / kMiB) + " MiB";
+    ::unlink((dir_ / "lookixd.log").c_str());  // each run's log alone
+    auto server = Start(limit);
+    if (!server->listening()) {
+      const int status = server->Wait(seconds(10));
+      const std::string log = server->log();
+      last_served_all = false;
+      // Below the C library's own size the loader gives up: not a run yet.
+      if (status == 127 && log.find("error while loading shared libraries") != std::string::npos) {
+        continue;
+      }
+      EXPECT_EQ(status, 1) << context << ": " << log;
+      EXPECT_TRUE(EndsForWantOfMemory(log)) << context << ": " << log;
+      some_refused = true;
+      continue;
+    }
+    Answers before = Ask(*server);
+    ExpectRightOrUnavailable(before, reference, context);
+    // A reload that finds no memory keeps the set it had.
+    server->Signal(SIGHUP);
+    EXPECT_TRUE(server->WaitForLog("LOOKIXD: reload", seconds(10))) << context;
+    Answers after = Ask(*server);
+    ExpectRightOrUnavailable(after, reference, context + ", after a reload");
+    server->Signal(SIGTERM);
+    EXPECT_EQ(server->Wait(seconds(30)), 0) << context << ": " << server->log();
+    const std::string log = server->log();
+    EXPECT_EQ(log.find("terminate called"), std::string::npos) << context << ": " << log;
+    if (log.find("reload failed") != std::string::npos) {
+      EXPECT_NE(log.find("reload failed, still serving the old files: "), std::string::npos) << log;
+    }
+    last_served_all = before.dict == reference.dict && after.dict == reference.dict &&
+                      before.http == reference.http && after.http == reference.http &&
+                      log.find("reload failed") == std::string::npos;
+  }
+  // The sweep spans both ends: a start refused, and at the top no failure.
+  EXPECT_TRUE(some_refused);
+  EXPECT_TRUE(last_served_all);
+}
+
+}  // namespace
+}  // namespace dix::test
+
+#endif  // DIX_LOOKIXD_PATH
