@@ -34,7 +34,7 @@ static int look_up(dix_cursor* cursor, const char* word) {
   } else {
     code = dix_to_gb2312(word, strlen(word), query, sizeof query, &length);
     if (code != DIX_OK) return fail(word, dix_errstr(code));
-    code = dix_find_hanzi(cursor, query, length, DIX_ALL);
+    code = dix_find_hanzi(cursor, query, length, DIX_ALL | DIX_HANZI_RANKED);
   }
   if (code != DIX_OK) return fail(word, dix_cursor_errmsg(cursor));
 
