@@ -171,7 +171,13 @@ TEST_F(LookixdMemoryLimitTest, ServesRightOrExitsCleanlyUnderEveryLimit) {
   bool some_refused = false;
   bool last_served_all = false;
   constexpr rlim_t kMiB = 1 << 20;
-  for (rlim_t limit = 8 * kMiB; limit <= 168 * kMiB; limit += 8 * kMiB) {
+  // Each thread's heap reserves address space of its own, so where the
+  // sweep turns to success depends on the threads that run: the last limit
+  // leaves room for them all.
+  std::vector<rlim_t> limits;
+  for (rlim_t limit = 8 * kMiB; limit <= 168 * kMiB; limit += 8 * kMiB) limits.push_back(limit);
+  limits.push_back(2048 * kMiB);
+  for (rlim_t limit : limits) {
     const std::string context = "under " + std::to_string(limit / kMiB) + " MiB";
     ::unlink((dir_ / "lookixd.log").c_str());  // each run's log alone
     auto server = Start(limit);
@@ -206,7 +212,7 @@ TEST_F(LookixdMemoryLimitTest, ServesRightOrExitsCleanlyUnderEveryLimit) {
                       before.http == reference.http && after.http == reference.http &&
                       log.find("reload failed") == std::string::npos;
   }
-  // The sweep spans both ends: a start refused, and at the top no failure.
+  // The sweep spans both ends: a start refused, and at the last no failure.
   EXPECT_TRUE(some_refused);
   EXPECT_TRUE(last_served_all);
 }
