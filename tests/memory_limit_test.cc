@@ -12,14 +12,7 @@
 #include "tests/dictionary_generator.h"
 #include "tests/spill_test_support.h"
 #include "tests/test_support.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define DIX_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define DIX_UNDER_ASAN 1
-#endif
-#endif
+#include "tests/under_asan.h"
 
 namespace dix::test {
 namespace {
