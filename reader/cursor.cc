@@ -74,6 +74,12 @@ std::string_view Cursor::Bytes(uint32_t offset, uint32_t n, uint32_t ahead) {
   return {window_.data() + (offset - window_start_), n};
 }
 
+std::string_view Cursor::Held(uint32_t offset, uint32_t most) {
+  if (Bytes(offset, 1).empty()) return {};
+  return {window_.data() + (offset - window_start_),
+          std::min(most, window_start_ + window_size_ - offset)};
+}
+
 uint32_t Cursor::LineEnd(uint32_t offset) {
   read_failed_ = false;
   for (uint32_t at = offset;;) {

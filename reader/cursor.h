@@ -46,7 +46,11 @@ class Cursor {
   /// through the window, which a read fills with `ahead` bytes or n if more.
   /// REQUIRES: n <= kWindowBytes.
   std::string_view Bytes(uint32_t offset, uint32_t n, uint32_t ahead = kNearBytes);
-  /// Whether the last Bytes call failed to read.
+  /// The bytes from `offset` on that the window holds, at most `most`,
+  /// after a read like Bytes' when it holds none: a look further on that
+  /// costs no read of its own.
+  std::string_view Held(uint32_t offset, uint32_t most);
+  /// Whether the last Bytes or Held call failed to read.
   bool read_failed() const { return read_failed_; }
 
   /// Where the line that holds `offset` starts (reading backwards).

@@ -94,15 +94,21 @@ bool Holds(std::string_view sense, std::span<const std::string_view> words) {
   });
 }
 
-uint32_t Compounds(std::string_view text, std::string_view headword) {
+uint32_t Compounds(std::string_view text, std::string_view headword, bool& cut) {
   uint32_t count = 0;
   size_t at = text.find('\n');
+  cut = at == std::string_view::npos;
   while (at != std::string_view::npos && count < kMostCompounds) {
     const std::string_view next = text.substr(at + 1);
     const size_t end = next.find('\n');
-    // A line cut off by the end of `text` is not counted.
-    if (end == std::string_view::npos) break;
-    if (next.substr(0, headword.size()) != headword) break;
+    // Another headword ends them, even one cut off by the end of `text`;
+    // a line of the headword cut off is not counted.
+    if (next.size() >= headword.size() && !next.starts_with(headword)) break;
+    if (end == std::string_view::npos) {
+      cut = true;
+      break;
+    }
+    if (!next.starts_with(headword)) break;
     const uint32_t length = LookupHeadwordLength(next);
     if (length > headword.size()) {
       ++count;
@@ -139,7 +145,7 @@ RankFacts RankFactsOf(std::string_view text, std::span<const std::string_view> r
   facts.headword = length;
   // Symbols and ASCII are no common hanzi either.
   facts.rare_hanzi = !AllFirstLevel(headword);
-  facts.compounds = Compounds(text, headword);
+  facts.compounds = Compounds(text, headword, facts.cut);
 
   facts.position = kMostPosition;
   const size_t at = line.find(']', 1);

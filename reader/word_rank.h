@@ -46,6 +46,8 @@ struct RankFacts {
   uint32_t compounds = 0;   ///< lines after it that begin with its headword
   uint32_t senses = 0;      ///< senses of the line
   uint32_t headword = 0;    ///< headword bytes
+  /// `text` ended before the compounds were told: a longer text may count more.
+  bool cut = false;
 };
 
 /// Most lines after a line that kRankCompounds counts.

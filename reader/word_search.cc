@@ -80,8 +80,7 @@ int WordSearch::Find(std::string_view query, int word_limit, int flags) {
     if (int code = c_.CheckItem(*index, walk, list, offset, line)) return code;
     // A later piece of a long line counts for the line it is part of.
     if (!results.empty() && results.back().offset == line) continue;
-    // Read with the lines after it, which the ranking looks at.
-    std::string_view read = c_.Bytes(offset, piece, kCompoundBytes);
+    std::string_view read = c_.Bytes(offset, piece);
     if (c_.read_failed()) return c_.ReadFailure();
     if (size_t lf = read.find('\n'); lf != std::string_view::npos) read = read.substr(0, lf + 1);
     if (!IsHandledRead(read, kForwardLayout) || !IsForwardEntry(static_cast<uint8_t>(read[0]))) {
@@ -96,12 +95,18 @@ int WordSearch::Find(std::string_view query, int word_limit, int flags) {
                          [&](const Keyword& keyword) { return keyword.word == word; });
     });
     if (!all) continue;
-    // The line and those after it, for the ranking (a read of its own only
-    // when the window ends within them, or for a later piece of a line).
+    // The line and those after it, for the ranking: what the window holds
+    // decides for most lines, which begin no line after them; a read of
+    // its own only when the window ends while they still might.
     const size_t kept = read.size();
-    const std::string_view text = c_.Bytes(line, kCompoundBytes);
+    std::string_view text = c_.Held(line, kCompoundBytes);
     if (c_.read_failed()) return c_.ReadFailure();
-    const RankFacts facts = RankFactsOf(text, runs, std::span(words, count));
+    RankFacts facts = RankFactsOf(text, runs, std::span(words, count));
+    if (facts.cut && text.size() < kCompoundBytes) {
+      text = c_.Bytes(line, kCompoundBytes);
+      if (c_.read_failed()) return c_.ReadFailure();
+      facts = RankFactsOf(text, runs, std::span(words, count));
+    }
     results.push_back({line, RankKey(facts, kAllRankRules), facts.whole ? 1 : 0});
     if (line == offset) c_.Keep(results.back(), text.substr(0, kept));
   }

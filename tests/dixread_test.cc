@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "reader/word_rank.h"
 #include "tests/independent_scan.h"
 #include "tests/test_support.h"
 
@@ -179,6 +181,38 @@ TEST_F(DixreadTest, RankedWordsPutAWholeSenseFirstThenEarlySensesThenShortHeadwo
   for (size_t i = 0; i < lines.size(); ++i) {
     EXPECT_EQ(dictionary_.substr(found.lines[i].first, lines[i].size()), lines[i]) << i;
     EXPECT_EQ(found.lines[i].second, i < 4 ? 1 : 0) << i;
+  }
+}
+
+TEST_F(DixreadTest, RankedWordsCountCompoundsThatLieBeyondTheLastRead) {
+  // Lines of one whole sense each, told apart by their compounds alone;
+  // long senses put the compounds of many of them across the end of a read.
+  std::string dict;
+  for (int i = 0; i < 60; ++i) {
+    const std::string head = std::string("\xB0") + static_cast<char>(0xA1 + i);
+    dict += head + " [a] /water/" + std::string(200 + i * 53 % 900, 'z') + "/\n";
+    for (int j = 0; j < i % 8; ++j) {
+      dict += head + "\xB1" + static_cast<char>(0xA1 + j) + " [a] /" +
+              std::string(150 + (i * 37 + j * 101) % 700, 'y') + "/\n";
+    }
+  }
+  Build(dict);
+  Library lib(Path("NUVRA.DIC"), Path("WORDIX.DIC"), "");
+  Found found = lib.Words("water", 2, DIX_RANKED);
+  ASSERT_EQ(found.code, DIX_OK) << found.message;
+  ASSERT_EQ(found.lines.size(), 60u);
+  // The order the facts of each whole line and the bytes after it give.
+  const std::vector<std::string_view> words = {"water"};
+  std::vector<std::pair<uint64_t, uint32_t>> want;
+  for (const auto& [offset, group] : found.lines) {
+    const std::string_view text =
+        std::string_view(dictionary_).substr(offset, reader::kCompoundBytes);
+    want.push_back(
+        {reader::RankKey(reader::RankFactsOf(text, words, words), reader::kAllRankRules), offset});
+  }
+  std::sort(want.begin(), want.end());
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(found.lines[i].first, want[i].second) << i;
   }
 }
 

@@ -75,17 +75,22 @@ TEST(WordRankTest, CompoundsAreTheLongerHeadwordsThatFollowWhole) {
   struct Count {
     std::string text;
     uint32_t compounds;
+    bool cut;  // a longer text might count more
   };
   const Count counts[] = {
-      {a + " [a] /x/\n" + a + b + " [a] /y/\n" + a + a + " [a] /z/\n", 2},
+      {a + " [a] /x/\n" + a + b + " [a] /y/\n" + a + a + " [a] /z/\n", 2, true},
       // Another reading of the same headword between them.
-      {a + " [a] /x/\n" + a + " [b] /y/\n" + a + b + " [a] /z/\n", 1},
+      {a + " [a] /x/\n" + a + " [b] /y/\n" + a + b + " [a] /z/\n", 1, true},
       // Another headword ends them; a line cut off is not counted.
-      {a + " [a] /x/\n" + b + " [a] /y/\n" + a + b + " [a] /z/\n", 0},
-      {a + " [a] /x/\n" + a + b + " [a] /y", 0},
+      {a + " [a] /x/\n" + b + " [a] /y/\n" + a + b + " [a] /z/\n", 0, false},
+      {a + " [a] /x/\n" + a + b + " [a] /y", 0, true},
+      {a + " [a] /x/", 0, true},
+      {a + " [a] /x/\n" + a + b + " [a] /y/\n" + b + " [a] /z", 1, false},
   };
   for (const Count& c : counts) {
-    EXPECT_EQ(Facts(c.text, "x").compounds, c.compounds) << c.text;
+    const RankFacts facts = Facts(c.text, "x");
+    EXPECT_EQ(facts.compounds, c.compounds) << c.text;
+    EXPECT_EQ(facts.cut, c.cut) << c.text;
   }
 }
 
