@@ -124,7 +124,8 @@ uint32_t Compounds(std::string_view text, std::string_view headword, bool& cut) 
 /// ("(literary)", "(old) god of the land", "(Internet slang)").
 bool NamesRegister(std::string_view text) {
   static constexpr std::string_view kRegisters[] = {
-      "archaic", "classical", "dialect", "formal", "internet", "literary", "old", "slang", "tw",
+      "archaic",  "classical", "dialect",  "formal", "internet",
+      "literary", "old",       "phonetic", "slang",  "tw",
   };
   if (text.empty() || text.front() != '(') return false;
   const std::string_view word = LetterRuns(text).Next();

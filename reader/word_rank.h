@@ -21,7 +21,8 @@ enum RankRule : unsigned {
   kRankSensePosition = 1u << 1,
   /// Senses of the common language before those marked as of a register
   /// of their own: "(classical)", "(literary)", "(archaic)", "(old)",
-  /// "(dialect)", "(Tw)", "(slang)", "(Internet slang)", "(formal)".
+  /// "(dialect)", "(Tw)", "(slang)", "(Internet slang)", "(formal)", and
+  /// those of a character used for its sound only, "(phonetic)".
   kRankPlainSense = 1u << 2,
   /// Headwords of GB2312's level-1 hanzi (the common ones) only first.
   kRankCommonHanzi = 1u << 3,

@@ -56,6 +56,8 @@ TEST(WordRankTest, EachRuleDecidesBetweenLinesTheOthersLeaveEqual) {
        a + " [a] /(classical)/you/\n"},
       {"plain sense, a register opening it", kRankPlainSense, "you", b + " [a] /you/\n",
        a + " [a] /(Tw) you/\n"},
+      {"plain sense, a sound only", kRankPlainSense, "this", b + " [a] /this/\n",
+       a + " [a] /(phonetic)/this/\n"},
       {"common hanzi", kRankCommonHanzi, "big", b + " [a] /big/\n", rare + " [a] /big/\n"},
       {"headword length", kRankHeadwordLength, "big", b + " [a] /big/\n", a + a + " [a] /big/\n"},
   };
