@@ -21,20 +21,11 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from lookixd_process import Lookixd, wait_until  # noqa: E402
+from lookixd_process import Lookixd, check, checks_status, wait_until  # noqa: E402
 
 HAPROXY = shutil.which("haproxy") or "/usr/sbin/haproxy"
 CLIENTS = 8
 PHASE_SECONDS = 2.0
-
-failures = []
-
-
-def check(condition, what):
-    print(("ok   " if condition else "FAIL ") + what)
-    if not condition:
-        failures.append(what)
-
 
 def free_port():
     with socket.socket() as s:
@@ -187,10 +178,7 @@ def main():
         for replica in replicas:
             replica.stop(signal.SIGKILL)
         shutil.rmtree(scratch, ignore_errors=True)
-    if failures:
-        print("%d check(s) failed" % len(failures))
-        return 1
-    return 0
+    return checks_status()
 
 
 if __name__ == "__main__":

@@ -69,3 +69,21 @@ def wait_until(predicate, limit=5.0, step=0.01):
         if time.monotonic() >= deadline:
             return None
         time.sleep(step)
+
+
+# The checks a test script makes, each printed as it is made.
+failures = []
+
+
+def check(condition, what):
+    print(("ok   " if condition else "FAIL ") + what)
+    if not condition:
+        failures.append(what)
+
+
+def checks_status():
+    """The script's exit status: 1 when a check failed, with their count."""
+    if failures:
+        print("%d check(s) failed" % len(failures))
+        return 1
+    return 0

@@ -13,16 +13,7 @@ import sys
 import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from lookixd_process import Lookixd  # noqa: E402
-
-failures = []
-
-
-def check(condition, what):
-    print(("ok   " if condition else "FAIL ") + what)
-    if not condition:
-        failures.append(what)
-
+from lookixd_process import Lookixd, check, checks_status  # noqa: E402
 
 def node_ref(ref):
     return ref.lstrip("#/").split("/")
@@ -129,10 +120,7 @@ def main():
                     faults = schema_faults(document, bad_media["application/json"]["schema"],
                                            json.loads(bad_body))
                     check(not faults, "%s: the 400 body fits its schema %s" % (path, faults))
-    if failures:
-        print("%d check(s) failed" % len(failures))
-        return 1
-    return 0
+    return checks_status()
 
 
 if __name__ == "__main__":

@@ -14,7 +14,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from lookixd_process import Lookixd, wait_until  # noqa: E402
+from lookixd_process import Lookixd, check, checks_status, wait_until  # noqa: E402
 
 SKIP = 77
 CHROMIUM = shutil.which("chromium") or "/usr/bin/chromium"
@@ -31,15 +31,6 @@ except ImportError:
 if not (os.access(CHROMIUM, os.X_OK) and os.access(DRIVER, os.X_OK)):
     print("SKIPPED: chromium and chromium-driver are not installed")
     sys.exit(SKIP)
-
-failures = []
-
-
-def check(condition, what):
-    print(("ok   " if condition else "FAIL ") + what)
-    if not condition:
-        failures.append(what)
-
 
 def browser(profile, javascript=True, width=1000, height=900):
     options = webdriver.ChromeOptions()
@@ -172,10 +163,7 @@ def main():
         shutil.rmtree(scratch, ignore_errors=True)
     print("last keystroke to first results (ms): " +
           ", ".join("%s %s" % (q, ms) for q, ms in timings.items()))
-    if failures:
-        print("%d check(s) failed" % len(failures))
-        return 1
-    return 0
+    return checks_status()
 
 
 if __name__ == "__main__":
