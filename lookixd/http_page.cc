@@ -1,5 +1,7 @@
 #include "lookixd/http_page.h"
 
+#include <initializer_list>
+
 #include "common/format.h"
 #include "lookixd/http_assets.h"
 #include "reader/tone_marks.h"
@@ -40,9 +42,36 @@ void AppendEntry(std::string& out, const Entry& entry) {
   out += "</ol></li>\n";
 }
 
-void Replace(std::string& text, std::string_view marker, std::string_view by) {
-  const size_t at = text.find(marker);
-  if (at != std::string::npos) text.replace(at, marker.size(), by);
+struct Marker {
+  std::string_view name;  // "{{name}}" in the template
+  std::string_view value;
+};
+
+/// `page` with each marker of `markers` replaced, in one pass: what a value
+/// holds (a query "{{results}}", a headword) is never taken for a marker.
+std::string Fill(std::string_view page, std::initializer_list<Marker> markers) {
+  std::string out;
+  out.reserve(page.size());
+  size_t at = 0;
+  for (size_t open; (open = page.find("{{", at)) != std::string_view::npos;) {
+    const size_t close = page.find("}}", open + 2);
+    if (close == std::string_view::npos) break;
+    const std::string_view name = page.substr(open + 2, close - open - 2);
+    const Marker* marker = nullptr;
+    for (const Marker& m : markers) {
+      if (m.name == name) marker = &m;
+    }
+    if (marker == nullptr) {
+      // Not a marker: kept, and the search goes on past its first brace.
+      out.append(page.substr(at, open + 1 - at));
+      at = open + 1;
+      continue;
+    }
+    out.append(page.substr(at, open - at)).append(marker->value);
+    at = close + 2;
+  }
+  out.append(page.substr(at));
+  return out;
 }
 
 }  // namespace
@@ -81,13 +110,10 @@ std::string RenderProblem(std::string_view message) {
 }
 
 std::string RenderPage(std::string_view query, std::string_view results) {
-  std::string page(kPageHtml);
   const std::string title =
       query.empty() ? std::string(kTitle) : std::string(query) + " \u2014 " + std::string(kTitle);
-  Replace(page, "{{title}}", HtmlEscape(title));
-  Replace(page, "{{query}}", HtmlEscape(query));
-  Replace(page, "{{results}}", results);
-  return page;
+  return Fill(kPageHtml,
+              {{"title", HtmlEscape(title)}, {"query", HtmlEscape(query)}, {"results", results}});
 }
 
 std::string HtmlEscape(std::string_view text) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "lookixd/dix_dictionaries.h"
+#include "lookixd/http_page.h"
 #include "lookixd/reload.h"
 #include "tests/test_support.h"
 
@@ -330,6 +331,24 @@ TEST_F(HttpRoutesTest, PageRendersResultsWithoutScriptAndEscapesTheQuery) {
   EXPECT_EQ(too_long.status, 400);
   EXPECT_NE(too_long.body.find("role=\"alert\""), std::string::npos);
   EXPECT_NE(too_long.body.find("longer than 256 bytes"), std::string::npos);
+}
+
+TEST_F(HttpRoutesTest, QueryThatSpellsAMarkerStaysWhereItWasPut) {
+  // The page's markers are filled in one pass: a query or result that reads
+  // like a marker is text, and each marker gets its own value.
+  for (const std::string marker : {"{{results}}", "{{query}}", "{{title}}"}) {
+    const std::string html = Get("/?q=" + QueryEncode(marker)).body;
+    EXPECT_NE(html.find("<title>" + marker + " \u2014 Chinese\u2013English dictionary</title>"),
+              std::string::npos)
+        << html;
+    EXPECT_NE(html.find("value=\"" + marker + "\""), std::string::npos) << html;
+    EXPECT_NE(html.find("aria-label=\"Results\"><p class=\"status\" tabindex=\"-1\">No entries "
+                        "for <q>" +
+                        marker + "</q>.</p>\n</section>"),
+              std::string::npos)
+        << html;
+    EXPECT_EQ(html.find("class=\"status\""), html.rfind("class=\"status\"")) << html;
+  }
 }
 
 }  // namespace
