@@ -65,8 +65,9 @@ class Dictionaries {
   /// pinyin finds the lines of that reading. Throws QueryError.
   virtual void Define(size_t db, std::string_view word, std::vector<std::string>& out) const = 0;
   /// Appends to `out` the words of database `db` that match `word` by
-  /// `strategy`, each once, in UTF-8. REQUIRES: Answers(db, strategy).
-  /// Throws QueryError.
+  /// `strategy`, each once, in UTF-8; in zh-en, exact and prefix take a
+  /// word that is no hanzi but pinyin by its reading, as Define does.
+  /// REQUIRES: Answers(db, strategy). Throws QueryError.
   virtual void Match(size_t db, Strategy strategy, std::string_view word,
                      std::vector<std::string>& out) const = 0;
   /// The lines SHOW INFO gives for database `db`.

@@ -280,7 +280,11 @@ class DixDictionaries : public Dictionaries {
       MatchEnglish(strategy, word, found);
     } else {
       Cursor cursor(*this);
-      if (Find(cursor.get(), db, strategy, word, strategy == Strategy::kDefault)) {
+      // Pinyin is completed as it is defined: clients ask exact and
+      // prefix of whatever was typed ("dian nao").
+      const bool pinyin_too = strategy == Strategy::kDefault || strategy == Strategy::kExact ||
+                              strategy == Strategy::kPrefix;
+      if (Find(cursor.get(), db, strategy, word, pinyin_too)) {
         // A headword of several readings stands on several lines.
         std::unordered_set<std::string> seen;
         ForEachLine(cursor.get(), [&](std::string_view line) {
@@ -379,7 +383,8 @@ class DixDictionaries : public Dictionaries {
   /// Starts the lookup of `word` by `strategy`; false when the word cannot
   /// be in the database (nothing an index can be asked for). In zh-en,
   /// kPinyin looks the word up by its reading, and so does any other
-  /// strategy when `pinyin_too` and the word is no hanzi.
+  /// strategy when `pinyin_too` and the word is no hanzi: the readings
+  /// equal to it, and for kPrefix then those that begin with it.
   bool Find(dix_cursor* cursor, size_t db, Strategy strategy, std::string_view word,
             bool pinyin_too) const {
     int code = DIX_EQUERY;
@@ -399,7 +404,8 @@ class DixDictionaries : public Dictionaries {
     }
     if (code == DIX_EQUERY && kinds_[db] == DIX_REVERSE &&
         (strategy == Strategy::kPinyin || pinyin_too)) {
-      code = dix_find_pinyin(cursor, pinyin_, word.data(), word.size(), DIX_EQUAL);
+      const int groups = strategy == Strategy::kPrefix ? DIX_EQUAL | DIX_PREFIX : DIX_EQUAL;
+      code = dix_find_pinyin(cursor, pinyin_, word.data(), word.size(), groups);
     }
     if (code == DIX_EQUERY) return false;
     if (code != DIX_OK) throw QueryError(dix_cursor_errmsg(cursor));

@@ -647,6 +647,10 @@ TEST_F(LookixdTest, TheDictClient) {
       {{"-d", "zh-en", "mā ma"}, {"1 definition found", "妈妈 [mā ma] mom; mother; mum"}},
       {{"-d", "zh-en", "xie4xie5"}, {"1 definition found", "谢谢 [xiè xie] thanks; thank you"}},
       {{"-m", "-s", "pinyin", "zhongwen"}, {"zh-en:", "中文"}},
+      // Completion as GoldenDict asks it: pinyin as typed.
+      {{"-m", "-s", "prefix", "dian nao"}, {"zh-en:", "电脑"}},
+      {{"-m", "-s", "prefix", "dian"}, {"zh-en:", "电话", "电脑"}},
+      {{"-m", "-s", "exact", "ma ma"}, {"zh-en:", "妈妈"}},
       {{"-m", "-s", "lev", "techer"}, {"en-zh:", "teacher"}},
       {{"-m", "-s", "prefix", "mo"}, {"en-zh:", "mother", "motherland", "mountain", "monday"}},
   };
