@@ -58,6 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool raw = (flags & 8) != 0;
   const bool utf8 = (flags & 16) != 0;
   const bool word_limit_given = (flags & 32) != 0;
+  const dix::lookix::Terminal terminal{utf8, (flags & 64) != 0};
 
   // The options first, then "--": a query that starts with a dash is still
   // the query.
@@ -87,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   dix::Console out(-1);
   dix::Console err(-1);
   const int status =
-      dix::lookix::RunLookix(static_cast<int>(argv.size()), argv.data(), fs, utf8, out, err);
+      dix::lookix::RunLookix(static_cast<int>(argv.size()), argv.data(), fs, terminal, out, err);
   const std::string& printed = out.captured();
   Require(status >= 0 && status <= 2, "an exit status other than 0, 1 or 2", err.captured());
   // A fault found by check is reported on standard output; every other

@@ -18,6 +18,7 @@
 #include "reader/pinyin_table.h"
 #include "reader/reader.h"
 #include "reader/text_conversion.h"
+#include "reader/tone_marks.h"
 
 namespace dix::lookix {
 namespace {
@@ -93,7 +94,7 @@ int Report(const std::string& query, const FindOptions& options, reader::Cursor&
   std::string converted;
   for (auto& [offset, text] : found) {
     if (options.json) {
-      out.Print("%s", JsonLine(offset, text));
+      out.Print("%s", JsonLine(offset, text, options.marks));
       continue;
     }
     if (writer) {
@@ -101,6 +102,7 @@ int Report(const std::string& query, const FindOptions& options, reader::Cursor&
       writer->Append(text, converted);
       text.swap(converted);
     }
+    if (options.marks) text = reader::BracketedToneMarks(text);
     if (text.empty() || text.back() != '\n') text.push_back('\n');
     out.Print("%s", text);
   }

@@ -19,6 +19,7 @@ struct FindOptions {
   bool raw = false;                    ///< GB2312 in and out
   bool json = false;                   ///< one JSON object per line, in UTF-8
   bool utf8 = false;                   ///< the terminal's character set is UTF-8
+  bool marks = false;                  ///< readings in tone marks (UTF-8 output only)
 };
 
 /// Prints the lines that hold the words of `query`, a whole sense first,

@@ -23,6 +23,10 @@ inline constexpr const char* kUsage =
     "Defaults: NUVRA.DIC, WORDIX.DIC, HANZIX.DIC; in check, \"-\" skips an index.\n"
     "Options: --raw          GB2312 in and out: the query and the dictionary's bytes\n"
     "         --json         JSON Lines: one JSON object per line found (UTF-8)\n"
+    "         --tones marks|numbers\n"
+    "                        readings as di\xC3\xA0n n\xC7\x8Eo or as dian4 nao3 (the "
+    "dictionary's);\n"
+    "                        marks when the output is a terminal, numbers otherwise\n"
     "         --limit N      print at most N lines\n"
     "         --words N      word limit the forward index was built with (default 2)\n"
     "         --exact, --prefix, --contains\n"
@@ -38,6 +42,10 @@ inline constexpr const char* kMissingValue = "LOOKIX: Option %s needs a value\n"
 inline constexpr const char* kBadWordLimit =
     "LOOKIX: The word limit must be a number from 1 to 32767, not %s\n";
 inline constexpr const char* kWrongArgumentCount = "LOOKIX: Wrong number of arguments for %s\n";
+inline constexpr const char* kBadTones = "LOOKIX: --tones takes marks or numbers, not %s\n";
+inline constexpr const char* kMarksNeedUtf8 =
+    "LOOKIX: Tone marks are UTF-8, and the lines are printed as the dictionary's GB2312 bytes "
+    "(--raw, or a locale whose character set is not UTF-8): use --tones numbers or --json\n";
 inline constexpr const char* kBadLimit =
     "LOOKIX: The limit must be a number from 1 to 999999999, not %s\n";
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@ struct CommandLine {
   std::vector<std::string> args;  // the command and its positional arguments
   bool raw = false;
   bool json = false;
+  std::optional<bool> marks;  // --tones marks or numbers; none given: the terminal's
   bool help = false;
   bool version = false;
   int word_limit = kDefaultWordLimit;
@@ -52,6 +54,11 @@ int ParseWordLimit(const std::string& text) {
   int value = std::stoi(text);
   if (value < 1 || value > kLargestWordLimit) UsageError(Format(msg::kBadWordLimit, text));
   return value;
+}
+
+bool ParseTones(const std::string& text) {
+  if (text != "marks" && text != "numbers") UsageError(Format(msg::kBadTones, text));
+  return text == "marks";
 }
 
 long ParseLimit(const std::string& text) {
@@ -86,6 +93,11 @@ CommandLine Parse(int argc, const char* const* argv) {
       line.limit = ParseLimit(argv[++i]);
     } else if (arg.rfind("--limit=", 0) == 0) {
       line.limit = ParseLimit(arg.substr(8));
+    } else if (arg == "--tones") {
+      if (i + 1 == argc) UsageError(Format(msg::kMissingValue, arg));
+      line.marks = ParseTones(argv[++i]);
+    } else if (arg.rfind("--tones=", 0) == 0) {
+      line.marks = ParseTones(arg.substr(8));
     } else if (arg == "--help" || arg == "-h") {
       line.help = true;
     } else if (arg == "--version") {
@@ -115,8 +127,9 @@ void RequireArgs(const CommandLine& line, size_t least, size_t most) {
 
 class Lookix {
  public:
-  Lookix(const CommandLine& line, FileSystem& fs, bool utf8_terminal, Console& out, Console& err)
-      : line_(line), fs_(fs), utf8_terminal_(utf8_terminal), out_(out), err_(err) {}
+  Lookix(const CommandLine& line, FileSystem& fs, const Terminal& terminal, Console& out,
+         Console& err)
+      : line_(line), fs_(fs), terminal_(terminal), out_(out), err_(err) {}
 
   FindOptions Options(const IndexLayout& layout) const {
     FindOptions options;
@@ -127,7 +140,12 @@ class Lookix {
     options.limit = line_.limit;
     options.raw = line_.raw;
     options.json = line_.json;
-    options.utf8 = utf8_terminal_;
+    options.utf8 = terminal_.utf8;
+    // Marks are UTF-8: not in the dictionary's bytes. Scripts that read a
+    // pipe get the readings as the dictionary writes them.
+    const bool utf8_out = line_.json || (terminal_.utf8 && !line_.raw);
+    if (line_.marks && *line_.marks && !utf8_out) UsageError(msg::kMarksNeedUtf8);
+    options.marks = line_.marks ? *line_.marks : utf8_out && !line_.json && terminal_.tty;
     return options;
   }
 
@@ -208,15 +226,15 @@ class Lookix {
  private:
   const CommandLine& line_;
   FileSystem& fs_;
-  bool utf8_terminal_;
+  const Terminal& terminal_;
   Console& out_;
   Console& err_;
 };
 
 }  // namespace
 
-int RunLookix(int argc, const char* const* argv, FileSystem& fs, bool utf8_terminal, Console& out,
-              Console& err) {
+int RunLookix(int argc, const char* const* argv, FileSystem& fs, const Terminal& terminal,
+              Console& out, Console& err) {
   int status;
   try {
     const CommandLine line = Parse(argc, argv);
@@ -228,7 +246,7 @@ int RunLookix(int argc, const char* const* argv, FileSystem& fs, bool utf8_termi
       status = kStatusOk;
     } else {
       if (line.args.empty()) UsageError("");
-      Lookix lookix(line, fs, utf8_terminal, out, err);
+      Lookix lookix(line, fs, terminal, out, err);
       const std::string& command = line.args[0];
       if (command == "word") {
         status = lookix.Word();

@@ -3,7 +3,7 @@
 //   LOOKIX hanzi CHAR [dictionary [index]]
 //   LOOKIX check [dictionary [forward-index [reverse-index]]]
 //   LOOKIX dump INDEX
-// with the options --raw and --words N anywhere on the line.
+// with the options anywhere on the line.
 #pragma once
 
 #include "common/console.h"
@@ -11,12 +11,21 @@
 
 namespace dix::lookix {
 
-/// Runs LOOKIX with `argv[0..argc)`. `utf8_terminal` says the locale's
-/// character set is UTF-8: queries are then read as UTF-8 and lines printed
-/// in it (unless --raw). Results go to `out`, messages to `err`. Returns
-/// the exit status: 0 found / index OK, 1 not found / fault found, 2 usage
-/// or I/O error.
-int RunLookix(int argc, const char* const* argv, FileSystem& fs, bool utf8_terminal, Console& out,
-              Console& err);
+/// What LOOKIX knows of where its results are read.
+struct Terminal {
+  /// Queries are read as UTF-8 and lines printed in it (unless --raw): the
+  /// locale's character set is UTF-8, or it is the C locale's ASCII, which
+  /// cannot show the dictionary's GB2312 either.
+  bool utf8 = false;
+  /// Standard output is a terminal, where a person reads the lines:
+  /// readings come in tone marks unless --tones numbers.
+  bool tty = false;
+};
+
+/// Runs LOOKIX with `argv[0..argc)` for `terminal`. Results go to `out`,
+/// messages to `err`. Returns the exit status: 0 found / index OK, 1 not
+/// found / fault found, 2 usage or I/O error.
+int RunLookix(int argc, const char* const* argv, FileSystem& fs, const Terminal& terminal,
+              Console& out, Console& err);
 
 }  // namespace dix::lookix

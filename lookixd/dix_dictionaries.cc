@@ -59,19 +59,6 @@ bool ToGb2312(std::string_view text, std::string& out) {
   return true;
 }
 
-/// `sense` (UTF-8) with the pinyin of its cross-references ("CL:只[zhi1]")
-/// in tone marks.
-std::string MarkedReferences(std::string sense) {
-  for (size_t open = sense.find('['); open != std::string::npos; open = sense.find('[', open)) {
-    const size_t close = sense.find(']', open);
-    if (close == std::string::npos) break;
-    const std::string marked = reader::ToneMarks(sense.substr(open + 1, close - open - 1));
-    sense.replace(open + 1, close - open - 1, marked);
-    open += marked.size() + 2;
-  }
-  return sense;
-}
-
 /// A dictionary line as a definition shows it, in UTF-8: the headword, its
 /// reading in tone marks between brackets, then its senses apart by "; ".
 /// A line that is not of that form is shown as it stands.
@@ -82,7 +69,7 @@ std::string Presented(std::string_view line) {
   if (!fields.reading.empty()) out += " [" + reader::ToneMarks(ToUtf8(fields.reading)) + "]";
   for (size_t i = 0; i < fields.senses.size(); ++i) {
     out += i == 0 ? " " : "; ";
-    out += MarkedReferences(ToUtf8(fields.senses[i]));
+    out += reader::BracketedToneMarks(ToUtf8(fields.senses[i]));
   }
   return out;
 }

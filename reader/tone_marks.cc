@@ -94,4 +94,20 @@ std::string ToneMarks(std::string_view reading) {
   return out;
 }
 
+std::string BracketedToneMarks(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 4);
+  size_t at = 0;
+  for (size_t open = text.find('['); open != std::string_view::npos; open = text.find('[', at)) {
+    const size_t close = text.find(']', open);
+    if (close == std::string_view::npos) break;
+    out.append(text.substr(at, open + 1 - at));
+    out += ToneMarks(text.substr(open + 1, close - open - 1));
+    out.push_back(']');
+    at = close + 1;
+  }
+  out.append(text.substr(at));
+  return out;
+}
+
 }  // namespace dix::reader

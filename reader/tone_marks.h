@@ -13,4 +13,11 @@ namespace dix::reader {
 /// and anything that is no syllable stay as they are.
 std::string ToneMarks(std::string_view reading);
 
+/// `text` (UTF-8: a dictionary line, or one of its senses) with what
+/// stands between each pair of square brackets in tone marks, as ToneMarks
+/// gives it: the line's reading ("[dian4 nao3]") and the cross-references
+/// of its senses ("CL:台[tai2]"). The rest, and a "[" never closed, stay
+/// as they are.
+std::string BracketedToneMarks(std::string_view text);
+
 }  // namespace dix::reader

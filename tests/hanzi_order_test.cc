@@ -182,7 +182,7 @@ TEST(HanziOrderLookixTest, WarnsOnceWithACommandThatOrdersTheDictionary) {
   lookix_test::Build(dir, test::HanzixPath(), {"my dict.dic", "A.IDX"});
   const std::string word = Ordered().body[600].substr(0, 2);
   lookix_test::Outcome before =
-      lookix_test::RunLookixProgram(dir, {"hanzi", word, "my dict.dic", "A.IDX"}, "C");
+      lookix_test::RunLookixProgram(dir, {"hanzi", word, "my dict.dic", "A.IDX", "--raw"});
   ASSERT_EQ(before.status, 0) << before.err;
   EXPECT_EQ(test::Count(before.err, "WARNING"), 1) << before.err;
   const std::string marker = "puts one in order:\n  ";
@@ -198,7 +198,7 @@ TEST(HanziOrderLookixTest, WarnsOnceWithACommandThatOrdersTheDictionary) {
   EXPECT_EQ(reordered, want.Text());
   lookix_test::Build(dir, test::HanzixPath(), {"ORDERED.DIC", "B.IDX"});
   lookix_test::Outcome after =
-      lookix_test::RunLookixProgram(dir, {"hanzi", word, "ORDERED.DIC", "B.IDX"}, "C");
+      lookix_test::RunLookixProgram(dir, {"hanzi", word, "ORDERED.DIC", "B.IDX", "--raw"});
   ASSERT_EQ(after.status, 0) << after.err;
   EXPECT_EQ(after.err, "");
   // The same lines; each group in its dictionary's order.

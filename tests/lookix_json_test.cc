@@ -28,6 +28,17 @@ TEST(JsonLineTest, PartsOfALineBecomeFieldsInUtf8) {
   for (const Case& c : cases) EXPECT_EQ(JsonLine(7, c.line), c.json + "\n") << c.line;
 }
 
+TEST(JsonLineTest, MarksGoToTheReadingAndTheReferences) {
+  // 狗 [gou3] /dog/CL:只[zhi1]/
+  const std::string line = "\xB9\xB7 [gou3] /dog/CL:\xD6\xBB[zhi1]/\n";
+  EXPECT_EQ(JsonLine(7, line, true),
+            R"({"offset":7,"headword":"狗","reading":"gǒu","senses":["dog","CL:只[zhī]"]})"
+            "\n");
+  EXPECT_EQ(JsonLine(7, line, false),
+            R"({"offset":7,"headword":"狗","reading":"gou3","senses":["dog","CL:只[zhi1]"]})"
+            "\n");
+}
+
 }  // namespace
 }  // namespace dix::lookix
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/lookix_test_helpers.h"
+#include "tests/terminal_run.h"
 #include "tests/test_support.h"
 
 namespace dix::lookix_test {
@@ -189,14 +190,14 @@ TEST_F(LookixLookupTest, PinyinFindsLinesByTheirReadingRanked) {
     ExpectFound(Lookix(c.args), c.lines);
   }
   EXPECT_EQ(Lookix({"pinyin", "ma ma", "--prefix"}).status, 1);
-  // Outside a UTF-8 locale, GB2312's accented letters are taken, and the
-  // line comes as the dictionary's bytes.
+  // With --raw GB2312's accented letters are taken, and the line comes as
+  // the dictionary's bytes.
   const std::vector<std::string> lines = Lines(ReadFile(*dir_ / "NUVRA.DIC"));
   auto hao = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
     return line.find("[hao3]") != std::string::npos;
   });
   ASSERT_NE(hao, lines.end());
-  ExpectFound(Lookix({"pinyin", "h\xA8\xA3o"}, "C"), *hao);
+  ExpectFound(Lookix({"pinyin", "h\xA8\xA3o", "--raw"}), *hao);
   const Outcome not_pinyin = Lookix({"pinyin", "电脑"});
   EXPECT_EQ(not_pinyin.status, 2);
   EXPECT_EQ(not_pinyin.err,
@@ -221,6 +222,63 @@ TEST_F(LookixLookupTest, JsonGivesOneObjectPerLine) {
       << c.out;
 }
 
+// A person at a terminal reads tone marks; a script reading a pipe gets the
+// dictionary's tone numbers, as before; the C locale, which knows no
+// character set but ASCII, gets UTF-8 rather than GB2312 bytes.
+TEST_F(LookixLookupTest, TonesAndTextFollowWhereTheLinesGo) {
+  const std::string numbers = "电脑 [dian4 nao3] /computer/PC/\n";
+  const std::string marks = "电脑 [diàn nǎo] /computer/PC/\n";
+  const std::string gb2312 = "\xB5\xE7\xC4\xD4 [dian4 nao3] /computer/PC/\n";
+  const std::string json = ",\"headword\":\"电脑\",\"reading\":\"dian4 nao3\",";
+  const std::string json_marks = ",\"headword\":\"电脑\",\"reading\":\"diàn nǎo\",";
+  struct Case {
+    const char* locale;
+    bool terminal;
+    std::vector<std::string> options;
+    std::string lines;  // or, for --json, a part of the line
+  };
+  const Case cases[] = {
+      {"C.UTF-8", false, {}, numbers},
+      {"C.UTF-8", true, {}, marks},
+      {"C.UTF-8", true, {"--tones", "numbers"}, numbers},
+      {"C.UTF-8", false, {"--tones=marks"}, marks},
+      {"C", false, {}, numbers},
+      {"POSIX", false, {}, numbers},
+      {"C", true, {}, marks},
+      {"C.UTF-8", true, {"--raw"}, gb2312},
+      {"C", true, {"--raw"}, gb2312},
+      {"C.UTF-8", true, {"--json"}, json},
+      {"C.UTF-8", false, {"--json", "--raw", "--tones", "marks"}, json_marks},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"hanzi", "电脑", "--exact"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    std::string command = DIX_LOOKIX_PATH;
+    for (const std::string& arg : args) command += " '" + arg + "'";
+    SCOPED_TRACE(std::string(c.locale) + (c.terminal ? " terminal: " : " pipe: ") + command);
+    std::string printed;
+    if (c.terminal) {
+      const test::TerminalResult r =
+          test::RunOnTerminal(command, dir_->path(), {std::string("LC_ALL=") + c.locale});
+      EXPECT_EQ(r.status, 0) << r.screen;
+      printed = r.screen;
+    } else {
+      const Outcome r = Lookix(args, c.locale);
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.err, "");
+      printed = r.out;
+    }
+    if (c.options.size() > 0 && c.options[0] == "--json") {
+      EXPECT_NE(printed.find(c.lines), std::string::npos) << printed;
+    } else {
+      EXPECT_EQ(printed, c.lines);
+    }
+  }
+  const Outcome raw_marks = Lookix({"hanzi", "电脑", "--raw", "--tones", "marks"});
+  EXPECT_EQ(raw_marks.status, 2);
+  EXPECT_EQ(raw_marks.err.rfind("LOOKIX: Tone marks are UTF-8", 0), 0u) << raw_marks.err;
+}
+
 TEST_F(LookixLookupTest, RawPrintsTheDictionaryBytes) {
   const std::vector<std::string> lines = Lines(ReadFile(*dir_ / "NUVRA.DIC"));
   std::string expected;
@@ -237,8 +295,6 @@ TEST_F(LookixLookupTest, RawPrintsTheDictionaryBytes) {
   ExpectFound(Lookix({"hanzi", "学", "--raw"}), expected);
   // With --raw the query may be GB2312 too.
   ExpectFound(Lookix({"hanzi", kXue, "--raw"}), expected);
-  // Without a UTF-8 locale the query is GB2312 and so is the output.
-  ExpectFound(Lookix({"hanzi", kXue}, "C"), expected);
   auto shan = std::find_if(lines.begin(), lines.end(),
                            [](const std::string& line) { return line.compare(0, 2, kShan) == 0; });
   ASSERT_NE(shan, lines.end());
@@ -308,12 +364,11 @@ TEST_F(LookixLookupTest, QueriesThatCannotBeAnsweredSayWhy) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, c.err);
   }
-  // In a terminal that is not UTF-8 the query bytes are taken as GB2312, and
-  // UTF-8 ones are refused saying so.
-  Outcome c = Lookix({"hanzi", "大"}, "C");
+  // The C locale reads queries as UTF-8 too: GB2312 bytes need --raw.
+  Outcome c = Lookix({"hanzi", kDa + kDa}, "C");
   EXPECT_EQ(c.status, 2);
-  EXPECT_EQ(c.err, "LOOKIX: \"大\"" + not_hanzi);
-  Outcome gb = Lookix({"hanzi", kDa + kDa}, "C");
+  EXPECT_EQ(c.err, "LOOKIX: \"" + kDa + kDa + "\"" + not_hanzi);
+  Outcome gb = Lookix({"hanzi", kDa + kDa, "--raw"}, "C");
   EXPECT_EQ(gb.status, 1);
   EXPECT_EQ(gb.err, "LOOKIX: " + kDa + kDa + " not found\n");
 }
@@ -332,6 +387,9 @@ TEST_F(LookixLookupTest, UsageErrorsShowTheUsage) {
       {"word", "hill", "--words", "x"},
       {"word", "hill", "--words"},
       {"word", "hill", "--loud"},
+      {"word", "hill", "--tones", "pitch"},
+      {"word", "hill", "--tones"},
+      {"hanzi", "大", "--raw", "--tones", "marks"},
   };
   for (const auto& args : lines) {
     SCOPED_TRACE(args.empty() ? "(none)" : args.back());

@@ -52,12 +52,14 @@ inline Outcome RunLookixProgram(const test::ScratchDir& dir, const std::vector<s
   return outcome;
 }
 
-/// Runs LOOKIX in-process on `fs`.
-inline Outcome RunLookixHere(FileSystem& fs, std::vector<const char*> args, bool utf8 = false) {
+/// Runs LOOKIX in-process on `fs`, as for `terminal`.
+inline Outcome RunLookixHere(FileSystem& fs, std::vector<const char*> args,
+                             lookix::Terminal terminal = {}) {
   Console out(-1);
   Console err(-1);
   args.insert(args.begin(), "LOOKIX");
-  int status = lookix::RunLookix(static_cast<int>(args.size()), args.data(), fs, utf8, out, err);
+  int status =
+      lookix::RunLookix(static_cast<int>(args.size()), args.data(), fs, terminal, out, err);
   return {status, out.captured(), err.captured()};
 }
 

@@ -38,6 +38,26 @@ TEST(ToneMarksTest, MarkGoesWhereLearnersExpectIt) {
   for (const Case& c : cases) EXPECT_EQ(ToneMarks(c.reading), c.marked) << c.reading;
 }
 
+TEST(ToneMarksTest, BracketsOfALineMarkedAndNothingElse) {
+  struct Case {
+    const char* text;
+    const char* marked;
+  };
+  const Case cases[] = {
+      {"狗 [gou3] /dog/CL:只[zhi1],条[tiao2]/", "狗 [gǒu] /dog/CL:只[zhī],条[tiáo]/"},
+      {"绿 [lu:4] /green/", "绿 [lǜ] /green/"},
+      {"variant of 够[gou4]", "variant of 够[gòu]"},
+      // Tone numbers outside brackets are the senses' own words.
+      {"ma1 /Tea 2 Go/", "ma1 /Tea 2 Go/"},
+      {"[] [ma3]", "[] [mǎ]"},
+      {"see [ma3", "see [ma3"},       // never closed
+      {"a] [ma3] b]", "a] [mǎ] b]"},  // a "]" alone stays
+      {"[a [ma3]", "[a [mǎ]"},        // up to the first "]"
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(BracketedToneMarks(c.text), c.marked) << c.text;
+}
+
 TEST(SplitEntryTest, LinesTakenApart) {
   struct Case {
     const char* line;
