@@ -9,6 +9,7 @@
 #include "reader/dixread.h"
 #include "reader/entry_fields.h"
 #include "reader/entry_traits.h"
+#include "reader/rank_fields.h"
 
 namespace dix::reader {
 
@@ -68,32 +69,28 @@ PinyinTable::PinyinTable(std::string_view bytes, uint32_t entries_from) {
   sorted.reserve(made.size());
   for (uint32_t i = 0; i < made.size(); ++i) sorted.emplace_back(made[i].headword, i);
   if (!std::is_sorted(sorted.begin(), sorted.end())) std::sort(sorted.begin(), sorted.end());
+  std::vector<std::string_view> heads(sorted.size());
+  for (size_t j = 0; j < sorted.size(); ++j) heads[j] = sorted[j].first;
   for (size_t j = 0; j < sorted.size();) {
     const std::string_view h = sorted[j].first;
-    const auto begins = [&](size_t k) { return sorted[k].first.substr(0, h.size()) == h; };
-    // Galloping: most headwords begin few others.
-    size_t step = 1;
-    size_t known = j;  // begins(known) holds
-    while (known + step < sorted.size() && begins(known + step)) {
-      known += step;
-      step *= 2;
-    }
-    size_t to = std::min(known + step, sorted.size());
-    to = static_cast<size_t>(
-        std::partition_point(sorted.begin() + static_cast<std::ptrdiff_t>(known),
-                             sorted.begin() + static_cast<std::ptrdiff_t>(to),
-                             [&](const auto& p) { return p.first.substr(0, h.size()) == h; }) -
-        sorted.begin());
+    size_t same = j;
+    while (same < sorted.size() && sorted[same].first == h) ++same;
     const int code =
         h.size() == 2 ? SlotNumber(static_cast<uint8_t>(h[0]), static_cast<uint8_t>(h[1])) : -1;
-    const auto begun = static_cast<uint32_t>(
-        std::min<size_t>(IsSlot(code) ? holding[static_cast<size_t>(code)] : to - j, 0xFFFF));
-    for (; j < sorted.size() && sorted[j].first == h; ++j) {
+    // The entries of the headword itself and those that begin with it.
+    const uint32_t begun = IsSlot(code) ? holding[static_cast<size_t>(code)]
+                                        : static_cast<uint32_t>(same - j) + CompoundsAt(heads, j);
+    for (; j < same; ++j) {
       const uint32_t i = sorted[j].second;
-      entries_[i].rank = std::min<uint32_t>(entries_[i].syllables, 31) << 27 |
-                         uint32_t{made[i].proper} << 26 | uint32_t{made[i].reference} << 25 |
-                         uint32_t{!made[i].first_level} << 24 | (0xFFFFu - begun) << 8 |
-                         std::min<uint32_t>(static_cast<uint32_t>(h.size()), 255);
+      const uint64_t rank = RankFields(~0u)
+                                .Fewer(~0u, 5, entries_[i].syllables)
+                                .Later(~0u, made[i].proper)
+                                .Later(~0u, made[i].reference)
+                                .Later(~0u, !made[i].first_level)
+                                .More(~0u, 16, begun)
+                                .Fewer(~0u, 8, h.size())
+                                .key();
+      entries_[i].rank = static_cast<uint32_t>(rank);
     }
   }
   // Sorted on the first eight letters packed into a number, the rest

@@ -6,13 +6,13 @@
 #include "index_format/letter_runs.h"
 #include "index_format/lookup_headword.h"
 #include "reader/entry_traits.h"
+#include "reader/rank_fields.h"
 
 namespace dix::reader {
 namespace {
 
-/// Most senses kRankSensePosition and kRankSenseCount tell apart.
+/// Most senses kRankSensePosition tells apart: its field's largest.
 constexpr uint32_t kMostPosition = 31;
-constexpr uint32_t kMostSenses = 31;
 
 char Lower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -95,10 +95,15 @@ bool Holds(std::string_view sense, std::span<const std::string_view> words) {
 }
 
 uint32_t Compounds(std::string_view text, std::string_view headword, bool& cut) {
-  uint32_t count = 0;
+  // The headwords of the lines after it that are longer and begin with it,
+  // up to the first line of another: in a dictionary ordered by headword,
+  // all its compounds. The same headword with another reading is passed.
+  std::string_view heads[kMostCompounds + 1];
+  heads[0] = headword;
+  size_t n = 1;
   size_t at = text.find('\n');
   cut = at == std::string_view::npos;
-  while (at != std::string_view::npos && count < kMostCompounds) {
+  while (at != std::string_view::npos && n <= kMostCompounds) {
     const std::string_view next = text.substr(at + 1);
     const size_t end = next.find('\n');
     // Another headword ends them, even one cut off by the end of `text`;
@@ -111,13 +116,13 @@ uint32_t Compounds(std::string_view text, std::string_view headword, bool& cut) 
     if (!next.starts_with(headword)) break;
     const uint32_t length = LookupHeadwordLength(next);
     if (length > headword.size()) {
-      ++count;
+      heads[n++] = next.substr(0, length);
     } else if (length < headword.size()) {
       break;
-    }  // else the same headword with another reading: the compounds follow it
+    }
     at += 1 + end;
   }
-  return count;
+  return CompoundsAt(std::span(heads, n), 0, kMostCompounds);
 }
 
 /// Whether `text` opens with a note that names a register of its own
@@ -176,21 +181,15 @@ RankFacts RankFactsOf(std::string_view text, std::span<const std::string_view> r
 }
 
 uint64_t RankKey(const RankFacts& facts, unsigned rules) {
-  uint64_t key = 0;
-  auto add = [&](unsigned rule, int bits, uint64_t value) {
-    key <<= bits;
-    if (rules & rule) key |= value;
-  };
-  uint32_t scale = 0;  // 0 for none, 1 for one, 2 for two or three, ...
-  for (uint32_t c = std::min(facts.compounds, kMostCompounds); c != 0; c >>= 1) ++scale;
-  add(kRankWholeSense, 1, facts.whole ? 0 : 1);
-  add(kRankSensePosition, 5, std::min(facts.position, kMostPosition));
-  add(kRankPlainSense, 1, facts.marked ? 1 : 0);
-  add(kRankCommonHanzi, 1, facts.rare_hanzi ? 1 : 0);
-  add(kRankCompounds, 3, 7 - scale);
-  add(kRankSenseCount, 5, kMostSenses - std::min(facts.senses, kMostSenses));
-  add(kRankHeadwordLength, 24, std::min<uint32_t>(facts.headword, (1u << 24) - 1));
-  return key;
+  return RankFields(rules)
+      .Later(kRankWholeSense, !facts.whole)
+      .Fewer(kRankSensePosition, 5, facts.position)
+      .Later(kRankPlainSense, facts.marked)
+      .Later(kRankCommonHanzi, facts.rare_hanzi)
+      .More(kRankCompounds, 3, DoublingScale(facts.compounds))
+      .More(kRankSenseCount, 5, facts.senses)
+      .Fewer(kRankHeadwordLength, 24, facts.headword)
+      .key();
 }
 
 }  // namespace dix::reader
