@@ -21,6 +21,12 @@ void AppendEntry(std::string& out, const Entry& entry) {
     if (i > 0) out.push_back(',');
     AppendJsonString(out, entry.senses[i]);
   }
+  // The senses as a learner reads them, beside the reading in marks.
+  out += "],\"pinyin_senses\":[";
+  for (size_t i = 0; i < entry.senses.size(); ++i) {
+    if (i > 0) out.push_back(',');
+    AppendJsonString(out, reader::BracketedToneMarks(entry.senses[i]));
+  }
   AppendFormat(out, "],\"offset\":%ld,\"match\":", {static_cast<long>(entry.offset)});
   AppendJsonString(out, entry.match);
   out.push_back('}');

@@ -38,7 +38,9 @@ void AppendEntry(std::string& out, const Entry& entry) {
   out += "<span class=\"py\" lang=\"zh-Latn-pinyin\">" +
          HtmlEscape(reader::ToneMarks(entry.reading)) + "</span>";
   out += "<ol class=\"senses\">";
-  for (const std::string& sense : entry.senses) out += "<li>" + HtmlEscape(sense) + "</li>";
+  for (const std::string& sense : entry.senses) {
+    out += "<li>" + HtmlEscape(reader::BracketedToneMarks(sense)) + "</li>";
+  }
   out += "</ol></li>\n";
 }
 

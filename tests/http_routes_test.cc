@@ -75,9 +75,21 @@ TEST_F(HttpRoutesTest, ChineseWordAnsweredAsJsonWithEveryField) {
   EXPECT_EQ(response.body,
             "{\"query\":\"电脑\",\"kind\":\"chinese\",\"results\":[{\"headword\":\"电脑\","
             "\"reading\":\"dian4 nao3\",\"pinyin\":\"diàn nǎo\",\"senses\":[\"computer\",\"PC\"],"
-            "\"offset\":" +
+            "\"pinyin_senses\":[\"computer\",\"PC\"],\"offset\":" +
                 std::to_string(offset) +
                 ",\"match\":\"equal\"}],\"more\":false,\"suggestions\":[]}\n");
+}
+
+TEST_F(HttpRoutesTest, ReferencesComeInToneMarksBesideTheDictionarysForm) {
+  const std::string body = Get("/api/v1/zh?q=%E7%8B%97").body;  // 狗
+  EXPECT_NE(body.find("\"reading\":\"gou3\",\"pinyin\":\"gǒu\","
+                      "\"senses\":[\"dog\",\"CL:只[zhi1],条[tiao2]\"],"
+                      "\"pinyin_senses\":[\"dog\",\"CL:只[zhī],条[tiáo]\"]"),
+            std::string::npos)
+      << body;
+  const std::string page = Get("/?q=dog").body;
+  EXPECT_NE(page.find("<li>CL:只[zhī],条[tiáo]</li>"), std::string::npos) << page;
+  EXPECT_EQ(page.find("zhi1"), std::string::npos);
 }
 
 /// The headwords of a JSON answer, in order.
