@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "common/counting_format.h"
+#include "common/file_system.h"
 #include "common/format.h"
 
 namespace dix {
@@ -18,6 +19,8 @@ class Console {
   /// Writes to file descriptor `fd`; with a negative fd the output is kept in
   /// memory and can be read back with captured() (for tests).
   explicit Console(int fd);
+  /// Writes to `sink`, which stays the caller's (tests make its writes fail).
+  explicit Console(WritableFile& sink);
   ~Console();
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
@@ -38,9 +41,19 @@ class Console {
   /// Prints `text` as it is. Needs no heap memory.
   void Write(std::string_view text);
 
-  /// Hands what is buffered to the descriptor. Output errors are ignored: the
-  /// console is not part of what a run produces.
+  /// Hands what is buffered to the descriptor. A write that fails or comes
+  /// short is remembered (see lost()), and from then on output is dropped.
   void Flush();
+
+  /// Flushes, then closes a duplicate of the descriptor (or closes the
+  /// sink), so that an error the system reports only at a close (as NFS
+  /// does) is seen too. The descriptor stays open and the caller's.
+  void Finish();
+
+  /// Whether some output could not be written.
+  bool lost() const { return lost_; }
+  /// Why: the system's text for the first error, or that a write came short.
+  const char* lost_reason() const;
 
   /// The descriptor written to (negative: capturing).
   int fd() const { return fd_; }
@@ -59,10 +72,18 @@ class Console {
   void Put(std::string_view format, std::initializer_list<FormatArg> args);
   void Emit(const char* data, size_t n);
 
+  void Lose(int error);
+
   int fd_;
+  WritableFile* sink_ = nullptr;
+  bool lost_ = false;
+  int error_ = 0;  // errno of the first failure, 0 for a short write
   char buffer_[kCapacity];
   size_t used_ = 0;
   std::string captured_;
 };
+
+/// The process's standard error as a console, made on first use.
+Console& StandardError();
 
 }  // namespace dix

@@ -50,6 +50,8 @@ inline constexpr const char* kNotEnoughMemory = "Not enough memory!\n";
 // The index file.
 inline constexpr const char* kCantOpenForWriting = "%s: Can't open file %s for writing\n";
 inline constexpr const char* kWritingError = "Writing Error or Disk Full!\n";
+/// Console output that could not be written: the program, the stream, why.
+inline constexpr const char* kOutputLost = "%s: Error writing %s: %s\n";
 inline constexpr const char* kMaxLen = "\nMAXLEN=%5ld\n";
 
 // Temporary index files.

@@ -10,6 +10,7 @@
 #include "common/format.h"
 #include "common/line_reader.h"
 #include "common/messages.h"
+#include "common/output_loss.h"
 #include "common/program.h"
 #include "common/version.h"
 #include "dicconv/command_line.h"
@@ -110,8 +111,9 @@ void PrintSummary(Console& console, const Converter& converter) {
 
 }  // namespace
 
-int RunDicconv(int argc, const char* const* argv, FileSystem& fs, Console& console) {
-  return RunProgram(console, [&] {
+int RunDicconv(int argc, const char* const* argv, FileSystem& fs, Console& console,
+               Console& errors) {
+  const int status = RunProgram(console, [&] {
     const CommandLine line = ParseCommandLine(argc, argv);
     if (line.help || line.version) {
       if (line.help) {
@@ -138,6 +140,7 @@ int RunDicconv(int argc, const char* const* argv, FileSystem& fs, Console& conso
     out.Commit();
     console.Print(msg::kWritten, output, static_cast<long>(bytes.size()));
   });
+  return CloseOutput(msg::kProgramName, console, errors, status, 1);
 }
 
 }  // namespace dix::dicconv

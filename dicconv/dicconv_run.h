@@ -8,7 +8,9 @@
 namespace dix::dicconv {
 
 /// Runs DICCONV with the command line `argv[0..argc)`, printing to
-/// `console`; returns the exit status (0 done, 1 failed).
-int RunDicconv(int argc, const char* const* argv, FileSystem& fs, Console& console);
+/// `console`; returns the exit status (0 done, 1 failed, as when some of
+/// the console output could not be written: `errors` says so).
+int RunDicconv(int argc, const char* const* argv, FileSystem& fs, Console& console,
+               Console& errors = StandardError());
 
 }  // namespace dix::dicconv

@@ -98,7 +98,9 @@ Outcome Run(const BuilderValues& values, BuilderMain main, const CommandLine& li
   for (const std::string& arg : line.args) argv.push_back(arg.c_str());
   Console console(-1);
   Outcome outcome;
-  outcome.status = main(static_cast<int>(argv.size()), argv.data(), fs, allocator, console);
+  Console errors(-1);
+  outcome.status = main(static_cast<int>(argv.size()), argv.data(), fs, allocator, console, errors);
+  Require(errors.captured().empty(), "console output lost", errors.captured());
   outcome.output = console.captured();
 
   const std::string* kept = fs.Get(kDefaultDictionary);

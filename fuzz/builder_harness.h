@@ -14,7 +14,7 @@
 namespace dix::fuzz {
 
 using BuilderMain = int (*)(int argc, const char* const* argv, FileSystem& fs,
-                            BlockAllocator& allocator, Console& console);
+                            BlockAllocator& allocator, Console& console, Console& errors);
 
 /// Runs `main`, the builder of `values`, on the input: a byte that picks the
 /// argument count, two bytes of budget, two NUL-ended arguments (the third

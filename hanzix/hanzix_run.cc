@@ -10,6 +10,7 @@
 #include "common/dictionary_guard.h"
 #include "common/help_request.h"
 #include "common/messages.h"
+#include "common/output_loss.h"
 #include "common/program.h"
 #include "hanzix/headword_indexer.h"
 #include "index_format/entry_lines.h"
@@ -17,8 +18,8 @@
 namespace dix {
 
 int RunHanzix(int argc, const char* const* argv, FileSystem& fs, BlockAllocator& allocator,
-              Console& console) {
-  return RunProgram(console, [&] {
+              Console& console, Console& errors) {
+  const int status = RunProgram(console, [&] {
     if (AnswerHelpRequest(argc, argv, kReverseBuilder.name, msg::kReverseUsage, console)) return;
     ReverseSettings settings;
     if (argc > 1) settings.dictionary = argv[1];
@@ -26,6 +27,7 @@ int RunHanzix(int argc, const char* const* argv, FileSystem& fs, BlockAllocator&
     settings.verbose = argc > 3;
     BuildReverseIndex(settings, fs, allocator, console);
   });
+  return CloseOutput(kReverseBuilder.name, console, errors, status, 1);
 }
 
 void BuildReverseIndex(const ReverseSettings& settings, FileSystem& fs, BlockAllocator& allocator,

@@ -23,8 +23,9 @@ void BuildReverseIndex(const ReverseSettings& settings, FileSystem& fs, BlockAll
                        Console& console);
 
 /// Runs HANZIX with the command line `argv[0..argc)`, printing to `console`;
-/// returns the exit status (0 done, 1 failed).
+/// returns the exit status (0 done, 1 failed, as when some of the console
+/// output could not be written: `errors` says so).
 int RunHanzix(int argc, const char* const* argv, FileSystem& fs, BlockAllocator& allocator,
-              Console& console);
+              Console& console, Console& errors = StandardError());
 
 }  // namespace dix

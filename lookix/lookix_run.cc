@@ -8,6 +8,7 @@
 
 #include "common/format.h"
 #include "common/messages.h"
+#include "common/output_loss.h"
 #include "common/version.h"
 #include "index_format/keywords.h"
 #include "index_format/layout.h"
@@ -269,7 +270,8 @@ int RunLookix(int argc, const char* const* argv, FileSystem& fs, const Terminal&
     err.Print("%s", dix::msg::kNotEnoughMemory);
     status = kStatusTrouble;
   }
-  out.Flush();
+  // Results that did not all reach their reader are no answer.
+  status = CloseOutput(msg::kProgramName, out, err, status, kStatusTrouble);
   err.Flush();
   return status;
 }

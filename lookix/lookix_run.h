@@ -24,7 +24,8 @@ struct Terminal {
 
 /// Runs LOOKIX with `argv[0..argc)` for `terminal`. Results go to `out`,
 /// messages to `err`. Returns the exit status: 0 found / index OK, 1 not
-/// found / fault found, 2 usage or I/O error.
+/// found / fault found, 2 usage or I/O error, as when some of the output
+/// could not be written.
 int RunLookix(int argc, const char* const* argv, FileSystem& fs, const Terminal& terminal,
               Console& out, Console& err);
 

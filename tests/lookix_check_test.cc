@@ -133,7 +133,7 @@ TEST(LookixCheckTest, IndexesBuiltThroughSpillsAreOk) {
   {
     test::ScopedChdir in(dir.path());
     struct Build {
-      int (*run)(int, const char* const*, FileSystem&, BlockAllocator&, Console&);
+      int (*run)(int, const char* const*, FileSystem&, BlockAllocator&, Console&, Console&);
       const char* name;
       const char* index;
     };
@@ -142,7 +142,8 @@ TEST(LookixCheckTest, IndexesBuiltThroughSpillsAreOk) {
       BudgetAllocator budget(3000);
       Console console(-1);
       const char* args[] = {b.name, "g.dic", b.index};
-      ASSERT_EQ(b.run(3, args, RealFileSystem(), budget, console), 0) << console.captured();
+      ASSERT_EQ(b.run(3, args, RealFileSystem(), budget, console, StandardError()), 0)
+          << console.captured();
       EXPECT_NE(
           console.captured().find(std::string("Writing to temporary file: ") + b.name + ".002"),
           std::string::npos);

@@ -21,7 +21,8 @@ namespace dix::test {
 constexpr char kDictionary[] = "dict.dic";
 constexpr char kIndex[] = "out.idx";
 
-using RunFunction = int (*)(int, const char* const*, FileSystem&, BlockAllocator&, Console&);
+using RunFunction = int (*)(int, const char* const*, FileSystem&, BlockAllocator&, Console&,
+                            Console&);
 
 struct Builder {
   const char* name;      ///< also the stem of its temporary files
@@ -48,7 +49,8 @@ inline ProgramResult RunBuilder(const Builder& b, BlockAllocator& allocator,
   std::vector<const char*> argv = {b.name, kDictionary, kIndex};
   argv.insert(argv.end(), extra.begin(), extra.end());
   Console console(-1);
-  int status = b.run(static_cast<int>(argv.size()), argv.data(), fs, allocator, console);
+  int status =
+      b.run(static_cast<int>(argv.size()), argv.data(), fs, allocator, console, StandardError());
   return {status, console.captured()};
 }
 

@@ -13,6 +13,7 @@
 #include "common/dictionary_guard.h"
 #include "common/help_request.h"
 #include "common/messages.h"
+#include "common/output_loss.h"
 #include "common/program.h"
 #include "index_format/entry_lines.h"
 #include "index_format/keywords.h"
@@ -21,8 +22,8 @@ namespace dix {
 
 static_assert(NamesDefaultWordLimit(msg::kForwardUsage));
 int RunWordix(int argc, const char* const* argv, FileSystem& fs, BlockAllocator& allocator,
-              Console& console) {
-  return RunProgram(console, [&] {
+              Console& console, Console& errors) {
+  const int status = RunProgram(console, [&] {
     if (AnswerHelpRequest(argc, argv, kForwardBuilder.name, msg::kForwardUsage, console)) return;
     ForwardSettings settings;
     if (argc > 1) settings.dictionary = argv[1];
@@ -31,6 +32,7 @@ int RunWordix(int argc, const char* const* argv, FileSystem& fs, BlockAllocator&
     if (argc > 4) settings.report_above = std::max<int>(ParseShort(argv[4]), 100);
     BuildForwardIndex(settings, fs, allocator, console);
   });
+  return CloseOutput(kForwardBuilder.name, console, errors, status, 1);
 }
 
 void BuildForwardIndex(const ForwardSettings& settings, FileSystem& fs, BlockAllocator& allocator,

@@ -26,8 +26,9 @@ void BuildForwardIndex(const ForwardSettings& settings, FileSystem& fs, BlockAll
                        Console& console);
 
 /// Runs WORDIX with the command line `argv[0..argc)`, printing to `console`;
-/// returns the exit status (0 done, 1 failed).
+/// returns the exit status (0 done, 1 failed, as when some of the console
+/// output could not be written: `errors` says so).
 int RunWordix(int argc, const char* const* argv, FileSystem& fs, BlockAllocator& allocator,
-              Console& console);
+              Console& console, Console& errors = StandardError());
 
 }  // namespace dix
