@@ -38,8 +38,10 @@ struct Entry {
 
 /// What is known of a set as a whole.
 struct SetFacts {
-  std::vector<std::string> header;  ///< the dictionary's header lines, in UTF-8
-  long entries = 0;                 ///< its entry lines
+  /// The dictionary's header lines, in UTF-8, without the "#" that makes
+  /// them comments (its title and licence).
+  std::vector<std::string> header;
+  long entries = 0;  ///< its entry lines
   std::chrono::system_clock::time_point loaded;
   /// Differs between sets of different files (their sizes and times of
   /// change); the same for the same files opened twice.

@@ -165,9 +165,8 @@ class DixDictionaries : public Dictionaries {
       Fail(Format(msg::kFilesRefused, dix_cursor_errmsg(cursor.get())));
     }
     for (const char* line : {first, second}) {
-      if (line[0] != '\0') header_.push_back(ToUtf8(WithoutLineEnd(line)));
+      if (line[0] != '\0') facts_.header.emplace_back(HeaderText(ToUtf8(WithoutLineEnd(line))));
     }
-    facts_.header = header_;
   }
 
   /// Counts the entry lines (as the forward builder tells them) and notes
@@ -287,8 +286,8 @@ class DixDictionaries : public Dictionaries {
 
   std::vector<std::string> Info(size_t db) const override {
     std::vector<std::string> lines = {databases_[db].name + ": " + databases_[db].description};
-    for (const std::string& line : header_) {
-      if (!HeaderText(line).empty()) lines.emplace_back(HeaderText(line));
+    for (const std::string& line : facts_.header) {
+      if (!line.empty()) lines.push_back(line);
     }
     lines.push_back(Counted(facts_.entries, msg::kEntries));
     return lines;
@@ -462,7 +461,6 @@ class DixDictionaries : public Dictionaries {
   SetFacts facts_;
   std::vector<Database> databases_;
   std::vector<int> kinds_;
-  std::vector<std::string> header_;
   mutable std::mutex mutex_;
   mutable std::vector<dix_cursor*> cursors_;
   /// Every cursor opened, so many as cursors_ can take back.

@@ -303,8 +303,8 @@ TEST_F(HttpRoutesTest, InfoNamesTheSet) {
   const WebResponse response = Get("/api/v1/info");
   EXPECT_EQ(response.status, 200);
   const std::string& body = response.body;
-  EXPECT_EQ(body.rfind("{\"title\":\"# Web test dictionary: a few words for the search page and "
-                       "the API\",\"licence\":\"# Licence: written for these tests, free to "
+  EXPECT_EQ(body.rfind("{\"title\":\"Web test dictionary: a few words for the search page and "
+                       "the API\",\"licence\":\"Licence: written for these tests, free to "
                        "use\",\"entries\":18,\"loaded\":\"20",
                        0),
             0u)
