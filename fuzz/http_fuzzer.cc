@@ -30,6 +30,7 @@
 #include "lookixd/http_assets.h"
 #include "lookixd/http_limits.h"
 #include "lookixd/http_page.h"
+#include "lookixd/http_request.h"
 #include "lookixd/http_routes.h"
 #include "lookixd/http_target.h"
 
@@ -185,7 +186,7 @@ size_t Count(std::string_view text, std::string_view what) {
 
 void CheckResponse(const dix::lookixd::WebRequest& request,
                    const dix::lookixd::WebResponse& response) {
-  static const int kStatuses[] = {200, 204, 304, 400, 404, 405, 500, 503};
+  static const int kStatuses[] = {200, 204, 304, 400, 404, 405, 500, 501, 503};
   Require(
       std::find(std::begin(kStatuses), std::end(kStatuses), response.status) != std::end(kStatuses),
       "a status the server does not document", std::to_string(response.status));
@@ -225,6 +226,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::string_view rest = bytes;
   for (int requests = 0; requests < 1000 && !rest.empty(); ++requests) {
+    // Empty lines before a request line are skipped, as the connection does.
+    rest.remove_prefix(dix::lookixd::EmptyLinesAhead(rest));
+    if (rest.empty()) break;
     http::request_parser<http::string_body> parser;
     parser.header_limit(static_cast<std::uint32_t>(dix::lookixd::kHttpHeaderLimit));
     parser.body_limit(dix::lookixd::kHttpBodyLimit);
@@ -248,17 +252,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
     if (error || !parser.is_done()) break;
-    const auto& message = parser.get();
-    dix::lookixd::WebRequest request;
-    request.method =
-        std::string_view(message.method_string().data(), message.method_string().size());
-    request.target = std::string_view(message.target().data(), message.target().size());
-    const auto tag = message[http::field::if_none_match];
-    const auto origin = message[http::field::origin];
-    request.if_none_match = std::string_view(tag.data(), tag.size());
-    request.origin = std::string_view(origin.data(), origin.size());
-    CheckResponse(request, dix::lookixd::Respond(request, source, options));
+    const dix::lookixd::WebRequest request = dix::lookixd::ViewRequest(parser.get());
+    const dix::lookixd::WebResponse response = dix::lookixd::Respond(request, source, options);
+    CheckResponse(request, response);
     rest.remove_prefix(used);
+    // The connection ends after a refused head.
+    if (response.close) break;
   }
 
   // A query decoded from the input, as a link of the page encodes it, reads

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <new>
 
+#include "lookixd/http_request.h"
 #include "lookixd/worker.h"
 #include "reader/dixread.h"
 
@@ -29,10 +30,6 @@ std::string HttpDate() {
   char text[64];
   std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &utc);
   return text;
-}
-
-std::string_view View(beast::string_view text) {
-  return std::string_view(text.data(), text.size());
 }
 
 }  // namespace
@@ -88,6 +85,28 @@ void HttpConnection::OnFirstBytes(const ErrorCode& error, size_t count) {
 
 void HttpConnection::ReadRest() {
   stream_.expires_after(environment_.request_timeout);
+  skipped_ = 0;
+  ReadHead();
+}
+
+void HttpConnection::ReadHead() {
+  // Empty lines before a request line are skipped (a client may end its
+  // last body with an extra CR LF), within the limit of a head's size.
+  const std::string_view bytes(static_cast<const char*>(buffer_.data().data()), buffer_.size());
+  const size_t empty = EmptyLinesAhead(bytes);
+  buffer_.consume(empty);
+  skipped_ += empty;
+  if (skipped_ > kHttpHeaderLimit) return Refuse(400, "the request has too many empty lines");
+  if (buffer_.size() == 0 || (buffer_.size() == 1 && bytes[empty] == '\r')) {
+    // Nothing of the request line yet (the deadline set runs on).
+    stream_.async_read_some(buffer_.prepare(kReadChunk),
+                            [self = shared_from_this()](const ErrorCode& error, size_t count) {
+                              if (error || self->closed_) return self->Close();
+                              self->buffer_.commit(count);
+                              self->ReadHead();
+                            });
+    return;
+  }
   http::async_read(stream_, buffer_, *parser_,
                    [self = shared_from_this()](const ErrorCode& error, size_t) {
                      try {
@@ -121,16 +140,6 @@ void HttpConnection::OnRead(const ErrorCode& error) {
   }
   if (error) return Refuse(400, std::string("the request cannot be read: ") + error.message());
   const Request& request = parser_->get();
-  // A length both counted and chunked is read two ways by two servers:
-  // never guess which.
-  if (request.count(http::field::content_length) > 0 &&
-      request.count(http::field::transfer_encoding) > 0) {
-    return Refuse(400, "the request has both Content-Length and Transfer-Encoding");
-  }
-  // A body coded some other way than chunked has no length to read it by.
-  if (request.count(http::field::transfer_encoding) > 0 && !parser_->chunked()) {
-    return Refuse(400, "the request's Transfer-Encoding is not chunked");
-  }
   if (request.target().size() > kHttpTargetLimit) {
     return Refuse(414, "the request target is too long");
   }
@@ -139,18 +148,15 @@ void HttpConnection::OnRead(const ErrorCode& error) {
 
 void HttpConnection::Answer(const Request& request) {
   const bool head = request.method() == http::verb::head;
-  WebRequest web;
-  web.method = View(request.method_string());
-  web.target = View(request.target());
-  web.if_none_match = View(request[http::field::if_none_match]);
-  web.origin = View(request[http::field::origin]);
+  const WebRequest web = ViewRequest(request);
   WebResponse answer;
   try {
     answer = Respond(web, *environment_.dictionaries, environment_.web);
   } catch (const std::bad_alloc&) {
     answer = ErrorResponse(503, "the server is short of memory");
   }
-  Send(std::move(answer), head, request.keep_alive() && request.version() >= 11);
+  const bool keep_alive = request.keep_alive() && request.version() >= 11 && !answer.close;
+  Send(std::move(answer), head, keep_alive);
 }
 
 void HttpConnection::Refuse(int status, std::string_view message) {

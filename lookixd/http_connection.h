@@ -64,6 +64,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   void ReadRequest();
   void OnFirstBytes(const ErrorCode& error, size_t count);
   void ReadRest();
+  void ReadHead();
   void OnRead(const ErrorCode& error);
   /// Answers the request read.
   void Answer(const Request& request);
@@ -86,6 +87,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   boost::beast::flat_buffer buffer_;
   std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;
   Response response_;
+  size_t skipped_ = 0;    ///< empty lines' bytes skipped before this request
   bool waiting_ = false;  ///< between requests, nothing of the next one read
   bool closing_ = false;  ///< the answer being sent is the last
   bool stopping_ = false;

@@ -8,6 +8,7 @@
 #include "lookixd/http_assets.h"
 #include "lookixd/http_json.h"
 #include "lookixd/http_page.h"
+#include "lookixd/http_request.h"
 #include "lookixd/http_search.h"
 #include "lookixd/http_target.h"
 #include "reader/dixread.h"
@@ -190,6 +191,11 @@ WebResponse ErrorResponse(int status, std::string_view message) {
 
 WebResponse Respond(const WebRequest& request, const DictionarySource& source,
                     const WebOptions& options) {
+  if (std::optional<HeadFault> fault = FaultOfHead(request)) {
+    WebResponse response = ErrorResponse(fault->status, fault->message);
+    response.close = true;
+    return response;
+  }
   WebResponse response;
   if (request.method == "OPTIONS") {
     response.status = 204;
@@ -206,11 +212,10 @@ WebResponse Respond(const WebRequest& request, const DictionarySource& source,
     AllowOrigin(request, options, response);
     return response;
   }
-  const std::optional<Target> target = ParseTarget(request.target);
+  std::string fault;
+  const std::optional<Target> target = ParseTarget(request.target, &fault);
   if (!target) {
-    response = ErrorResponse(400,
-                             "the request target is not a valid path and query "
-                             "(percent-encoding, UTF-8)");
+    response = ErrorResponse(400, fault);
   } else if (const std::shared_ptr<const Dictionaries> set = source.Current(); set == nullptr) {
     response = ErrorResponse(503, "no dictionary set is loaded");
   } else if (target->path == "/healthz") {

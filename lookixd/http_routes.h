@@ -23,6 +23,12 @@ struct WebRequest {
   std::string_view target;
   std::string_view if_none_match;  ///< the header, or empty
   std::string_view origin;         ///< the header, or empty
+  int version = 11;                ///< 10 for HTTP/1.0, 11 for HTTP/1.1
+  size_t hosts = 1;                ///< how many Host lines the head has
+  std::string_view host{};         ///< the first one's value
+  bool content_length = false;     ///< whether the head has Content-Length
+  bool has_transfer_encoding = false;
+  std::string transfer_encoding{};  ///< its Transfer-Encoding lines, joined by ","
 };
 
 struct WebResponse {
@@ -30,10 +36,12 @@ struct WebResponse {
   std::string content_type;
   std::string body;
   std::vector<std::pair<std::string, std::string>> headers;
+  bool close = false;  ///< the connection ends after this answer
 };
 
 /// The answer to `request` from the set `source` serves now. A HEAD gets
-/// the headers a GET would (the caller sends no body).
+/// the headers a GET would (the caller sends no body). A head HTTP/1.1
+/// refuses (see FaultOfHead) gets its refusal, with `close` set.
 WebResponse Respond(const WebRequest& request, const DictionarySource& source,
                     const WebOptions& options);
 

@@ -2,6 +2,9 @@
 
 #include <utf8proc.h>
 
+#include <algorithm>
+#include <cctype>
+
 #include "lookixd/command_parser.h"
 
 namespace dix::lookixd {
@@ -62,6 +65,25 @@ bool IsMarkedLatin(char32_t c) {
   return (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7) || (c >= 0x1E00 && c <= 0x1EFF);
 }
 
+/// The origin form ("/path?query") of an absolute-form `target`
+/// ("http://host:port/path?query"; "/" for an empty path); any other
+/// target as it is.
+std::string OriginForm(std::string_view target) {
+  for (std::string_view scheme : {"http://", "https://"}) {
+    if (target.size() < scheme.size()) continue;
+    const std::string_view head = target.substr(0, scheme.size());
+    const bool same = std::equal(head.begin(), head.end(), scheme.begin(), [](char a, char b) {
+      return std::tolower(static_cast<unsigned char>(a)) == b;
+    });
+    if (!same) continue;
+    const std::string_view rest = target.substr(scheme.size());
+    const size_t path = rest.find_first_of("/?#");
+    if (path == std::string_view::npos) return "/";
+    return std::string(rest[path] == '/' ? "" : "/") + std::string(rest.substr(path));
+  }
+  return std::string(target);
+}
+
 }  // namespace
 
 const std::string* Target::Find(std::string_view name) const {
@@ -71,11 +93,19 @@ const std::string* Target::Find(std::string_view name) const {
   return nullptr;
 }
 
-std::optional<Target> ParseTarget(std::string_view target) {
-  if (target.empty() || target.front() != '/') return std::nullopt;
+std::optional<Target> ParseTarget(std::string_view target, std::string* fault) {
+  auto fail = [&](std::string why) -> std::optional<Target> {
+    if (fault != nullptr) *fault = std::move(why);
+    return std::nullopt;
+  };
+  const std::string_view invalid =
+      "the request target is not a valid path and query (percent-encoding, UTF-8)";
+  const std::string origin_form = OriginForm(target);
+  target = origin_form;
+  if (target.empty() || target.front() != '/') return fail(std::string(invalid));
   const size_t question = target.find('?');
   std::optional<std::string> path = Decode(target.substr(0, question), false);
-  if (!path) return std::nullopt;
+  if (!path) return fail(std::string(invalid));
   Target out;
   out.path = std::move(*path);
   if (question == std::string_view::npos) return out;
@@ -87,12 +117,15 @@ std::optional<Target> ParseTarget(std::string_view target) {
     const std::string_view pair = query.substr(0, amp);
     query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
     if (pair.empty()) continue;
-    if (out.parameters.size() == kMaxParameters) return std::nullopt;
+    if (out.parameters.size() == kMaxParameters) {
+      return fail("the request target has more than " + std::to_string(kMaxParameters) +
+                  " query parameters");
+    }
     const size_t equals = pair.find('=');
     std::optional<std::string> name = Decode(pair.substr(0, equals), true);
     std::optional<std::string> value = Decode(
         equals == std::string_view::npos ? std::string_view() : pair.substr(equals + 1), true);
-    if (!name || !value) return std::nullopt;
+    if (!name || !value) return fail(std::string(invalid));
     out.parameters.emplace_back(std::move(*name), std::move(*value));
   }
   return out;

@@ -23,11 +23,13 @@ struct Target {
   const std::string* Find(std::string_view name) const;
 };
 
-/// `target` ("/path?name=value&...") decoded: "%XY" and, in the query,
-/// "+" for a space. None when an escape is not two hex digits, a decoded
-/// text is not UTF-8 or holds a NUL, the target is not a path, or it has
-/// more than kMaxParameters parameters.
-std::optional<Target> ParseTarget(std::string_view target);
+/// `target` ("/path?name=value&...", or in absolute form
+/// "http://host/path?...", whose host is not looked at) decoded: "%XY"
+/// and, in the query, "+" for a space. None when an escape is not two hex
+/// digits, a decoded text is not UTF-8 or holds a NUL, the target is not a
+/// path, or it has more than kMaxParameters parameters; then `fault`, when
+/// given, says which.
+std::optional<Target> ParseTarget(std::string_view target, std::string* fault = nullptr);
 
 /// (The order is that of the names in answers.)
 enum class QueryKind { kEnglish, kChinese, kPinyin };

@@ -128,6 +128,11 @@ TEST_F(HttpServerTest, HostileRequestsGetTheirStatusAndTheConnectionEnds) {
        "HTTP/1.1 400 Bad Request"},
       {"coding not chunked", "GET /healthz" + host + "Transfer-Encoding: gzip\r\n\r\n",
        "HTTP/1.1 400 Bad Request"},
+      {"coding not undone",
+       "GET /healthz" + host + "Transfer-Encoding: gzip, chunked\r\n\r\n0\r\n\r\n",
+       "HTTP/1.1 501 Not Implemented"},
+      {"no Host", "GET /healthz HTTP/1.1\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+      {"two Hosts", "GET /healthz" + host + "Host: u\r\n\r\n", "HTTP/1.1 400 Bad Request"},
       {"absurd length", "GET /healthz" + host + "Content-Length: 99999999999999999999999\r\n\r\n",
        "HTTP/1.1 400 Bad Request"},
       {"body too large", "POST /api/v1/en" + host + "Content-Length: 1000000\r\n\r\n",
@@ -191,6 +196,18 @@ TEST_F(HttpServerTest, RequestsThatAreReadAreAnsweredOnTheSameConnection) {
   // The body was read as its length said: the next request is understood.
   client.Send("GET /healthz HTTP/1.1\r\nHost: t\r\n\r\n");
   EXPECT_EQ(StatusLine(client.ReadHttpResponse()), "HTTP/1.1 200 OK");
+  // Empty lines before a request line, in one read or arriving apart, and
+  // a target in absolute form.
+  client.Send("\r\n\r\nGET /healthz HTTP/1.1\r\nHost: t\r\n\r\n");
+  EXPECT_EQ(BodyOf(client.ReadHttpResponse()), "ok\n");
+  client.Send("\r");
+  std::this_thread::sleep_for(milliseconds(50));
+  client.Send("\n");
+  std::this_thread::sleep_for(milliseconds(50));
+  client.Send("GET http://t:80/api/v1/en?q=tea&limit=1 HTTP/1.1\r\nHost: t\r\n\r\n");
+  const std::string absolute = client.ReadHttpResponse();
+  EXPECT_EQ(StatusLine(absolute), "HTTP/1.1 200 OK") << absolute;
+  EXPECT_EQ(BodyOf(absolute).rfind("{\"query\":\"tea\"", 0), 0u) << absolute;
 }
 
 TEST_F(HttpServerTest, PipelinedFloodIsAnsweredInOrderWhileOthersAreServed) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/asio/buffer.hpp>
+#include <boost/beast/http/parser.hpp>
 #include <map>
 #include <memory>
 #include <string>
@@ -13,6 +15,7 @@
 
 #include "lookixd/dix_dictionaries.h"
 #include "lookixd/http_page.h"
+#include "lookixd/http_request.h"
 #include "lookixd/reload.h"
 #include "tests/test_support.h"
 
@@ -215,11 +218,13 @@ TEST_F(HttpRoutesTest, BadRequestsGetTheirStatusAndAJsonError) {
       {"GET", "/api/v2/en?q=dog", 404, "no such resource"},
       {"GET", "/../../etc/passwd", 404, "no such resource"},
       {"GET", "/%2e%2e/%2e%2e/etc/passwd", 404, "no such resource"},
-      {"GET", "http://example.com/", 400, "not a valid path"},
+      // An absolute-form target is routed by its path.
+      {"GET", "http://example.com/api/v1/nothing", 404, "no such resource: /api/v1/nothing"},
+      {"GET", "ftp://example.com/", 400, "not a valid path"},
       {"GET", "*", 400, "not a valid path"},
       // Sixteen parameters are taken, empty ones not counted; seventeen not.
       {"GET", "/api/v1/en?q=dog&&" + many_parameters.substr(4), 200, ""},
-      {"GET", "/api/v1/en?q=dog" + many_parameters, 400, "not a valid path"},
+      {"GET", "/api/v1/en?q=dog" + many_parameters, 400, "more than 16 query parameters"},
       {"POST", "/api/v1/en?q=dog", 405, "only GET, HEAD and OPTIONS"},
       {"DELETE", "/", 405, "only GET, HEAD and OPTIONS"},
   };
@@ -360,6 +365,65 @@ TEST_F(HttpRoutesTest, QueryThatSpellsAMarkerStaysWhereItWasPut) {
               std::string::npos)
         << html;
     EXPECT_EQ(html.find("class=\"status\""), html.rfind("class=\"status\"")) << html;
+  }
+}
+
+TEST_F(HttpRoutesTest, RequestHeadsAreJudgedAsHttp11Says) {
+  // The bytes a client sends, read as the connection reads them: empty
+  // lines skipped, Beast's parser, then Respond on what it read.
+  auto answer = [&](const std::string& bytes) {
+    namespace http = boost::beast::http;
+    http::request_parser<http::string_body> parser;
+    parser.eager(true);
+    const std::string_view rest = std::string_view(bytes).substr(EmptyLinesAhead(bytes));
+    boost::beast::error_code error;
+    parser.put(boost::asio::buffer(rest.data(), rest.size()), error);
+    EXPECT_FALSE(error) << error.message() << " in " << bytes;
+    EXPECT_TRUE(parser.is_done()) << bytes;
+    return Respond(ViewRequest(parser.get()), *source_, options_);
+  };
+  std::string sixteen = "/api/v1/zh?q=%E8%8C%B6";
+  for (int i = 1; i < 16; ++i) sixteen += "&p" + std::to_string(i) + "=1";
+  const std::string host = "Host: t\r\n";
+  struct Case {
+    std::string request;
+    int status;
+    bool close;
+    std::string says;  // in the body
+  };
+  const Case cases[] = {
+      {"GET /healthz HTTP/1.1\r\n\r\n", 400, true, "must name its host (Host)"},
+      {"GET /healthz HTTP/1.1\r\nHost: a\r\nHost: b\r\n\r\n", 400, true, "more than one Host"},
+      {"GET /healthz HTTP/1.1\r\nHost: a/b\r\n\r\n", 400, true, "Host is not a host"},
+      {"GET /healthz HTTP/1.1\r\nHost:\r\n\r\n", 200, false, "ok"},
+      {"GET /healthz HTTP/1.1\r\nHost: [::1]:8080\r\n\r\n", 200, false, "ok"},
+      {"GET /healthz HTTP/1.0\r\n\r\n", 200, false, "ok"},
+      {"GET http://t/api/v1/zh?q=%E8%8C%B6 HTTP/1.1\r\n" + host + "\r\n", 200, false,
+       "\"headword\":\"茶\""},
+      {"GET HTTPS://t:8080?q=tea HTTP/1.1\r\n" + host + "\r\n", 200, false, "<q>tea</q>"},
+      {"GET http://t HTTP/1.1\r\n" + host + "\r\n", 200, false, "<html"},
+      {"\r\nGET /healthz HTTP/1.1\r\n" + host + "\r\n", 200, false, "ok"},
+      {"\r\n\n\r\nGET /healthz HTTP/1.1\r\n" + host + "\r\n", 200, false, "ok"},
+      {"GET /healthz HTTP/1.1\r\n" + host + "Transfer-Encoding: gzip, chunked\r\n\r\n0\r\n\r\n",
+       501, true, "coded gzip"},
+      {"GET /healthz HTTP/1.1\r\n" + host +
+           "Transfer-Encoding: gzip\r\nTransfer-Encoding: Chunked\r\n\r\n0\r\n\r\n",
+       501, true, "coded gzip"},
+      {"GET /healthz HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n0\r\n\r\n", 200,
+       false, "ok"},
+      {"GET /healthz HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked, chunked\r\n\r\n0\r\n\r\n",
+       400, true, "chunked more than once"},
+      {"GET " + sixteen + " HTTP/1.1\r\n" + host + "\r\n", 200, false, "\"headword\":\"茶\""},
+      {"GET " + sixteen + "&p16=1 HTTP/1.1\r\n" + host + "\r\n", 400, false,
+       "more than 16 query parameters"},
+      {"GET /?q=%E8%8C HTTP/1.1\r\n" + host + "\r\n", 400, false,
+       "not a valid path and query (percent-encoding, UTF-8)"},
+  };
+  for (const Case& c : cases) {
+    const WebResponse response = answer(c.request);
+    EXPECT_EQ(response.status, c.status) << c.request << response.body;
+    EXPECT_EQ(response.close, c.close) << c.request;
+    EXPECT_NE(response.body.find(c.says), std::string::npos) << c.request << response.body;
   }
 }
 
