@@ -23,6 +23,7 @@
 #include "index_format/lookup_headword.h"
 #include "index_format/lower_case.h"
 #include "reader/dixread.h"
+#include "reader/query_words.h"
 #include "reader/word_rank.h"
 
 namespace {
@@ -56,17 +57,6 @@ struct Query {
   std::vector<uint32_t> ranked;  // DIX_RANKED's order
 };
 
-/// The query's runs and the words the index is asked for, as the library
-/// takes a query apart.
-void TakeApart(const std::string& lowered, std::vector<std::string_view>& runs,
-               std::vector<std::string_view>& words) {
-  dix::ForEachLetterRun(lowered, [&](std::string_view run) { runs.push_back(run); });
-  for (std::string_view run : runs) {
-    if (run.size() < 2 || (runs.size() > 1 && !dix::MayIndex(run))) continue;
-    if (std::find(words.begin(), words.end(), run) == words.end()) words.push_back(run);
-  }
-}
-
 Query LookUp(dix_cursor* cursor, const std::string& word, const std::string& gloss,
              int word_limit) {
   Query query{ToGb2312(word), {}, {}};
@@ -76,7 +66,7 @@ Query LookUp(dix_cursor* cursor, const std::string& word, const std::string& glo
     std::string lowered = text;
     dix::LowerCase(lowered.data(), static_cast<int>(lowered.size()));
     std::vector<std::string_view> runs, words;
-    TakeApart(lowered, runs, words);
+    dix::TakeQueryApart(lowered, runs, words);
     std::vector<uint32_t> offsets;
     int code;
     while ((code = dix_next(cursor, &line)) == DIX_ROW) offsets.push_back(line.offset);

@@ -61,6 +61,8 @@ inline constexpr const char* kRuleAlternatives = "alternatives split into senses
 inline constexpr const char* kRuleNote = "notes after a short gloss made senses of their own";
 inline constexpr const char* kRuleLeadingNote =
     "notes before a short gloss made a sense of their own";
+inline constexpr const char* kRuleContinuation =
+    "a word or two that go on with a short gloss made a sense after it";
 
 // The two comment lines that open the converted dictionary.
 inline constexpr const char* kTitleOf =

@@ -89,6 +89,7 @@ void PrintSummary(Console& console, const Converter& converter) {
       {Rewrite::kAlternatives, msg::kRuleAlternatives},
       {Rewrite::kNote, msg::kRuleNote},
       {Rewrite::kLeadingNote, msg::kRuleLeadingNote},
+      {Rewrite::kContinuation, msg::kRuleContinuation},
   };
   for (const auto& r : kRules) {
     PrintCount(console, msg::kRewrote, converter.rewritten(r.rule), r.text,

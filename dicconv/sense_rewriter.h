@@ -22,6 +22,7 @@ enum class Rewrite {
   kAlternatives,
   kNote,
   kLeadingNote,
+  kContinuation,
   kCount
 };
 

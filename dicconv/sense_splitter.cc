@@ -57,7 +57,8 @@ bool Balanced(std::string_view text) {
 /// The alternatives of `sense`, or `sense` alone when it has none that may
 /// be taken apart.
 std::vector<std::string_view> Alternatives(std::string_view sense) {
-  // A note that opens the sense may speak of every alternative.
+  // A note that opens the sense may speak of every alternative. (Split with
+  // the note kept on the first, such senses found no more words.)
   if (sense.empty() || sense.front() == '(' || !Balanced(sense)) return {sense};
   std::vector<std::string_view> parts;
   int depth = 0;
@@ -84,10 +85,14 @@ std::vector<std::string_view> Alternatives(std::string_view sense) {
 /// Most words of a note that only completes its gloss: "(of)", "(with sb)".
 constexpr int kCompleterWords = 2;
 
-/// Whether the note (without its parentheses) completes the gloss rather
-/// than speaks of it: a word or two that only go on with it ("to take care
-/// (of)", "to rely (on sb)"), which make no sense of their own.
-bool Completes(std::string_view note) {
+/// What a note (without its parentheses) is to the gloss before it.
+enum class NoteKind {
+  kNote,          ///< speaks of the gloss: "(loanword)", "(CL:...)"
+  kContinuation,  ///< a word or two that only go on with it: "(of)", "(do sth)"
+  kEmpty,         ///< no word at all: "(!)"
+};
+
+NoteKind KindOf(std::string_view note) {
   int words = 0;
   bool all = true;
   ForEachLetterRun(note, [&](std::string_view word) {
@@ -96,7 +101,14 @@ bool Completes(std::string_view note) {
     for (char c : word) lower.push_back(Lower(c));
     all = all && std::find(kCompleters.begin(), kCompleters.end(), lower) != kCompleters.end();
   });
-  return words == 0 || (all && words <= kCompleterWords);
+  if (words == 0) return NoteKind::kEmpty;
+  return all && words <= kCompleterWords ? NoteKind::kContinuation : NoteKind::kNote;
+}
+
+/// Whether the note completes the gloss rather than speaks of it ("to take
+/// care (of)", "to rely (on sb)"): no sense of its own before a gloss.
+bool Completes(std::string_view note) {
+  return KindOf(note) != NoteKind::kNote;
 }
 
 /// Where the parenthesised group that ends `text` opens, or npos.
@@ -110,16 +122,23 @@ size_t NoteStart(std::string_view text) {
   return std::string_view::npos;
 }
 
-/// Appends `piece` to `out` as one or more senses; returns whether it split
-/// a note off.
-bool AppendGlossAndNotes(std::string_view piece, std::vector<std::string>& out) {
+/// Appends `piece` to `out` as one or more senses; returns the Rewrite bits
+/// of the notes it split off: kNote for notes that speak of the gloss,
+/// kContinuation for those that only go on with it ("please (do sth)"
+/// gives "please", "(do sth)": the gloss alone is what is looked up).
+unsigned AppendGlossAndNotes(std::string_view piece, std::vector<std::string>& out) {
   std::vector<std::string_view> notes;  // from the last one back
+  unsigned kinds = 0;
   std::string_view gloss = piece;
   for (;;) {
     const size_t open = NoteStart(gloss);
     if (open == std::string_view::npos || open == 0 || gloss[open - 1] != ' ') break;
     const std::string_view note = gloss.substr(open);
-    if (!Balanced(note) || Completes(note.substr(1, note.size() - 2))) break;
+    if (!Balanced(note)) break;
+    const NoteKind kind = KindOf(note.substr(1, note.size() - 2));
+    if (kind == NoteKind::kEmpty) break;
+    kinds |=
+        1u << static_cast<int>(kind == NoteKind::kNote ? Rewrite::kNote : Rewrite::kContinuation);
     notes.push_back(note);
     gloss = Trim(gloss.substr(0, open));
   }
@@ -127,7 +146,7 @@ bool AppendGlossAndNotes(std::string_view piece, std::vector<std::string>& out) 
                      WordCount(gloss) >= 1 && WordCount(gloss) <= kShortGlossWords;
   if (!split) {
     out.emplace_back(piece);
-    return false;
+    return 0;
   }
   out.emplace_back(gloss);
   for (size_t i = notes.size(); i-- > 0;) {
@@ -136,7 +155,7 @@ bool AppendGlossAndNotes(std::string_view piece, std::vector<std::string>& out) 
     // A classifier is written as a sense of its own without parentheses.
     out.emplace_back(inner.substr(0, 3) == "CL:" ? inner : note);
   }
-  return true;
+  return kinds;
 }
 
 /// How long the notes in parentheses that open `sense` are, when a short
@@ -188,9 +207,7 @@ SplitResult SplitSenses(std::string_view senses) {
     }
     const std::vector<std::string_view> parts = Alternatives(sense);
     if (parts.size() > 1) result.changed |= 1u << static_cast<int>(Rewrite::kAlternatives);
-    for (std::string_view part : parts) {
-      if (AppendGlossAndNotes(part, out)) result.changed |= 1u << static_cast<int>(Rewrite::kNote);
-    }
+    for (std::string_view part : parts) result.changed |= AppendGlossAndNotes(part, out);
     if (slash == std::string_view::npos) break;
     from = slash + 1;
   }

@@ -13,7 +13,8 @@ namespace dix::dicconv {
 
 struct SplitResult {
   std::string senses;    ///< "sense/sense", UTF-8
-  unsigned changed = 0;  ///< bits 1 << Rewrite::kAlternatives, kNote, kLeadingNote
+  unsigned changed = 0;  ///< bits 1 << Rewrite::kAlternatives, kNote, kLeadingNote,
+                         ///< kContinuation
 };
 
 /// `senses` ("sense/sense", UTF-8) with
@@ -25,8 +26,9 @@ struct SplitResult {
 /// - each gloss of at most three words followed by notes in parentheses
 ///   given the gloss and each note as senses of their own, the note keeping
 ///   its parentheses, except a classifier note ("CL:...") which is written
-///   bare as the dictionary writes classifier senses. A note that only
-///   completes the gloss ("to take care (of)") stays with it.
+///   bare as the dictionary writes classifier senses. A note of a word or
+///   two that only go on with the gloss ("please (do sth)") becomes a sense
+///   after it too: the gloss alone is what a learner looks up.
 /// Nothing else changes: no sense is dropped, no text within one rewritten.
 SplitResult SplitSenses(std::string_view senses);
 

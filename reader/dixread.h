@@ -155,14 +155,21 @@ const char* dix_cursor_errmsg(const dix_cursor* cursor);
  * ASCII or GB2312) is taken apart as the builder takes a sense apart: its
  * runs of ASCII letters, in lower case, are its words; words of one letter
  * are left out, and so are the 34 stop words ("to", "the", ...) when the
- * query has more than one word. The lines found are those that hold every
- * remaining word as a keyword of one of their senses, `word_limit` being
+ * query has more than one word and other words. The lines found are those
+ * that hold every remaining word as a keyword of one of their senses,
+ * `word_limit` being
  * the word limit the index was built with (1 to 32767; senses of more
  * words are not indexed, so words found only in them are not found). The
  * index does not record its limit and the library cannot find it out
  * cheaply: indexes of two limits differ only in which lines some keys list,
  * which only a build of the whole dictionary shows ("LOOKIX check" makes
  * such builds and names the limit).
+ *
+ * A query of stop words alone ("take", "to go", "go out"; a leading "to"
+ * aside) asks for the senses made of stop words alone that hold them all
+ * ("/to take/", "/take/"), of at most `word_limit` words: the index lists
+ * none of them but a stop word that is a sense by itself, so they are found
+ * by reading the whole dictionary, 64 KiB at a time.
  *
  * `flags` 0 gives the lines in dictionary order; DIX_RANKED gives them as a
  * learner who typed a gloss wants them: first the lines one of whose senses
@@ -185,7 +192,8 @@ const char* dix_cursor_errmsg(const dix_cursor* cursor);
  *
  * Reads: two table entries per word, the shortest of the words' slots, and
  * for each line of that slot the 1023 bytes a builder reads there, with
- * the 8192 bytes from the start of each line found in the same read.
+ * the 8192 bytes from the start of each line found in the same read; for
+ * stop words alone the whole dictionary and each line found.
  * Memory: within the cursor.
  * Returns DIX_OK (then dix_next gives the lines), DIX_EMISUSE, DIX_ENOINDEX,
  * DIX_EQUERY (no word left), DIX_EIO or DIX_EDAMAGED. */

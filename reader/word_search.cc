@@ -8,7 +8,9 @@
 #include "index_format/letter_runs.h"
 #include "index_format/lower_case.h"
 #include "reader/cursor.h"
+#include "reader/query_words.h"
 #include "reader/reader_messages.h"
+#include "reader/stop_senses.h"
 #include "reader/word_rank.h"
 
 namespace dix::reader {
@@ -31,6 +33,7 @@ std::string_view QueryStart(std::string_view query) {
 WordSearch::WordSearch(Cursor& cursor) : c_(cursor) {
   query_.reserve(kMostQueryBytes + 1);
   runs_.reserve(512);
+  words_.reserve(512);
   list_.reserve(Cursor::kMostItems);
   read_.reserve(static_cast<size_t>(kForwardLayout.line_buffer));
 }
@@ -52,15 +55,14 @@ int WordSearch::Find(std::string_view query, int word_limit, int flags) {
   query_.assign(query);
   LowerCase(query_.data(), static_cast<int>(query_.size()));
   std::vector<std::string_view>& runs = runs_;
-  runs.clear();
-  ForEachLetterRun(query_, [&](std::string_view run) { runs.push_back(run); });
-  std::string_view words[kMostQueryBytes / 3 + 1];
-  size_t count = 0;
-  for (std::string_view run : runs) {
-    if (run.size() < 2 || (runs.size() > 1 && !MayIndex(run))) continue;
-    if (std::find(words, words + count, run) == words + count) words[count++] = run;
-  }
+  TakeQueryApart(query_, runs, words_);
+  const std::string_view* words = words_.data();
+  const size_t count = words_.size();
   if (count == 0) return c_.Fail(DIX_EQUERY, Format(msg::kNoWord, query));
+  if (OnlyStopWords(std::span(words, count))) {
+    if (int code = FindStopSenses(std::span(words, count), word_limit)) return code;
+    return Finish(flags);
+  }
 
   // Every line that holds them all is listed under each word's key: walk
   // the shortest list.
@@ -73,7 +75,7 @@ int WordSearch::Find(std::string_view query, int word_limit, int flags) {
   if (int code = c_.ReadList(*index, walk, list)) return code;
 
   const auto piece = static_cast<uint32_t>(kForwardLayout.read_bytes());
-  std::vector<Cursor::Result>& results = c_.results();
+  const std::vector<Cursor::Result>& results = c_.results();
   for (size_t i = 0; i < list.size(); ++i) {
     const uint32_t offset = list[i];
     uint32_t line;
@@ -95,21 +97,62 @@ int WordSearch::Find(std::string_view query, int word_limit, int flags) {
                          [&](const Keyword& keyword) { return keyword.word == word; });
     });
     if (!all) continue;
-    // The line and those after it, for the ranking: what the window holds
-    // decides for most lines, which begin no line after them; a read of
-    // its own only when the window ends while they still might.
-    const size_t kept = read.size();
-    std::string_view text = c_.Held(line, kCompoundBytes);
-    if (c_.read_failed()) return c_.ReadFailure();
-    RankFacts facts = RankFactsOf(text, runs, std::span(words, count));
-    if (facts.cut && text.size() < kCompoundBytes) {
-      text = c_.Bytes(line, kCompoundBytes);
-      if (c_.read_failed()) return c_.ReadFailure();
-      facts = RankFactsOf(text, runs, std::span(words, count));
+    if (int code = Add(line, line == offset ? read.size() : 0, std::span(words, count))) {
+      return code;
     }
-    results.push_back({line, RankKey(facts, kAllRankRules), facts.whole ? 1 : 0});
-    if (line == offset) c_.Keep(results.back(), text.substr(0, kept));
   }
+  return Finish(flags);
+}
+
+int WordSearch::Add(uint32_t line, size_t kept, std::span<const std::string_view> words) {
+  // The line and those after it, for the ranking: what the window holds
+  // decides for most lines, which begin no line after them; a read of
+  // its own only when the window ends while they still might.
+  std::string_view text = c_.Held(line, kCompoundBytes);
+  if (c_.read_failed()) return c_.ReadFailure();
+  RankFacts facts = RankFactsOf(text, runs_, words);
+  if (facts.cut && text.size() < kCompoundBytes) {
+    text = c_.Bytes(line, kCompoundBytes);
+    if (c_.read_failed()) return c_.ReadFailure();
+    facts = RankFactsOf(text, runs_, words);
+  }
+  std::vector<Cursor::Result>& results = c_.results();
+  results.push_back({line, RankKey(facts, kAllRankRules), facts.whole ? 1 : 0});
+  if (kept > 0) c_.Keep(results.back(), text.substr(0, kept));
+  return DIX_OK;
+}
+
+int WordSearch::FindStopSenses(std::span<const std::string_view> words, int word_limit) {
+  // The dictionary read as the forward builder reads it, a piece of a line
+  // at a time, through a window that reads far ahead.
+  const auto piece = static_cast<uint32_t>(kForwardLayout.read_bytes());
+  const uint32_t size = c_.reader().dictionary_size();
+  std::vector<uint32_t>& found = list_;
+  found.clear();
+  uint32_t line = 0;
+  for (uint32_t at = 0; at < size;) {
+    std::string_view read = c_.Bytes(at, piece, Cursor::kWindowBytes);
+    if (c_.read_failed()) return c_.ReadFailure();
+    if (size_t lf = read.find('\n'); lf != std::string_view::npos) read = read.substr(0, lf + 1);
+    if (!IsHandledRead(read, kForwardLayout)) break;
+    if (IsForwardEntry(static_cast<uint8_t>(read[0])) && (found.empty() || found.back() != line) &&
+        HoldsStopSense(read, words, word_limit)) {
+      found.push_back(line);
+    }
+    at += static_cast<uint32_t>(read.size());
+    if (read.back() == '\n') line = at;
+  }
+  for (const uint32_t start : found) {
+    std::string_view read = c_.Bytes(start, piece);
+    if (c_.read_failed()) return c_.ReadFailure();
+    if (size_t lf = read.find('\n'); lf != std::string_view::npos) read = read.substr(0, lf + 1);
+    if (int code = Add(start, read.size(), words)) return code;
+  }
+  return DIX_OK;
+}
+
+int WordSearch::Finish(int flags) {
+  std::vector<Cursor::Result>& results = c_.results();
   if (flags & DIX_RANKED) {
     std::sort(results.begin(), results.end(), [](const Cursor::Result& a, const Cursor::Result& b) {
       return a.rank != b.rank ? a.rank < b.rank : a.offset < b.offset;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,9 +25,19 @@ class WordSearch {
   int Find(std::string_view query, int word_limit, int flags);
 
  private:
+  /// Adds the line at `line` to the results, ranked; keeps its first `kept`
+  /// bytes (the whole line) when not 0.
+  int Add(uint32_t line, size_t kept, std::span<const std::string_view> words);
+  /// Adds the lines that hold a sense of the stop words `words`, found by
+  /// reading the whole dictionary (stop_senses.h).
+  int FindStopSenses(std::span<const std::string_view> words, int word_limit);
+  /// Ranks the results as `flags` ask and ends the lookup.
+  int Finish(int flags);
+
   Cursor& c_;
   std::string query_;  // lower-cased
   std::vector<std::string_view> runs_;
+  std::vector<std::string_view> words_;  // those the index is asked for
   std::vector<uint32_t> list_;
   KeywordList keywords_;
   std::string read_;  // a read of the dictionary with a NUL after it

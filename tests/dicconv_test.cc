@@ -110,6 +110,8 @@ TEST(DicconvTest, ConvertsTheSampleInHeadwordOrder) {
           "Rewrote        1 entries: notes after a short gloss made senses of their own (first on "
           "line 11)\n"
           "Rewrote        0 entries: notes before a short gloss made a sense of their own\n"
+          "Rewrote        0 entries: a word or two that go on with a short gloss made a sense "
+          "after it\n"
           "Left out       1 headword not in GB2312 (first on line 12)\n"
           "Left out       0 reading not in GB2312\n"
           "Left out       1 senses not in GB2312 (first on line 23)\n"
@@ -263,6 +265,7 @@ TEST(DicconvTest, SplitsSensesIntoTheFormTheIndexReadsUnlessStrict) {
       "AD AD [a1] /(bound form) up; upper/",                 // 4: leading note
       "AE AE [a1] /to eat; to consume/hot dog (loanword)/",  // 5: both
       "隻 只 [zhi1] /classifier/",                           // 6: pairs 隻 with 只
+      "AF AF [a1] /please (do sth)/",                        // 7: continuation
   };
   struct Case {
     bool strict;
@@ -272,15 +275,16 @@ TEST(DicconvTest, SplitsSensesIntoTheFormTheIndexReadsUnlessStrict) {
       {false,
        kPlainHeader + "AA [a1] /plain/\n" + "AB [a1] /big/large/x/(y)/\n" +
            "AC [a1] /cat/CL:" + kZhiOnly + "[zhi1]/\n" + "AD [a1] /(bound form)/up/upper/\n" +
-           "AE [a1] /to eat/to consume/hot dog/(loanword)/\n" + kZhiOnly + " [zhi1] /classifier/\n",
-       {1, 3, 0, 0, 0, 0, 3, 2, 3, 2, 1, 4}},
+           "AE [a1] /to eat/to consume/hot dog/(loanword)/\n" + "AF [a1] /please/(do sth)/\n" +
+           kZhiOnly + " [zhi1] /classifier/\n",
+       {1, 3, 0, 0, 0, 0, 3, 2, 3, 2, 1, 4, 1, 7}},
       // As the source has them; the reference needs a rewrite to encode.
       {true,
        kPlainHeader + "AA [a1] /plain/\n" + "AB [a1] /big; large/x (y)/\n" +
            "AD [a1] /(bound form) up; upper/\n" +
-           "AE [a1] /to eat; to consume/hot dog (loanword)/\n" + kZhiOnly +
-           " [zhi1] /classifier/\n",
-       {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+           "AE [a1] /to eat; to consume/hot dog (loanword)/\n" + "AF [a1] /please (do sth)/\n" +
+           kZhiOnly + " [zhi1] /classifier/\n",
+       {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.strict ? "strict" : "default");
@@ -321,12 +325,12 @@ TEST(DicconvTest, RewritesSensesAndCountsEachRuleUnlessStrict) {
            kDian + kNao + " [dian4 nao3] /computer/\n" + kGe + " [ge4] /individual/\n" + kGe +
            " [ge4] /variant of " + kGe + "/\n" + kZhong + " [zhong1] /a\xA1\xAA" + "b/\n" + kZhong +
            " [zhong1] /plain/\n",
-       {1, 2, 1, 4, 1, 5, 0, 0, 0, 0, 0, 0},
+       {1, 2, 1, 4, 1, 5, 0, 0, 0, 0, 0, 0, 0, 0},
        {{LeftOut::kSenses, 1, 6}, {LeftOut::kTooLong, 2, 7}}},
       {true,
        kPlainHeader + kDian + kNao + " [dian4 nao3] /computer/\n" + kGe + " [ge4] /individual/\n" +
            kZhong + " [zhong1] /plain/\n",
-       {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+       {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
        {{LeftOut::kSenses, 5, 2}, {LeftOut::kTooLong, 1, 9}}},
   };
   for (const Case& c : cases) {
@@ -591,6 +595,8 @@ TEST(DicconvTest, HelpVersionStrictAndFilesNamedLikeOptions) {
                 "Rewrote        0 entries: alternatives split into senses of their own\n"
                 "Rewrote        0 entries: notes after a short gloss made senses of their own\n"
                 "Rewrote        0 entries: notes before a short gloss made a sense of their own\n"
+                "Rewrote        0 entries: a word or two that go on with a short gloss made a "
+                "sense after it\n"
                 "Left out       1 headword not in GB2312 (first on line 12)\n"
                 "Left out       0 reading not in GB2312\n"
                 "Left out       4 senses not in GB2312 (first on line 9)\n"),

@@ -158,9 +158,13 @@ TEST_F(DixreadTest, QueriesOfSeveralWordsDropStopWordsAsASenseDoes) {
     EXPECT_EQ(found.code, DIX_OK) << c.query << ": " << found.message;
     EXPECT_EQ(Offsets(found), test::LinesWithWords(dictionary_, c.words, 2)) << c.query;
   }
-  for (const char* nothing : {"to the", "a", "", "42 !"}) {
+  for (const char* nothing : {"a", "", "42 !"}) {
     EXPECT_EQ(lib.Words(nothing).code, DIX_EQUERY) << nothing;
   }
+  // Stop words alone are asked for as they are; no sense is "the".
+  const Found the = lib.Words("to the");
+  EXPECT_EQ(the.code, DIX_OK) << the.message;
+  EXPECT_TRUE(Offsets(the).empty());
 }
 
 TEST_F(DixreadTest, RankedWordsPutAWholeSenseFirstThenEarlySensesThenShortHeadwords) {

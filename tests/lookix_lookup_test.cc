@@ -330,10 +330,8 @@ TEST_F(LookixLookupTest, QueriesThatCannotBeAnsweredSayWhy) {
        2,
        "LOOKIX: \"a-b c\" holds no word that is indexed: words of one letter never are, and "
        "stop words only when they stand alone\n"},
-      {{"word", "to the"},
-       2,
-       "LOOKIX: \"to the\" holds no word that is indexed: words of one letter never are, and "
-       "stop words only when they stand alone\n"},
+      // Stop words alone ask for senses of stop words; there is none.
+      {{"word", "to the"}, 1, "LOOKIX: to the not found\n"},
       {{"hanzi",
         "中国人民大学中国人民大学中国人民大学中国人民大学中国人民大学中国人民大学中国人民大学"
         "中国人民大学中国人民大学中国人民大学中国人民大学"},
@@ -477,6 +475,57 @@ TEST_F(LookixLookupTest, AnIndexOfAnotherDictionaryIsNamedSo) {
                           0),
               0u)
         << r.err;
+  }
+}
+
+// The lines of `out` in byte order: the order is the ranking's, tested apart.
+std::string Sorted(const std::string& out) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < out.size();) {
+    const size_t end = out.find('\n', at);
+    lines.push_back(out.substr(at, end - at + 1));
+    at = end + 1;
+  }
+  std::sort(lines.begin(), lines.end());
+  std::string sorted;
+  for (const std::string& line : lines) sorted += line;
+  return sorted;
+}
+
+TEST(LookixStopWordTest, SensesOfStopWordsAloneAreFoundThroughTheDictionary) {
+  // No forward index lists "to take" or "to go": both words are stop words.
+  const std::string a = "\xB0\xA1 [a] /to hold/to take/\n";
+  const std::string b = "\xB0\xA2 [b] /take/\n";
+  const std::string c = "\xB0\xA3 [c] /to go/to leave/\n";
+  const std::string d = "\xB0\xA4 [d] /to go out/\n";
+  const std::string e = "\xB0\xA5 [e] /take part/\n";
+  ScratchDir dir;
+  WriteFile(dir / "NUVRA.DIC", "# one\n# two\n" + a + b + c + d + e);
+  Build(dir, test::WordixPath(), {});
+  Build(dir, test::WordixPath(), {"NUVRA.DIC", "W3.DIC", "3"});
+  const struct {
+    std::vector<std::string> args;
+    std::string lines;
+  } cases[] = {
+      {{"word", "take"}, a + b},
+      {{"word", "to take"}, a + b},
+      {{"word", "go"}, c},
+      {{"word", "GO", "NUVRA.DIC", "W3.DIC", "--words", "3"}, c + d},
+      {{"word", "go out", "NUVRA.DIC", "W3.DIC", "--words", "3"}, d},
+      {{"word", "part"}, e},  // through the index, as before
+  };
+  for (const auto& k : cases) {
+    std::vector<std::string> args = k.args;
+    args.push_back("--raw");
+    Outcome r = RunLookixProgram(dir, args);
+    EXPECT_EQ(r.status, 0) << k.args[1] << ": " << r.err;
+    EXPECT_EQ(Sorted(r.out), Sorted(k.lines)) << k.args[1];
+    EXPECT_EQ(r.err, "");
+  }
+  for (const char* query : {"go out", "the", "to the"}) {
+    Outcome r = RunLookixProgram(dir, {"word", query});
+    EXPECT_EQ(r.status, 1) << query;
+    EXPECT_EQ(r.err, std::string("LOOKIX: ") + query + " not found\n");
   }
 }
 

@@ -14,6 +14,7 @@ namespace {
 constexpr unsigned kAlternatives = 1u << static_cast<int>(Rewrite::kAlternatives);
 constexpr unsigned kNote = 1u << static_cast<int>(Rewrite::kNote);
 constexpr unsigned kLeading = 1u << static_cast<int>(Rewrite::kLeadingNote);
+constexpr unsigned kContinuation = 1u << static_cast<int>(Rewrite::kContinuation);
 
 struct Case {
   std::string in;
@@ -60,11 +61,16 @@ TEST(SenseSplitterTest, NotesAfterAShortGlossBecomeSensesOfTheirOwn) {
       {"to eat; food (formal)", "to eat/food/(formal)", kAlternatives | kNote},
       {"to hit (a target)", "to hit/(a target)", kNote},
       {"to cause (sb to do sth)", "to cause/(sb to do sth)", kNote},
-      // A word or two that only complete the gloss stay with it.
-      {"to take care (of)", "to take care (of)", 0},
-      {"to rely (on sb)", "to rely (on sb)", 0},
-      {"to think (that)", "to think (that)", 0},
+      // A word or two that only go on with the gloss follow it as a sense,
+      // so that the gloss alone is what the index holds.
+      {"please (do sth)", "please/(do sth)", kContinuation},
+      {"to take care (of)", "to take care/(of)", kContinuation},
+      {"to rely (on sb)", "to rely/(on sb)", kContinuation},
+      {"to think (about) (formal)", "to think/(about)/(formal)", kContinuation | kNote},
+      // Three such words, or none, speak of it or are no words.
+      {"to hand (it to sb)", "to hand/(it to sb)", kNote},
       {"computer (电脑)", "computer (电脑)", 0},
+      {"great (!)", "great (!)", 0},
       // Inside the gloss, a long gloss, or no gloss at all: as it stands.
       {"to eat (a meal) quickly", "to eat (a meal) quickly", 0},
       {"a large domestic animal kept for milk (cow)", "a large domestic animal kept for milk (cow)",
