@@ -12,10 +12,14 @@
 
 namespace dix::lookix {
 
-DictionaryText::DictionaryText(std::string bytes) : bytes_(std::move(bytes)) {
+DictionaryText::DictionaryText(std::string bytes)
+    : DictionaryText(std::make_shared<const std::string>(std::move(bytes))) {}
+
+DictionaryText::DictionaryText(std::shared_ptr<const std::string> bytes)
+    : bytes_(std::move(bytes)) {
   line_starts_.push_back(0);
-  const char* begin = bytes_.data();
-  const char* end = begin + bytes_.size();
+  const char* begin = bytes_->data();
+  const char* end = begin + bytes_->size();
   for (const char* p = begin; p < end;) {
     const void* lf = std::memchr(p, '\n', static_cast<size_t>(end - p));
     if (lf == nullptr) break;
@@ -44,7 +48,7 @@ std::string_view DictionaryText::PieceAt(uint32_t offset, const IndexLayout& lay
 }
 
 std::string_view DictionaryText::LineAt(uint32_t offset) const {
-  std::string_view rest(bytes_.data() + offset, bytes_.size() - offset);
+  std::string_view rest(bytes_->data() + offset, bytes_->size() - offset);
   size_t lf = rest.find('\n');
   return lf == std::string_view::npos ? rest : rest.substr(0, lf + 1);
 }

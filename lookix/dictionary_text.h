@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,13 +17,15 @@ namespace dix::lookix {
 class DictionaryText {
  public:
   explicit DictionaryText(std::string bytes);
+  /// The same on bytes shared with others.
+  explicit DictionaryText(std::shared_ptr<const std::string> bytes);
 
   /// Reads `path`. Ends the command with status 2 when it cannot be read or
   /// is larger than an index can address.
   static DictionaryText Load(FileSystem& fs, const std::string& path);
 
-  const std::string& bytes() const { return bytes_; }
-  uint32_t size() const { return static_cast<uint32_t>(bytes_.size()); }
+  const std::string& bytes() const { return *bytes_; }
+  uint32_t size() const { return static_cast<uint32_t>(bytes_->size()); }
 
   /// Whether the builder of `layout` starts a read at `offset`: the start of
   /// a line, or of a later piece of a line too long for one read.
@@ -38,7 +41,7 @@ class DictionaryText {
   std::string_view LineAt(uint32_t offset) const;
 
  private:
-  std::string bytes_;
+  std::shared_ptr<const std::string> bytes_;
   std::vector<uint32_t> line_starts_;  // ascending; 0 first
 };
 

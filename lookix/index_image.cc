@@ -19,12 +19,16 @@ std::string SlotLabel(const IndexLayout& values, int key) {
 }
 
 IndexImage::IndexImage(const IndexLayout& values, std::string bytes, bool oversize)
+    : IndexImage(values, std::make_shared<const std::string>(std::move(bytes)), oversize) {}
+
+IndexImage::IndexImage(const IndexLayout& values, std::shared_ptr<const std::string> bytes,
+                       bool oversize)
     : values_(values), bytes_(std::move(bytes)) {
-  const auto* data = reinterpret_cast<const uint8_t*>(bytes_.data());
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes_->data());
   const size_t notice = values_.trailer_notice().size();
-  const std::string_view tail(bytes_.data() + bytes_.size() - std::min(bytes_.size(), notice),
-                              std::min(bytes_.size(), notice));
-  fault_ = reader::CheckStructure(values_, data, bytes_.size(), tail, oversize).fault;
+  const std::string_view tail(bytes_->data() + bytes_->size() - std::min(bytes_->size(), notice),
+                              std::min(bytes_->size(), notice));
+  fault_ = reader::CheckStructure(values_, data, bytes_->size(), tail, oversize).fault;
 }
 
 IndexImage IndexImage::Load(FileSystem& fs, const std::string& path, const IndexLayout& values) {
@@ -44,7 +48,7 @@ const IndexLayout* IndexImage::LayoutOf(const std::string& bytes) {
 }
 
 uint32_t IndexImage::Entry(int i) const {
-  return reader::TableEntry(reinterpret_cast<const uint8_t*>(bytes_.data()), i);
+  return reader::TableEntry(reinterpret_cast<const uint8_t*>(bytes_->data()), i);
 }
 
 uint32_t IndexImage::SlotStart(int key) const {
@@ -53,7 +57,7 @@ uint32_t IndexImage::SlotStart(int key) const {
 
 reader::SlotBounds IndexImage::Slot(int key) const {
   if (fault_) throw std::logic_error("slots of a damaged index read");
-  return reader::SlotOf(values_, reinterpret_cast<const uint8_t*>(bytes_.data()), bytes_.size(),
+  return reader::SlotOf(values_, reinterpret_cast<const uint8_t*>(bytes_->data()), bytes_->size(),
                         key);
 }
 
@@ -66,11 +70,11 @@ int IndexImage::ItemCount(int key) const {
 }
 
 uint32_t IndexImage::Item(int key, int i) const {
-  return Little24(bytes_, ItemPosition(key, i));
+  return Little24(*bytes_, ItemPosition(key, i));
 }
 
 uint32_t IndexImage::FirstEntry(int key) const {
-  return Little24(bytes_, Slot(key).start);
+  return Little24(*bytes_, Slot(key).start);
 }
 
 }  // namespace dix::lookix

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -20,6 +21,9 @@ class IndexImage {
   /// Takes the bytes of an index file that should have the layout of
   /// `values`; `oversize` says the file had more bytes than these.
   IndexImage(const IndexLayout& values, std::string bytes, bool oversize = false);
+  /// The same on bytes shared with others.
+  IndexImage(const IndexLayout& values, std::shared_ptr<const std::string> bytes,
+             bool oversize = false);
 
   /// Reads the index at `path`. Ends the command with status 2 when it
   /// cannot be read; a file too large to be an index gives a structure fault.
@@ -32,8 +36,8 @@ class IndexImage {
   static const IndexLayout* LayoutOf(const std::string& bytes);
 
   const IndexLayout& values() const { return values_; }
-  const std::string& bytes() const { return bytes_; }
-  uint32_t size() const { return static_cast<uint32_t>(bytes_.size()); }
+  const std::string& bytes() const { return *bytes_; }
+  uint32_t size() const { return static_cast<uint32_t>(bytes_->size()); }
 
   /// The first fault of the structure; none means the slots may be read.
   const std::optional<std::string>& fault() const { return fault_; }
@@ -58,7 +62,7 @@ class IndexImage {
   reader::SlotBounds Slot(int key) const;
 
   const IndexLayout& values_;
-  std::string bytes_;
+  std::shared_ptr<const std::string> bytes_;
   std::optional<std::string> fault_;
 };
 

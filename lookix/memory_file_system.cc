@@ -1,43 +1,12 @@
 #include "lookix/memory_file_system.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
+#include "common/memory_file.h"
+
 namespace dix::lookix {
 namespace {
-
-// A file's identity is where its bytes live: two names of one file share them.
-FileInfo InfoOf(const std::shared_ptr<std::string>& bytes) {
-  FileInfo info{FileKind::kRegular, bytes->size(), 0644};
-  info.device = 1;
-  info.inode = reinterpret_cast<uintptr_t>(bytes.get());
-  return info;
-}
-
-class MemoryReadable : public ReadableFile {
- public:
-  explicit MemoryReadable(std::shared_ptr<std::string> bytes) : bytes_(std::move(bytes)) {}
-
-  long Read(void* buffer, size_t n) override {
-    long got = ReadAt(position_, buffer, n);
-    position_ += static_cast<uint64_t>(got);
-    return got;
-  }
-
-  long ReadAt(uint64_t offset, void* buffer, size_t n) override {
-    if (offset >= bytes_->size()) return 0;
-    size_t take = std::min<uint64_t>(n, bytes_->size() - offset);
-    std::memcpy(buffer, bytes_->data() + offset, take);
-    return static_cast<long>(take);
-  }
-
-  FileInfo Info() override { return InfoOf(bytes_); }
-
- private:
-  std::shared_ptr<std::string> bytes_;
-  uint64_t position_ = 0;
-};
 
 class MemoryWritable : public WritableFile {
  public:
@@ -65,7 +34,7 @@ class MemoryWritable : public WritableFile {
 class MemoryLock : public FileLock {
  public:
   explicit MemoryLock(std::shared_ptr<std::string> bytes) : bytes_(std::move(bytes)) {}
-  FileInfo Info() override { return InfoOf(bytes_); }
+  FileInfo Info() override { return BytesInfo(bytes_); }
 
  private:
   std::shared_ptr<std::string> bytes_;
@@ -85,7 +54,7 @@ const std::string* MemoryFileSystem::Get(const std::string& path) const {
 std::unique_ptr<ReadableFile> MemoryFileSystem::OpenForReading(const std::string& path) {
   auto it = files_.find(path);
   if (it == files_.end()) return nullptr;
-  return std::make_unique<MemoryReadable>(it->second);
+  return ReadableBytes(it->second);
 }
 
 std::unique_ptr<WritableFile> MemoryFileSystem::Create(const std::string& path) {
@@ -106,7 +75,7 @@ std::unique_ptr<WritableFile> MemoryFileSystem::CreateUnique(const std::string& 
 FileInfo MemoryFileSystem::Stat(const std::string& path) {
   auto it = files_.find(path);
   if (it == files_.end()) return {};
-  return InfoOf(it->second);
+  return BytesInfo(it->second);
 }
 
 bool MemoryFileSystem::Rename(const std::string& from, const std::string& to) {

@@ -1,9 +1,6 @@
 #include "lookixd/dix_dictionaries.h"
 
-#include <fcntl.h>
 #include <malloc.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <mutex>
@@ -14,6 +11,7 @@
 
 #include "common/failure.h"
 #include "common/format.h"
+#include "common/memory_file.h"
 #include "common/messages.h"
 #include "index_format/entry_lines.h"
 #include "index_format/lookup_headword.h"
@@ -21,7 +19,9 @@
 #include "lookixd/counted.h"
 #include "lookixd/lookixd_messages.h"
 #include "lookixd/set_check.h"
+#include "lookixd/set_files.h"
 #include "reader/dixread.h"
+#include "reader/dixread_files.h"
 #include "reader/entry_fields.h"
 #include "reader/tone_marks.h"
 
@@ -169,23 +169,13 @@ class DixDictionaries : public Dictionaries {
     }
   }
 
-  /// Counts the entry lines (as the forward builder tells them) and notes
-  /// the time and the files' `identity`.
-  void TakeFacts(std::string identity) {
-    Cursor cursor(*this);
-    std::string block(64 * 1024, '\0');
-    const uint32_t size = dix_dictionary_size(reader_);
+  /// Counts the entry lines of `dictionary` (as the forward builder tells
+  /// them) and notes the time and the set's `identity`.
+  void TakeFacts(std::string_view dictionary, std::string identity) {
     bool line_start = true;
-    for (uint32_t at = 0; at < size;) {
-      size_t got = 0;
-      if (dix_read(cursor.get(), at, block.data(), block.size(), &got) != DIX_OK || got == 0) {
-        Fail(Format(msg::kFilesRefused, dix_cursor_errmsg(cursor.get())));
-      }
-      for (size_t i = 0; i < got; ++i) {
-        if (line_start && IsForwardEntry(static_cast<uint8_t>(block[i]))) ++facts_.entries;
-        line_start = block[i] == '\n';
-      }
-      at += static_cast<uint32_t>(got);
+    for (const char c : dictionary) {
+      if (line_start && IsForwardEntry(static_cast<uint8_t>(c))) ++facts_.entries;
+      line_start = c == '\n';
     }
     facts_.loaded = std::chrono::system_clock::now();
     facts_.identity = std::move(identity);
@@ -469,20 +459,6 @@ class DixDictionaries : public Dictionaries {
   mutable AnswerCache answers_;
 };
 
-/// The sizes and times of change of the files at `paths` (empty names
-/// left out).
-std::string FilesIdentity(std::initializer_list<const std::string*> paths) {
-  std::string identity;
-  for (const std::string* path : paths) {
-    struct stat st {};
-    if (path->empty() || stat(path->c_str(), &st) != 0) continue;
-    AppendFormat(identity, "%ld.%ld.%ld.",
-                 {static_cast<long>(st.st_size), static_cast<long>(st.st_mtim.tv_sec),
-                  static_cast<long>(st.st_mtim.tv_nsec)});
-  }
-  return identity;
-}
-
 /// A server with no index: no database, but the dictionary must be there.
 class NoDictionaries : public Dictionaries {
  public:
@@ -496,36 +472,34 @@ class NoDictionaries : public Dictionaries {
   std::vector<Database> databases_;
 };
 
-}  // namespace
-
-std::shared_ptr<const Dictionaries> OpenDictionaries(const std::string& dictionary,
-                                                     const std::string& forward_index,
-                                                     const std::string& reverse_index,
-                                                     size_t cache_bytes) {
-  if (forward_index.empty() && reverse_index.empty()) {
-    const int fd = open(dictionary.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) Fail(Format(dix::msg::kCantOpenForReading, msg::kProgramName, dictionary));
-    close(fd);
-    return std::make_shared<NoDictionaries>();
-  }
-  const std::string before = FilesIdentity({&dictionary, &forward_index, &reverse_index});
+/// A reader handle on the bytes of `files`, as the files it names.
+dix_reader* OpenReader(const SetFiles& files) {
+  const auto named = [](const SetFile& file) {
+    return reader::NamedFile{ReadableBytes(file.bytes), file.path};
+  };
+  std::optional<reader::NamedFile> forward, reverse;
+  if (!files.forward.path.empty()) forward = named(files.forward);
+  if (!files.reverse.path.empty()) reverse = named(files.reverse);
   dix_reader* reader = nullptr;
-  const int code =
-      dix_open(dictionary.c_str(), forward_index.empty() ? nullptr : forward_index.c_str(),
-               reverse_index.empty() ? nullptr : reverse_index.c_str(), &reader);
-  if (code != DIX_OK) {
-    std::string reason = reader != nullptr ? dix_errmsg(reader) : dix_errstr(code);
+  if (reader::OpenHandle(named(files.dictionary), std::move(forward), std::move(reverse),
+                         &reader) != DIX_OK) {
+    std::string reason = reader != nullptr ? dix_errmsg(reader) : dix_errstr(DIX_ENOMEM);
     dix_close(reader);
     Fail(Format(msg::kFilesRefused, reason));
   }
-  // The check runs beside the making of the tables (both read the whole
-  // dictionary). What the reader opened is what was checked unless the
-  // files changed in between, which the identity below tells.
+  return reader;
+}
+
+/// The set of `files`, once it passed the check.
+std::shared_ptr<const Dictionaries> OpenSet(const SetFiles& files, size_t cache_bytes) {
+  std::unique_ptr<dix_reader, void (*)(dix_reader*)> reader(OpenReader(files), dix_close);
+  // The check runs beside the making of the tables: both read the whole
+  // dictionary, the same bytes the set answers from.
   std::optional<std::string> fault;
   bool check_no_memory = false;
   const auto run_check = [&] {
     try {
-      fault = CheckSet(dictionary, forward_index, reverse_index);
+      fault = CheckSet(files);
     } catch (...) {
       check_no_memory = true;
     }
@@ -537,22 +511,46 @@ std::shared_ptr<const Dictionaries> OpenDictionaries(const std::string& dictiona
     // No room for another thread's stack: the check runs first, alone.
     run_check();
   }
-  std::string identity = FilesIdentity({&dictionary, &forward_index, &reverse_index});
-  // Files replaced while they were opened: which of them the reader holds
-  // is not known, so this set is told from every other.
-  if (identity != before) {
-    AppendFormat(identity, "%ld",
-                 {static_cast<long>(std::chrono::system_clock::now().time_since_epoch().count())});
-  }
-  auto dictionaries = std::make_shared<DixDictionaries>(reader, !forward_index.empty(),
-                                                        !reverse_index.empty(), cache_bytes);
+  auto dictionaries = std::make_shared<DixDictionaries>(reader.get(), !files.forward.path.empty(),
+                                                        !files.reverse.path.empty(), cache_bytes);
+  reader.release();  // the set's now
   dictionaries->ReadHeader();
-  dictionaries->TakeFacts(std::move(identity));
+  dictionaries->TakeFacts(*files.dictionary.bytes, BytesIdentity(files));
   dictionaries->MakeTables();
   if (check.joinable()) check.join();
-  if (check_no_memory) Fail(Format(msg::kFilesRefused, dictionary + ": " + dix_errstr(DIX_ENOMEM)));
+  if (check_no_memory) {
+    Fail(Format(msg::kFilesRefused, files.dictionary.path + ": " + dix_errstr(DIX_ENOMEM)));
+  }
   if (fault) Fail(Format(msg::kFilesRefused, *fault));
   return dictionaries;
+}
+
+/// How many times a set is read when its files change while it is read.
+constexpr int kReadings = 3;
+
+}  // namespace
+
+std::shared_ptr<const Dictionaries> OpenDictionaries(const std::string& dictionary,
+                                                     const std::string& forward_index,
+                                                     const std::string& reverse_index,
+                                                     size_t cache_bytes, FileSystem& fs) {
+  if (forward_index.empty() && reverse_index.empty()) {
+    if (!fs.OpenForReading(dictionary)) {
+      Fail(Format(dix::msg::kCantOpenForReading, msg::kProgramName, dictionary));
+    }
+    return std::make_shared<NoDictionaries>();
+  }
+  for (int reading = 1;; ++reading) {
+    // What is checked is what is served: the bytes read here. Files
+    // replaced one by one while they are read give bytes of two sets,
+    // which the check refuses; the files are read again then.
+    const SetFiles files = ReadSetFiles(fs, dictionary, forward_index, reverse_index);
+    try {
+      return OpenSet(files, cache_bytes);
+    } catch (const Failure&) {
+      if (reading == kReadings || !ChangedSince(fs, files)) throw;
+    }
+  }
 }
 
 }  // namespace dix::lookixd

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "common/file_system.h"
 #include "lookixd/dictionaries.h"
 
 namespace dix::lookixd {
@@ -18,6 +19,7 @@ namespace dix::lookixd {
 std::shared_ptr<const Dictionaries> OpenDictionaries(const std::string& dictionary,
                                                      const std::string& forward_index,
                                                      const std::string& reverse_index,
-                                                     size_t cache_bytes = 8 << 20);
+                                                     size_t cache_bytes = 8 << 20,
+                                                     FileSystem& fs = RealFileSystem());
 
 }  // namespace dix::lookixd

@@ -4,7 +4,7 @@
 #include <system_error>
 #include <thread>
 
-#include "common/file_system.h"
+#include "common/format.h"
 #include "common/messages.h"
 #include "index_format/keywords.h"
 #include "index_format/layout.h"
@@ -15,6 +15,8 @@
 #include "lookixd/command_parser.h"
 #include "reader/dictionary_warnings.h"
 #include "reader/dixread.h"
+#include "reader/index_structure.h"
+#include "reader/reader_messages.h"
 
 namespace dix::lookixd {
 namespace {
@@ -29,13 +31,17 @@ std::string Reason(std::string message) {
   return message;
 }
 
-std::optional<std::string> CheckOne(FileSystem& fs, const std::string& path,
-                                    const IndexLayout& layout,
+std::optional<std::string> CheckOne(const SetFile& file, const IndexLayout& layout,
                                     const lookix::DictionaryText& dictionary) {
   try {
-    const lookix::IndexImage index = lookix::IndexImage::Load(fs, path, layout);
+    const uint64_t largest = reader::LargestIndex(layout);
+    const std::shared_ptr<const std::string>& bytes = file.bytes;
+    const lookix::IndexImage index =
+        bytes->size() > largest
+            ? lookix::IndexImage(layout, bytes->substr(0, static_cast<size_t>(largest)), true)
+            : lookix::IndexImage(layout, bytes);
     std::optional<std::string> fault = lookix::CheckIndex(index, dictionary, kDefaultWordLimit);
-    if (fault) return path + ": " + *fault;
+    if (fault) return file.path + ": " + *fault;
   } catch (const lookix::Stop& stop) {
     return Reason(stop.message);
   }
@@ -44,31 +50,27 @@ std::optional<std::string> CheckOne(FileSystem& fs, const std::string& path,
 
 }  // namespace
 
-std::optional<std::string> CheckSet(const std::string& dictionary_path,
-                                    const std::string& forward_index,
-                                    const std::string& reverse_index) {
-  FileSystem& fs = RealFileSystem();
-  std::optional<lookix::DictionaryText> dictionary;
-  try {
-    dictionary.emplace(lookix::DictionaryText::Load(fs, dictionary_path));
-  } catch (const lookix::Stop& stop) {
-    return Reason(stop.message);
+std::optional<std::string> CheckSet(const SetFiles& files) {
+  const std::string& dictionary_path = files.dictionary.path;
+  if (files.dictionary.bytes->size() > kLargestDictionary) {
+    return Format(reader::msg::kTooLarge, dictionary_path);
   }
+  const lookix::DictionaryText dictionary(files.dictionary.bytes);
   // A UTF-8 dictionary reads as nonsense however well indexed. (A stray
   // byte in a GB2312 one is only worth LOOKIX check's warning.)
-  for (const reader::DictionaryWarning& warning : reader::DictionaryWarnings(dictionary->bytes())) {
-    if (warning.kind == DIX_WARN_NOT_GB2312 && IsUtf8(dictionary->bytes())) {
+  for (const reader::DictionaryWarning& warning : reader::DictionaryWarnings(dictionary.bytes())) {
+    if (warning.kind == DIX_WARN_NOT_GB2312 && IsUtf8(dictionary.bytes())) {
       return dictionary_path + ": " + warning.message;
     }
   }
   // The two indexes at once: each check rebuilds its index.
-  const auto check = [&](const std::string& path, const IndexLayout& layout) {
+  const auto check = [&](const SetFile& file, const IndexLayout& layout) {
     std::optional<std::string> fault;
-    if (path.empty()) return fault;
+    if (file.path.empty()) return fault;
     try {
-      fault = CheckOne(fs, path, layout, *dictionary);
+      fault = CheckOne(file, layout, dictionary);
     } catch (const std::bad_alloc&) {
-      fault = path + ": " + Reason(msg::kNotEnoughMemory);
+      fault = file.path + ": " + Reason(msg::kNotEnoughMemory);
     }
     return fault;
   };
@@ -76,7 +78,7 @@ std::optional<std::string> CheckSet(const std::string& dictionary_path,
   bool forward_no_memory = false;
   const auto check_forward = [&] {
     try {
-      forward_fault = check(forward_index, kForwardLayout);
+      forward_fault = check(files.forward, kForwardLayout);
     } catch (...) {
       forward_no_memory = true;  // even for the message: told after the join
     }
@@ -87,7 +89,7 @@ std::optional<std::string> CheckSet(const std::string& dictionary_path,
   } catch (const std::system_error&) {
     check_forward();  // no room for another thread: one after the other
   }
-  const std::optional<std::string> reverse_fault = check(reverse_index, kReverseLayout);
+  const std::optional<std::string> reverse_fault = check(files.reverse, kReverseLayout);
   if (forward.joinable()) forward.join();
   if (forward_no_memory) throw std::bad_alloc();
   return forward_fault ? forward_fault : reverse_fault;

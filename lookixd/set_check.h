@@ -8,12 +8,12 @@
 #include <optional>
 #include <string>
 
+#include "lookixd/set_files.h"
+
 namespace dix::lookixd {
 
-/// The first reason not to serve `dictionary` with `forward_index` and
-/// `reverse_index` (an empty name: that index is not served), as
-/// "FILE: reason"; none when the set is sound.
-std::optional<std::string> CheckSet(const std::string& dictionary, const std::string& forward_index,
-                                    const std::string& reverse_index);
+/// The first reason not to serve the bytes of `files` (an index without a
+/// path: not served), as "FILE: reason"; none when the set is sound.
+std::optional<std::string> CheckSet(const SetFiles& files);
 
 }  // namespace dix::lookixd

@@ -14,6 +14,7 @@
 #include "index_format/layout.h"
 #include "reader/cursor.h"
 #include "reader/dictionary_warnings.h"
+#include "reader/dixread_files.h"
 #include "reader/keyword_set.h"
 #include "reader/pinyin.h"
 #include "reader/pinyin_table.h"
@@ -165,6 +166,17 @@ int OpenReader(dix_reader** out, OpenBody body) {
 }
 
 }  // namespace
+
+namespace dix::reader {
+
+int OpenHandle(NamedFile dictionary, std::optional<NamedFile> forward,
+               std::optional<NamedFile> reverse, dix_reader** reader) {
+  return OpenReader(reader, [&](std::unique_ptr<Reader>& r) {
+    return Reader::OpenFiles(std::move(dictionary), std::move(forward), std::move(reverse), r);
+  });
+}
+
+}  // namespace dix::reader
 
 extern "C" {
 

@@ -68,6 +68,24 @@ Status Reader::OpenDescriptors(int dictionary, int forward, int reverse,
   return reader->Init(borrow(dictionary, msg::kDescriptorDictionary), std::move(f), std::move(r));
 }
 
+Status Reader::OpenFiles(NamedFile dictionary, std::optional<NamedFile> forward,
+                         std::optional<NamedFile> reverse, std::unique_ptr<Reader>& reader) {
+  reader = std::make_unique<Reader>();
+  if (!dictionary.file) return {DIX_EMISUSE, msg::kNoDictionary};
+  if (!forward && !reverse) return {DIX_EMISUSE, msg::kNoIndexNamed};
+  auto take = [](NamedFile& named) {
+    Opened opened;
+    opened.owned = std::move(named.file);
+    opened.file = opened.owned.get();
+    opened.name = std::move(named.name);
+    return opened;
+  };
+  std::optional<Opened> f, r;
+  if (forward) f = take(*forward);
+  if (reverse) r = take(*reverse);
+  return reader->Init(take(dictionary), std::move(f), std::move(r));
+}
+
 Status Reader::Init(Opened dictionary, std::optional<Opened> forward,
                     std::optional<Opened> reverse) {
   dictionary_name_ = dictionary.name;

@@ -52,6 +52,12 @@ class IndexFile {
   std::vector<uint8_t> table_;
 };
 
+/// A file opened for a reader and the name its messages give it.
+struct NamedFile {
+  std::unique_ptr<ReadableFile> file;
+  std::string name;
+};
+
 class Reader {
  public:
   /// Opens what the paths name through `fs`; a null path opens nothing.
@@ -60,6 +66,10 @@ class Reader {
   /// The same on open descriptors (-1: none), which stay the caller's.
   static Status OpenDescriptors(int dictionary, int forward, int reverse,
                                 std::unique_ptr<Reader>& reader);
+  /// The same on files opened already (no index: none opened), which become
+  /// the reader's.
+  static Status OpenFiles(NamedFile dictionary, std::optional<NamedFile> forward,
+                          std::optional<NamedFile> reverse, std::unique_ptr<Reader>& reader);
 
   ReadableFile& dictionary() const { return *dictionary_; }
   const std::string& dictionary_name() const { return dictionary_name_; }

@@ -469,7 +469,7 @@ TEST_F(LookixdTest, KeepsServingTheOldSetWhenTheReloadedOneIsDamaged) {
   }
 }
 
-TEST_F(LookixdTest, DamageWhileServingAnswers420AndLogsOncePerInterval) {
+TEST_F(LookixdTest, DamageOnDiskWhileServingLeavesTheCheckedSetServed) {
   // The entries past 100 KB of comment lines, where no read of the start
   // (the header, the facts) has been.
   const std::string fixture = ReadFile(kFixture);
@@ -481,21 +481,18 @@ TEST_F(LookixdTest, DamageWhileServingAnswers420AndLogsOncePerInterval) {
   BuildIndexes(dir_.path(), "NUVRA.DIC");
   auto server = Start();
   ASSERT_TRUE(server->listening());
-  // Cut in place, under the open server.
+  // Cut in place, under the open server: it answers from the bytes it
+  // checked, not from what the file holds now.
   ASSERT_EQ(truncate((dir_ / "NUVRA.DIC").c_str(), 50000), 0);
   auto client = Connect(*server);
   std::string commands;
   for (int i = 0; i < 300; ++i) commands += "DEFINE zh-en 电\r\n";
   client->Send(commands + "QUIT\r\n");
   const std::string answers = client->ReadToEnd();
-  EXPECT_EQ(
-      Count(answers, "420 Server temporarily unavailable: the dictionary could not be read\r\n"),
-      300)
-      << answers.substr(0, 300);
+  EXPECT_EQ(Count(answers, kElectric), 300) << answers.substr(0, 300);
   server->Signal(SIGTERM);
   EXPECT_EQ(server->Wait(seconds(15)), 0);
-  EXPECT_EQ(Count(server->log(), "LOOKIXD: query failed: "), 1) << server->log();
-  EXPECT_EQ(Count(server->log(), "LOOKIXD: ... 299 more like this in "), 1) << server->log();
+  EXPECT_EQ(Count(server->log(), "LOOKIXD: query failed: "), 0) << server->log();
 }
 
 TEST_F(LookixdTest, ServesOneDatabaseOrNone) {

@@ -1,0 +1,18 @@
+// For the project's own programs: a reader handle of the C API on files
+// they opened themselves, through the file-system seam or over bytes they
+// hold in memory. Not part of the installed API.
+#pragma once
+
+#include <optional>
+
+#include "reader/dixread.h"
+#include "reader/reader.h"
+
+namespace dix::reader {
+
+/// As dix_open, on `dictionary` and the indexes given (at least one), whose
+/// files become the reader's; their names are the ones messages give.
+int OpenHandle(NamedFile dictionary, std::optional<NamedFile> forward,
+               std::optional<NamedFile> reverse, dix_reader** reader);
+
+}  // namespace dix::reader
