@@ -17,14 +17,11 @@ size_t Needed(const Dictionaries& dictionaries, const char* name) {
 void FindChinese(const Dictionaries& dictionaries, const SearchRequest& request,
                  SearchAnswer& answer) {
   const size_t db = Needed(dictionaries, kChineseDatabase);
-  const Strategy strategy = request.match == ChineseMatch::kPrefix     ? Strategy::kPrefix
-                            : request.match == ChineseMatch::kContains ? Strategy::kSubstring
-                                                                       : Strategy::kExact;
+  // The word and then its compounds, unless one group is asked for.
+  const Strategy strategy = request.match == ChineseMatch::kPrefix  ? Strategy::kPrefix
+                            : request.match == ChineseMatch::kEqual ? Strategy::kExact
+                                                                    : Strategy::kSubstring;
   dictionaries.Lookup(db, strategy, request.query, request.limit, answer.entries, answer.more);
-  if (answer.entries.empty() && request.match == ChineseMatch::kAuto) {
-    dictionaries.Lookup(db, Strategy::kSubstring, request.query, request.limit, answer.entries,
-                        answer.more);
-  }
 }
 
 }  // namespace

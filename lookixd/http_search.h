@@ -12,8 +12,8 @@
 
 namespace dix::lookixd {
 
-/// How a Chinese query matches headwords. kAuto: equal ones, or when there
-/// are none, the ones holding the word.
+/// How a Chinese query matches headwords. kAuto: as LOOKIX hanzi, the equal
+/// ones, then those beginning with the word, then those holding it.
 enum class ChineseMatch { kAuto, kEqual, kPrefix, kContains };
 
 struct SearchRequest {

@@ -106,6 +106,17 @@ std::vector<std::string> Headwords(const std::string& body) {
   return words;
 }
 
+/// The headwords a page shows, in order.
+std::vector<std::string> PageHeadwords(const std::string& html) {
+  std::vector<std::string> words;
+  const std::string key = "\" data-match=\"contains\">";
+  for (size_t at = html.find(key); at != std::string::npos; at = html.find(key, at + 1)) {
+    const size_t start = at + key.size();
+    words.push_back(html.substr(start, html.find('<', start) - start));
+  }
+  return words;
+}
+
 TEST_F(HttpRoutesTest, LookupsFindWhatTheirKindAndMatchSay) {
   struct Case {
     std::string target;
@@ -126,9 +137,12 @@ TEST_F(HttpRoutesTest, LookupsFindWhatTheirKindAndMatchSay) {
       {"/api/v1/zh?q=%E7%94%B5&match=contains&limit=4", {"电", "电话", "电脑", "电视"}, true},
       // A query of another kind than the route's finds nothing.
       {"/api/v1/zh?q=dog", {}, false},
-      // The kind from the text: English, then hanzi, which fall back to
-      // the headwords holding them when none is equal.
+      // The kind from the text: English, then hanzi, which give the word
+      // and then its compounds, as LOOKIX hanzi does.
       {"/api/v1/search?q=+tea++", {"茶", "红茶", "绿茶"}, false},
+      {"/api/v1/search?q=%E7%94%B5", {"电", "电话", "电脑", "电视", "手电"}, false},
+      {"/api/v1/search?q=%E7%94%B5&limit=2", {"电", "电话"}, true},
+      {"/api/v1/search?q=%E7%94%B5&match=equal", {"电"}, false},
       {"/api/v1/search?q=%E7%94%B5%E8%84%91", {"电脑"}, false},
       {"/api/v1/search?q=%E8%84%91", {"电脑"}, false},
       // Pinyin, with tone numbers, marks or none; ü as v or u:.
@@ -185,6 +199,22 @@ TEST_F(HttpRoutesTest, EnglishRankingIsLookixs) {
         RunProgram(DIX_LOOKIX_PATH, {"word", "--json", word}, dir_.path());
     ASSERT_EQ(lookix.status, 0) << lookix.output;
     EXPECT_EQ(Headwords(Get("/api/v1/en?q=" + word).body), Headwords(lookix.output)) << word;
+  }
+}
+
+TEST_F(HttpRoutesTest, ChineseQueriesGiveTheWordThenItsCompoundsAsLookix) {
+  // 狗 热狗 ...: GB2312, as LOOKIX --raw takes a query in any locale.
+  for (const std::string word : {"\xB9\xB7", "\xB5\xE7", "\xB2\xE8", "\xB5\xE7\xC4\xD4"}) {
+    const test::ProgramResult lookix =
+        RunProgram(DIX_LOOKIX_PATH, {"hanzi", "--json", "--raw", word}, dir_.path());
+    ASSERT_EQ(lookix.status, 0) << lookix.output;
+    const std::vector<std::string> expected = Headwords(lookix.output);
+    ASSERT_FALSE(expected.empty());
+    for (const std::string route : {"/?q=", "/api/v1/search?q="}) {
+      const std::string body = Get(route + QueryEncode(expected[0])).body;
+      EXPECT_EQ(route[1] == 'a' ? Headwords(body) : PageHeadwords(body), expected)
+          << route << expected[0];
+    }
   }
 }
 

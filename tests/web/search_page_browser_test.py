@@ -103,17 +103,22 @@ def main():
                 wait_until(lambda: headwords(driver))
                 check("电脑" in headwords(driver), "the suggestion, clicked, finds 电脑")
 
-                # A click on a headword shows the words made with it.
-                type_query(driver, "电")
-                driver.find_element(By.CSS_SELECTOR, "#results .hw").click()
-                wait_until(lambda: "手电" in headwords(driver))
-                words = headwords(driver)
-                check({"电话", "电脑", "手电"} <= set(words),
-                      "clicking 电 shows its compounds (%s)" % words)
+                # A Chinese word comes with its compounds, as LOOKIX hanzi
+                # gives them; a click on a headword shows the words made
+                # with it.
+                ms, words = type_query(driver, "电")
+                check(words == ["电", "电话", "电脑", "电视", "手电"],
+                      "typing 电 shows the word, then its compounds (%s)" % words)
+                [link] = [a for a in driver.find_elements(By.CSS_SELECTOR, "#results .hw")
+                          if a.text == "电脑"]
+                link.click()
+                wait_until(lambda: headwords(driver) == ["电脑"])
+                check(headwords(driver) == ["电脑"], "clicking 电脑 shows the words made with it")
                 check("match=contains" in driver.current_url, "the address names the compounds")
                 driver.back()
-                wait_until(lambda: "手电" not in headwords(driver))
-                check(headwords(driver)[:1] == ["电"], "Back returns to the word's results")
+                wait_until(lambda: "手电" in headwords(driver))
+                check(headwords(driver)[:1] == ["电"] and "手电" in headwords(driver),
+                      "Back returns to the word's results")
 
                 # Keyboard alone: from the field by Tab to a headword, Enter.
                 type_query(driver, "tea")
