@@ -2,6 +2,10 @@
 
 namespace dix {
 
+bool LooksLikeOption(std::string_view argument) {
+  return argument.size() >= 2 && argument[0] == '-' && !(argument[1] >= '0' && argument[1] <= '9');
+}
+
 int16_t ParseShort(const char* text) {
   while (*text == ' ' || *text == '\t') ++text;
   bool negative = false;

@@ -1,9 +1,15 @@
-// Command-line numbers.
+// Command-line words: options and numbers.
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace dix {
+
+/// Whether `argument` is written as an option: a "-" and more, other than a
+/// negative number ("-3"). A file whose name looks so is given as ./NAME;
+/// a lone "-" is a name.
+bool LooksLikeOption(std::string_view argument);
 
 /// Reads a decimal number as the C library's atoi does on this system's
 /// builders: leading spaces and tabs skipped, an optional sign, digits up to

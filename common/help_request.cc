@@ -2,6 +2,9 @@
 
 #include <string_view>
 
+#include "common/arguments.h"
+#include "common/failure.h"
+#include "common/format.h"
 #include "common/messages.h"
 #include "common/version.h"
 
@@ -9,17 +12,27 @@ namespace dix {
 
 bool AnswerHelpRequest(int argc, const char* const* argv, const char* program, const char* usage,
                        Console& console) {
-  if (argc != 2) return false;
-  std::string_view argument = argv[1];
-  if (argument == "-h" || argument == "--help") {
+  bool help = false;
+  bool version = false;
+  const char* unknown = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "-h" || argument == "--help") {
+      help = true;
+    } else if (argument == "--version") {
+      version = true;
+    } else if (unknown == nullptr && LooksLikeOption(argument)) {
+      unknown = argv[i];
+    }
+  }
+  if (help) {
     console.Print("%s", usage);
-    return true;
-  }
-  if (argument == "--version") {
+  } else if (version) {
     console.Print(msg::kVersionLine, program, kVersion);
-    return true;
+  } else if (unknown != nullptr) {
+    Fail(Format(msg::kUnknownOption, program, unknown, unknown) + usage);
   }
-  return false;
+  return help || version;
 }
 
 }  // namespace dix

@@ -1,15 +1,18 @@
-// `-h`, `--help` and `--version`, taken as such only when they are the whole
-// command line: any other line keeps its meaning (a file named "--help" is
-// still given as "./--help", and "WORDIX dict --help" writes an index of
-// that name).
+// The builders' options: `-h`, `--help` and `--version`, and nothing else.
+// Every other word of their command line is a file name or a number, so a
+// word that looks like an option is a mistake (`WORDIX dict -o index`),
+// refused before anything is written; a file whose name begins with "-" is
+// given as ./NAME.
 #pragma once
 
 #include "common/console.h"
 
 namespace dix {
 
-/// When `argv[1]` is the only argument and asks for help or the version,
-/// prints `usage` (or "`program` VERSION") and returns true.
+/// When an argument asks for help or the version (help first), prints
+/// `usage` (or "`program` VERSION") and returns true. Ends the run with
+/// "Unknown option" and `usage` when another argument looks like an option
+/// (LooksLikeOption). Returns false otherwise.
 bool AnswerHelpRequest(int argc, const char* const* argv, const char* program, const char* usage,
                        Console& console);
 

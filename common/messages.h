@@ -22,6 +22,9 @@ inline constexpr const char* kReverseUsage =
     "  index       the index file to write (default HANZIX.DIC)\n"
     "  verbose     any third argument traces the run\n";
 inline constexpr const char* kVersionLine = "%s %s\n";
+/// Followed by the program's usage.
+inline constexpr const char* kUnknownOption =
+    "%s: Unknown option %s (a file of that name is given as ./%s)\n";
 
 // Opening and reading the dictionary.
 inline constexpr const char* kCantOpenForReading = "%s: Can't open file %s for reading\n";

@@ -2,8 +2,10 @@
 
 #include <string_view>
 
+#include "common/arguments.h"
 #include "common/failure.h"
 #include "common/format.h"
+#include "common/messages.h"
 #include "dicconv/dicconv_messages.h"
 
 namespace dix::dicconv {
@@ -13,7 +15,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   bool options = true;
   for (int i = 1; i < argc; ++i) {
     const std::string_view word = argv[i];
-    if (!options || word.size() < 2 || word.front() != '-') {
+    if (!options || !LooksLikeOption(word)) {
       line.files.emplace_back(word);
     } else if (word == "--") {
       options = false;
@@ -24,7 +26,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     } else if (word == "--version") {
       line.version = true;
     } else {
-      Fail(Format(msg::kUnknownOption, word, word) + msg::kUsage);
+      Fail(Format(dix::msg::kUnknownOption, msg::kProgramName, word, word) + msg::kUsage);
     }
   }
   return line;

@@ -20,8 +20,6 @@ inline constexpr const char* kUsage =
     "         -h, --help   print this help\n"
     "         --version    print the version\n"
     "A file whose name starts with \"-\" is given as ./-name or after \"--\".\n";
-inline constexpr const char* kUnknownOption =
-    "DICCONV: Unknown option %s (a file of that name is given as ./%s)\n";
 
 inline constexpr const char* kBanner = "DICCONV: Converting %s to %s ...\n";
 inline constexpr const char* kIsTheInput = "DICCONV: File %s is the input; it is not overwritten\n";

@@ -37,7 +37,6 @@ inline constexpr const char* kUsage =
     "         -h, --help     print this help\n"
     "         --version      print the version\n";
 inline constexpr const char* kUnknownCommand = "LOOKIX: Unknown command %s\n";
-inline constexpr const char* kUnknownOption = "LOOKIX: Unknown option %s\n";
 inline constexpr const char* kMissingValue = "LOOKIX: Option %s needs a value\n";
 inline constexpr const char* kBadWordLimit =
     "LOOKIX: The word limit must be a number from 1 to 32767, not %s\n";

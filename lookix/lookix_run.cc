@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/arguments.h"
 #include "common/format.h"
 #include "common/messages.h"
 #include "common/output_loss.h"
@@ -75,7 +76,7 @@ CommandLine Parse(int argc, const char* const* argv) {
   bool options = true;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (!options || arg.size() < 2 || arg[0] != '-') {
+    if (!options || !LooksLikeOption(arg)) {
       line.args.push_back(arg);
     } else if (arg == "--") {
       options = false;
@@ -109,7 +110,7 @@ CommandLine Parse(int argc, const char* const* argv) {
     } else if (arg.rfind("--words=", 0) == 0) {
       line.word_limit = ParseWordLimit(arg.substr(8));
     } else {
-      UsageError(Format(msg::kUnknownOption, arg));
+      UsageError(Format(dix::msg::kUnknownOption, msg::kProgramName, arg, arg));
     }
   }
   return line;

@@ -1,5 +1,5 @@
-// -h, --help and --version alone on the command line answer and exit 0;
-// every other command line keeps its old meaning.
+// -h, --help and --version answer and exit 0, writing nothing; a file
+// named like them is given with its directory.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -32,7 +32,27 @@ TEST_P(HelpRequestTest, AloneTheyAnswerAndWriteNothing) {
   }
 }
 
-TEST_P(HelpRequestTest, AnywhereElseTheyAreFileNames) {
+TEST_P(HelpRequestTest, AnywhereTheyAnswerAndWriteNothing) {
+  const Builder& b = GetParam();
+  ScratchDir dir;
+  WriteFile(dir / "NUVRA.DIC", ReadFile(std::string(DIX_EXAMPLES) + "/NUVRA.DIC"));
+  const std::string version = std::string(b.name) + " " + kVersion + "\n";
+  const std::string usage = "Usage: " + std::string(b.name) + " [dictionary [index [";
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"NUVRA.DIC", "--version"}, {"-h", "x.idx"}, {"NUVRA.DIC", "x.idx", "--help"}}) {
+    SCOPED_TRACE(args.back());
+    ProgramResult run = RunProgram(b.path, args, dir.path());
+    EXPECT_EQ(run.status, 0);
+    if (args.back() == "--version") {
+      EXPECT_EQ(run.output, version);
+    } else {
+      EXPECT_EQ(run.output.rfind(usage, 0), 0u) << run.output;
+    }
+    EXPECT_EQ(ListDir(dir.path()), std::vector<std::string>{"NUVRA.DIC"});
+  }
+}
+
+TEST_P(HelpRequestTest, AFileNamedLikeAnOptionIsGivenWithItsDirectory) {
   const Builder& b = GetParam();
   const std::string bytes = ReadFile(std::string(DIX_EXAMPLES) + "/NUVRA.DIC");
   ScratchDir dir;
@@ -47,16 +67,9 @@ TEST_P(HelpRequestTest, AnywhereElseTheyAreFileNames) {
   EXPECT_EQ(named.status, 0) << named.output;
   EXPECT_EQ(ReadFile(dir / (std::string(b.name) + ".DIC")), index);
 
-  ProgramResult as_index = RunProgram(b.path, {"NUVRA.DIC", "--version"}, dir.path());
+  ProgramResult as_index = RunProgram(b.path, {"NUVRA.DIC", "./-o"}, dir.path());
   EXPECT_EQ(as_index.status, 0) << as_index.output;
-  EXPECT_EQ(ReadFile(dir / "--version"), index);
-
-  for (const std::vector<std::string>& args :
-       std::vector<std::vector<std::string>>{{"-h", "x.idx"}, {"--HELP"}, {"-help"}}) {
-    ProgramResult run = RunProgram(b.path, args, dir.path());
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.output, std::string(b.name) + ": Can't open file " + args[0] + " for reading\n");
-  }
+  EXPECT_EQ(ReadFile(dir / "-o"), index);
 }
 
 INSTANTIATE_TEST_SUITE_P(Builders, HelpRequestTest, ::testing::Values(kWordix, kHanzix),

@@ -397,7 +397,11 @@ TEST_F(LookixLookupTest, UsageErrorsShowTheUsage) {
     EXPECT_NE(r.err.find("Usage: LOOKIX word WORDS [dictionary [index]]\n"), std::string::npos)
         << r.err;
   }
-  EXPECT_EQ(Lookix({"word", "x", "--loud"}).err.rfind("LOOKIX: Unknown option --loud\n", 0), 0u);
+  EXPECT_EQ(
+      Lookix({"word", "x", "--loud"})
+          .err.rfind("LOOKIX: Unknown option --loud (a file of that name is given as ./--loud)\n",
+                     0),
+      0u);
   Outcome help = Lookix({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("Usage: LOOKIX", 0), 0u);
