@@ -25,8 +25,4 @@ struct CedictLine {
 /// tabs; anything else that is no comment or blank line is malformed.
 CedictLine ParseCedictLine(std::string_view line);
 
-/// True when `text` is well-formed UTF-8 (no overlong forms, no surrogates,
-/// nothing above U+10FFFF).
-bool IsValidUtf8(std::string_view text);
-
 }  // namespace dix::dicconv

@@ -2,21 +2,20 @@
 
 #include <utf8proc.h>
 
+#include "common/utf8.h"
+
 namespace dix::dicconv {
 
 std::vector<CodePoint> CodePoints(std::string_view utf8) {
   std::vector<CodePoint> points;
   points.reserve(utf8.size());
-  const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(utf8.data());
   size_t at = 0;
   while (at < utf8.size()) {
-    utf8proc_int32_t c;
-    utf8proc_ssize_t n =
-        utf8proc_iterate(bytes + at, static_cast<utf8proc_ssize_t>(utf8.size() - at), &c);
+    const size_t from = at;
+    char32_t c = NextUtf8(utf8, at);
     // Not reached for valid input; a byte taken alone keeps the walk going.
-    if (n <= 0) c = 0xFFFD, n = 1;
-    points.push_back({static_cast<char32_t>(c), at, static_cast<size_t>(n)});
-    at += static_cast<size_t>(n);
+    if (c == kNotUtf8) c = 0xFFFD, ++at;
+    points.push_back({c, from, at - from});
   }
   return points;
 }

@@ -1,6 +1,6 @@
 #include "dicconv/simplified_pairs.h"
 
-#include <utf8proc.h>
+#include "common/utf8.h"
 
 namespace dix::dicconv {
 namespace {
@@ -12,18 +12,16 @@ uint64_t PairKey(char32_t traditional, char32_t simplified) {
 /// Characters of valid UTF-8: the bytes that are no continuation byte.
 size_t Length(std::string_view utf8) {
   size_t n = 0;
-  for (char c : utf8) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  for (char c : utf8) n += !IsUtf8Continuation(c);
   return n;
 }
 
 /// The character at `at`, moving `at` past it.
 char32_t Next(std::string_view utf8, size_t& at) {
-  utf8proc_int32_t c;
-  utf8proc_ssize_t n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(utf8.data()) + at,
-                                        static_cast<utf8proc_ssize_t>(utf8.size() - at), &c);
-  if (n <= 0) c = 0xFFFD, n = 1;  // not reached for valid UTF-8
-  at += static_cast<size_t>(n);
-  return static_cast<char32_t>(c);
+  const char32_t c = NextUtf8(utf8, at);
+  if (c != kNotUtf8) return c;
+  ++at;  // not reached for valid UTF-8
+  return 0xFFFD;
 }
 
 }  // namespace

@@ -24,9 +24,9 @@
 #include <string>
 #include <vector>
 
+#include "common/utf8.h"
 #include "fuzz/fuzz_input.h"
 #include "fuzz/oracle.h"
-#include "lookixd/command_parser.h"
 #include "lookixd/http_assets.h"
 #include "lookixd/http_limits.h"
 #include "lookixd/http_page.h"
@@ -193,7 +193,7 @@ void CheckResponse(const dix::lookixd::WebRequest& request,
   if (response.status == 204 || response.status == 304) {
     Require(response.body.empty(), "a body with 204 or 304");
   }
-  Require(dix::lookixd::IsUtf8(response.body), "a body that is not UTF-8");
+  Require(dix::IsUtf8(response.body), "a body that is not UTF-8");
   for (const auto& [name, value] : response.headers) {
     Require((name + value).find_first_of("\r\n") == std::string::npos, "a CR or LF in a header",
             name + ": " + value);

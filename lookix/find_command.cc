@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/format.h"
+#include "common/utf8.h"
 #include "lookix/json_line.h"
 #include "lookix/lookix_error.h"
 #include "lookix/lookix_messages.h"
@@ -116,25 +117,13 @@ int Report(const std::string& query, const FindOptions& options, reader::Cursor&
 std::string HanziOutsideGb2312(std::string_view query) {
   std::string outside;
   for (size_t i = 0; i < query.size();) {
-    const auto lead = static_cast<uint8_t>(query[i]);
-    const size_t n = lead < 0x80    ? 1
-                     : lead >= 0xF8 ? 0
-                     : lead >= 0xF0 ? 4
-                     : lead >= 0xE0 ? 3
-                     : lead >= 0xC2 ? 2
-                                    : 0;
-    if (n == 0 || i + n > query.size()) return "";
-    char32_t c = n == 1 ? lead : lead & (0x7F >> n);
-    for (size_t k = 1; k < n; ++k) {
-      const auto next = static_cast<uint8_t>(query[i + k]);
-      if ((next & 0xC0) != 0x80) return "";
-      c = (c << 6) | (next & 0x3F);
-    }
-    const std::string_view character = query.substr(i, n);
+    const size_t from = i;
+    const char32_t c = NextUtf8(query, i);
+    if (c == kNotUtf8) return "";
+    const std::string_view character = query.substr(from, i - from);
     const bool hanzi = (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
                        (c >= 0xF900 && c <= 0xFAFF) || (c >= 0x20000 && c <= 0x3134F);
     if (hanzi && !reader::Utf8ToGb2312(character)) outside.append(character);
-    i += n;
   }
   return outside;
 }

@@ -21,10 +21,6 @@ struct ParsedLine {
   std::vector<std::string> words;  ///< the command word first, as sent
 };
 
-/// Whether `text` is well-formed UTF-8 (no overlong forms, no surrogates,
-/// nothing above U+10FFFF).
-bool IsUtf8(std::string_view text);
-
 /// Splits `line` (without its line end).
 ParsedLine ParseCommandLine(std::string_view line);
 

@@ -1,11 +1,9 @@
 #include "lookixd/http_target.h"
 
-#include <utf8proc.h>
-
 #include <algorithm>
 #include <cctype>
 
-#include "lookixd/command_parser.h"
+#include "common/utf8.h"
 
 namespace dix::lookixd {
 namespace {
@@ -42,15 +40,10 @@ std::optional<std::string> Decode(std::string_view text, bool plus_is_space) {
 /// Calls `take(code point)` for each character of valid UTF-8 `text`.
 template <class Take>
 void ForEachCodePoint(std::string_view text, Take take) {
-  const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
-  size_t at = 0;
-  while (at < text.size()) {
-    utf8proc_int32_t c = 0;
-    const utf8proc_ssize_t n =
-        utf8proc_iterate(bytes + at, static_cast<utf8proc_ssize_t>(text.size() - at), &c);
-    if (n <= 0) return;
-    take(static_cast<char32_t>(c));
-    at += static_cast<size_t>(n);
+  for (size_t at = 0; at < text.size();) {
+    const char32_t c = NextUtf8(text, at);
+    if (c == kNotUtf8) return;
+    take(c);
   }
 }
 

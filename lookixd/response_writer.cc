@@ -1,14 +1,12 @@
 #include "lookixd/response_writer.h"
 
+#include "common/utf8.h"
+
 namespace dix::lookixd {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kFoldIndent = "  ";
-
-bool IsContinuationByte(char c) {
-  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
 
 /// Where to cut `text` so that the first part has at most `limit` bytes:
 /// after the last space or "/" in the second half of that, else before the
@@ -18,7 +16,7 @@ size_t FoldPoint(std::string_view text, size_t limit) {
     if (text[i - 1] == ' ' || text[i - 1] == '/') return i;
   }
   size_t cut = limit;
-  while (cut > 0 && IsContinuationByte(text[cut])) --cut;
+  while (cut > 0 && IsUtf8Continuation(text[cut])) --cut;
   return cut > 0 ? cut : limit;
 }
 

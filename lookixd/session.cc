@@ -4,6 +4,7 @@
 #include <new>
 
 #include "common/format.h"
+#include "common/utf8.h"
 #include "lookixd/command_parser.h"
 #include "lookixd/counted.h"
 #include "lookixd/log.h"
@@ -57,10 +58,7 @@ constexpr size_t kMaxEchoedWord = 200;
 
 /// The first `most` bytes of `text` or fewer, cut between UTF-8 characters.
 std::string_view Clipped(std::string_view text, size_t most) {
-  if (text.size() <= most) return text;
-  size_t cut = most;
-  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-  return text.substr(0, cut);
+  return Utf8Prefix(text, most);
 }
 
 long UpSeconds(const ServerCounters& counters) {

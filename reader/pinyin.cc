@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "common/utf8.h"
+
 namespace dix::reader {
 namespace {
 
@@ -50,37 +52,18 @@ const MarkedLetter* FindMarked(char32_t code) {
 }
 
 // The next character of `text` from `i` on, as a code point; advances `i`.
-// UTF-8 first; a GB2312 letter of row 8 too. 0xFFFFFFFF when neither.
+// UTF-8 first; a GB2312 letter of row 8 too. kNotUtf8 when neither.
 char32_t NextCode(std::string_view text, size_t& i) {
   const auto b = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char c = b(i);
-  if (c < 0x80) {
-    ++i;
-    return c;
-  }
-  const size_t n = c >= 0xF0 && c < 0xF5   ? 3
-                   : c >= 0xE0 && c < 0xF0 ? 2
-                   : c >= 0xC2 && c < 0xE0 ? 1
-                                           : 0;
-  if (n > 0) {
-    char32_t code = c & (0x3F >> n);
-    bool ok = true;
-    for (size_t k = 1; ok && k <= n; ++k) {
-      ok = i + k < text.size() && (b(i + k) & 0xC0) == 0x80;
-      if (ok) code = code << 6 | (b(i + k) & 0x3F);
-    }
-    if (ok) {
-      i += n + 1;
-      return code;
-    }
-  }
-  if (c == 0xA8 && i + 1 < text.size() && b(i + 1) >= 0xA1 &&
+  const char32_t code = NextUtf8(text, i);
+  if (code != kNotUtf8) return code;
+  if (b(i) == 0xA8 && i + 1 < text.size() && b(i + 1) >= 0xA1 &&
       b(i + 1) < 0xA1 + std::size(kGbRow8)) {
-    const char32_t code = kGbRow8[b(i + 1) - 0xA1];
+    const char32_t letter = kGbRow8[b(i + 1) - 0xA1];
     i += 2;
-    return code;
+    return letter;
   }
-  return 0xFFFFFFFF;
+  return kNotUtf8;
 }
 
 bool IsVowel(char c) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "common/utf8.h"
 #include "reader/dixread.h"
 #include "reader/gb2312_table.h"
 
@@ -48,37 +49,6 @@ size_t WriteUtf8(const Gb2312Table& table, std::string_view text, char* out, siz
   return at;
 }
 
-/// The next character of `text` from `i` (moved past it), or -1 when the
-/// bytes there are not well-formed UTF-8.
-long NextCharacter(std::string_view text, size_t& i) {
-  const auto lead = static_cast<unsigned char>(text[i++]);
-  if (lead < 0x80) return lead;
-  int count = 0;
-  long c = 0;
-  unsigned char low = 0x80, high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    count = 1, c = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    count = 2, c = lead & 0x0F;
-    if (lead == 0xE0) low = 0xA0;   // overlong
-    if (lead == 0xED) high = 0x9F;  // surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    count = 3, c = lead & 0x07;
-    if (lead == 0xF0) low = 0x90;   // overlong
-    if (lead == 0xF4) high = 0x8F;  // past U+10FFFF
-  } else {
-    return -1;
-  }
-  for (int k = 0; k < count; ++k, low = 0x80, high = 0xBF) {
-    if (i == text.size()) return -1;
-    const auto next = static_cast<unsigned char>(text[i]);
-    if (next < low || next > high) return -1;
-    c = c << 6 | (next & 0x3F);
-    ++i;
-  }
-  return c;
-}
-
 /// Writes `text` (UTF-8) in GB2312 into `out`, never past `room` bytes;
 /// returns the bytes the whole text takes (more than `room` when it does
 /// not fit; never more than text.size()), or none when a character is
@@ -91,13 +61,13 @@ std::optional<size_t> WriteGb2312(const Gb2312Table& table, std::string_view tex
     ++at;
   };
   for (size_t i = 0; i < text.size();) {
-    const long c = NextCharacter(text, i);
-    if (c < 0) return std::nullopt;
+    const char32_t c = NextUtf8(text, i);
+    if (c == kNotUtf8) return std::nullopt;
     if (c < 0x80) {
       put(static_cast<char>(c));
       continue;
     }
-    const uint16_t code = table.Code(static_cast<char32_t>(c));
+    const uint16_t code = table.Code(c);
     if (code == 0) return std::nullopt;
     put(static_cast<char>(code >> 8));
     put(static_cast<char>(code & 0xFF));

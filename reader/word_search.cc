@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/format.h"
+#include "common/utf8.h"
 #include "index_format/entry_lines.h"
 #include "index_format/keywords.h"
 #include "index_format/letter_runs.h"
@@ -22,10 +23,7 @@ constexpr size_t kMostQueryBytes = 1023;
 // tell which it was, and not cut inside a UTF-8 character.
 std::string_view QueryStart(std::string_view query) {
   constexpr size_t kShown = 40;
-  size_t end = std::min(kShown, query.size());
-  while (end > 0 && end < query.size() && (static_cast<unsigned char>(query[end]) & 0xC0) == 0x80)
-    --end;
-  return query.substr(0, end);
+  return Utf8Prefix(query, kShown);
 }
 
 }  // namespace

@@ -221,13 +221,11 @@ TEST(DicconvTest, LeavesOutAndCountsEachKindOfBadEntry) {
 
 TEST(DicconvTest, TakesNoLineThatIsNotUtf8) {
   for (std::string line : std::vector<std::string>{
+           // The forms of what is no UTF-8 are utf8_test's.
            "\xFF\xFE \xFF\xFE [a] /b/",
-           "\xC0\xAF \xC0\xAF [a] /b/",          // overlong form
-           "\xED\xA0\x80 \xED\xA0\x80 [a] /b/",  // surrogate
-           "\xF4\x90\x80\x80 x [a] /b/",         // above U+10FFFF
-           "\xE4\xB8 \xE4\xB8 [a] /b/",          // cut short
-           "# \xE9t\xE9",                        // a comment in Latin-1
-           kRen + " [ren2] /person/",            // GB2312
+           "\xE4\xB8 \xE4\xB8 [a] /b/",  // cut short
+           "# \xE9t\xE9",                // a comment in Latin-1
+           kRen + " [ren2] /person/",    // GB2312
        }) {
     SCOPED_TRACE(line);
     Converter converter;

@@ -122,10 +122,7 @@ TEST(Gb2312ConversionTest, BytesThatAreNoCharacter) {
 TEST(Gb2312ConversionTest, Utf8ThatHasNoGb2312Form) {
   const std::string cases[] = {
       "\xE2\x82\xAC",      // the euro sign: not in GB2312
-      "\xE5\xA4",          // cut short
-      "\xC0\xAF",          // overlong
-      "\xED\xA0\x80",      // a surrogate
-      "\xF4\x90\x80\x80",  // past U+10FFFF
+      "\xE5\xA4",          // cut short (what else is no UTF-8: utf8_test)
       "\xF0\x9F\x98\x80",  // outside the BMP
       "\xB4\xF3",          // GB2312 bytes, not UTF-8
   };

@@ -326,6 +326,8 @@ TEST_F(LookixLookupTest, QueriesThatCannotBeAnsweredSayWhy) {
        "LOOKIX: \"电腦\" holds hanzi that GB2312 does not have: 腦 (traditional forms, perhaps); "
        "the dictionary is GB2312: give the simplified form\n"},
       {{"hanzi", "\xB4"}, 2, "LOOKIX: \"\xB4\"" + not_hanzi},  // no UTF-8
+      // 电 in an overlong form of four bytes is no UTF-8 either.
+      {{"hanzi", "\xF0\x87\x94\xB5"}, 2, "LOOKIX: \"\xF0\x87\x94\xB5\"" + not_hanzi},
       {{"word", "a-b c"},
        2,
        "LOOKIX: \"a-b c\" holds no word that is indexed: words of one letter never are, and "

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/utf8.h"
 #include "lookixd/command_parser.h"
 #include "lookixd/response_writer.h"
 #include "lookixd/session.h"
@@ -355,9 +356,7 @@ TEST(CommandParserTest, SplitsWordsByTheQuotingRules) {
       {"a \"b", LineFault::kOpenQuote, {}},
       {"a 'b\\'", LineFault::kOpenQuote, {}},
       {"a \x7f", LineFault::kControl, {}},
-      {"a \xe4\xb8", LineFault::kNotUtf8, {}},
-      {"\xed\xa0\x80", LineFault::kNotUtf8, {}},      // a surrogate
-      {"\xf4\x90\x80\x80", LineFault::kNotUtf8, {}},  // above U+10FFFF
+      {"a \xe4\xb8", LineFault::kNotUtf8, {}},  // (what is no UTF-8: utf8_test)
       {"\xf0\x9f\x98\x80", LineFault::kNone, {"\xf0\x9f\x98\x80"}},
   };
   for (const Case& c : cases) {

@@ -69,6 +69,9 @@ TEST(PinyinTest, QueriesAreNormalizedAsTheDictionaryWritesReadings) {
       {"\xE7\x94\xB5\xE8\x84\x91", ""},  // hanzi
       {"ma\xFF", ""},
       {"ma\xC3", ""},  // a UTF-8 sequence cut short
+      // Overlong forms of "a" and "à" are no letters (nor UTF-8).
+      {"m\xE0\x81\xA1", ""},
+      {"di\xE0\x83\xA0n", ""},
       {std::string(256, 'a'), ""},
   };
   for (const auto& c : cases) {
