@@ -9,20 +9,9 @@
 #include "common/failure.h"
 #include "common/format.h"
 #include "common/messages.h"
+#include "index_format/lower_case.h"
 
 namespace dix {
-namespace {
-
-bool SameLetters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 void RefuseToOverwrite(FileSystem& fs, const Dictionary& dictionary, const std::string& index_path,
                        const BuilderValues& values) {
@@ -54,7 +43,7 @@ void RefuseToOverwrite(FileSystem& fs, const Dictionary& dictionary, const std::
   const bool listed = fs.ListDirectory(".", [&](std::string_view entry) {
     if (entry.size() < shortest || entry.size() > longest) return;
     for (int number = 0; number < kMaxTemporaryFiles; ++number) {
-      if (SameLetters(entry, names[number])) held.set(static_cast<size_t>(number));
+      if (SameIgnoringAsciiCase(entry, names[number])) held.set(static_cast<size_t>(number));
     }
   });
   if (!listed) held.set();

@@ -8,6 +8,7 @@
 #include "dicconv/cedict_line.h"
 #include "dicconv/dicconv_messages.h"
 #include "dicconv/sense_splitter.h"
+#include "index_format/lower_case.h"
 
 namespace dix::dicconv {
 namespace {
@@ -30,9 +31,7 @@ bool HeaderValue(std::string_view line, std::string_view key, std::string_view& 
   if (line.substr(0, 2) != "#!") return false;
   std::string_view rest = Trim(line.substr(2));
   if (rest.size() <= key.size()) return false;
-  for (size_t i = 0; i < key.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(rest[i])) != key[i]) return false;
-  }
+  if (!SameIgnoringAsciiCase(rest.substr(0, key.size()), key)) return false;
   std::string_view after = rest.substr(key.size());
   while (!after.empty() && IsBlank(after.front())) after.remove_prefix(1);
   if (after.empty() || (after.front() != '=' && after.front() != ':')) return false;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "index_format/letter_runs.h"
+#include "index_format/lower_case.h"
 
 namespace dix::dicconv {
 namespace {
@@ -21,10 +22,6 @@ constexpr std::array<std::string_view, 45> kCompleters = {
     "out",  "over",    "s",       "sb",       "so",      "someone", "something", "sth",  "that",
     "the",  "through", "to",      "together", "towards", "up",      "whether",   "with",
 };
-
-char Lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 int WordCount(std::string_view text) {
   int n = 0;
@@ -98,7 +95,7 @@ NoteKind KindOf(std::string_view note) {
   ForEachLetterRun(note, [&](std::string_view word) {
     ++words;
     std::string lower;
-    for (char c : word) lower.push_back(Lower(c));
+    for (char c : word) lower.push_back(LowerAscii(c));
     all = all && std::find(kCompleters.begin(), kCompleters.end(), lower) != kCompleters.end();
   });
   if (words == 0) return NoteKind::kEmpty;

@@ -24,6 +24,7 @@
 #include "dixread.h"
 #include "fuzz/fuzz_input.h"
 #include "fuzz/oracle.h"
+#include "index_format/lower_case.h"
 
 namespace {
 
@@ -129,7 +130,7 @@ void RequireTables(dix_cursor* cursor, const std::string& dictionary, const std:
     Require(suggested == DIX_OK || suggested == DIX_EQUERY, "a suggestion with a stray code");
     // A keyword is a run of letters of the dictionary, lower-cased.
     std::string lower = dictionary;
-    for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    for (char& c : lower) c = dix::LowerAscii(c);
     for (size_t i = 0; i < std::min<size_t>(count, 8); ++i) {
       const std::string word = words[i];
       Require(

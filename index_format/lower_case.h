@@ -1,17 +1,33 @@
-// The forward builder's lower-casing: ASCII capitals to lower case, every
-// other byte as it is. Keywords are compared in lower case.
+// The one lower-casing of every program: ASCII capitals to lower case,
+// every other byte as it is, whatever the locale. The forward builder
+// compares keywords in lower case; lookups, the converter and the server
+// compare words, header names and schemes so.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "index_format/byte_lanes.h"
 
 namespace dix {
 
+/// Whether `c` is an ASCII capital, 'A' to 'Z'.
+inline bool IsAsciiUpper(char c) {
+  return c >= 'A' && c <= 'Z';
+}
+
 /// Lower-cases `c` if it is an ASCII capital.
 inline char LowerAscii(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c;
+  return IsAsciiUpper(c) ? static_cast<char>(c | 0x20) : c;
+}
+
+/// Whether `a` and `b` are the same bytes but for the case of ASCII letters.
+inline bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return LowerAscii(x) == LowerAscii(y);
+         });
 }
 
 /// Lower-cases the `length` bytes at `text` in place, eight bytes at a

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "index_format/lower_case.h"
+
 namespace dix::lookixd {
 namespace {
 
@@ -16,13 +18,6 @@ std::string_view Trimmed(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
   return text;
-}
-
-bool SameLetters(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
 }
 
 /// Whether `host` is a uri-host with an optional port: the characters of a
@@ -47,11 +42,11 @@ std::optional<HeadFault> FaultOfCodings(std::string_view codings) {
     // A coding's parameters (";q=...") do not change what it is.
     item = Trimmed(item.substr(0, item.find(';')));
     if (item.empty()) continue;
-    if (SameLetters(last, "chunked")) chunked_before = true;
-    if (!SameLetters(item, "chunked") && unknown.empty()) unknown = item;
+    if (SameIgnoringAsciiCase(last, "chunked")) chunked_before = true;
+    if (!SameIgnoringAsciiCase(item, "chunked") && unknown.empty()) unknown = item;
     last = item;
   }
-  if (!SameLetters(last, "chunked")) {
+  if (!SameIgnoringAsciiCase(last, "chunked")) {
     return HeadFault{400, "the request's Transfer-Encoding is not chunked"};
   }
   if (chunked_before) return HeadFault{400, "the request's body is chunked more than once"};

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "common/utf8.h"
+#include "index_format/lower_case.h"
 
 namespace dix::lookixd {
 namespace {
@@ -64,11 +65,7 @@ bool IsMarkedLatin(char32_t c) {
 std::string OriginForm(std::string_view target) {
   for (std::string_view scheme : {"http://", "https://"}) {
     if (target.size() < scheme.size()) continue;
-    const std::string_view head = target.substr(0, scheme.size());
-    const bool same = std::equal(head.begin(), head.end(), scheme.begin(), [](char a, char b) {
-      return std::tolower(static_cast<unsigned char>(a)) == b;
-    });
-    if (!same) continue;
+    if (!SameIgnoringAsciiCase(target.substr(0, scheme.size()), scheme)) continue;
     const std::string_view rest = target.substr(scheme.size());
     const size_t path = rest.find_first_of("/?#");
     if (path == std::string_view::npos) return "/";

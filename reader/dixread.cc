@@ -12,6 +12,7 @@
 #include "common/format.h"
 #include "index_format/keywords.h"
 #include "index_format/layout.h"
+#include "index_format/lower_case.h"
 #include "reader/cursor.h"
 #include "reader/dictionary_warnings.h"
 #include "reader/dixread_files.h"
@@ -446,7 +447,7 @@ int dix_suggest(const dix_keywords* set, const char* word, size_t length, int ki
   return Plain([&] {
     std::string lower(word, length);
     for (char& c : lower) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      c = dix::LowerAscii(c);
       if (c < 'a' || c > 'z') return DIX_EQUERY;
     }
     std::vector<uint32_t> matches;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "index_format/lower_case.h"
+
 namespace dix::reader {
 
 /// Whether every character of `headword` is a hanzi of GB2312's first
@@ -32,7 +34,7 @@ inline bool IsReference(std::string_view sense) {
 /// Whether `reading` (trimmed) marks a proper noun: CC-CEDICT writes the
 /// readings of names with a capital.
 inline bool IsProperReading(std::string_view reading) {
-  return !reading.empty() && reading[0] >= 'A' && reading[0] <= 'Z';
+  return !reading.empty() && IsAsciiUpper(reading[0]);
 }
 
 }  // namespace dix::reader

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "common/utf8.h"
+#include "index_format/lower_case.h"
 
 namespace dix::reader {
 namespace {
@@ -83,7 +84,7 @@ std::optional<PinyinQuery> ParsePinyinQuery(std::string_view text) {
   size_t i = 0;
   while (i < text.size()) {
     char32_t code = NextCode(text, i);
-    if (code >= 'A' && code <= 'Z') code += 'a' - 'A';
+    if (code < 0x80) code = static_cast<unsigned char>(LowerAscii(static_cast<char>(code)));
     char letter = 0;
     uint8_t tone = 0;
     if (code >= 'a' && code <= 'z') {
@@ -147,8 +148,7 @@ bool ParseReading(std::string_view text, Reading& reading) {
     const size_t before = reading.letters.size();
     uint8_t tone = 0;
     for (size_t k = i; k < j; ++k) {
-      char c = text[k];
-      if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
+      char c = LowerAscii(text[k]);
       if (c >= 'a' && c <= 'z') {
         if (c == 'u' && k + 1 < j && text[k + 1] == ':') {
           c = 'v';

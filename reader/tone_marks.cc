@@ -1,13 +1,10 @@
 #include "reader/tone_marks.h"
 
-#include <cctype>
+#include "index_format/letter_runs.h"
+#include "index_format/lower_case.h"
 
 namespace dix::reader {
 namespace {
-
-bool IsLetter(char c) {
-  return std::isalpha(static_cast<unsigned char>(c)) != 0;
-}
 
 /// A letter of a syllable, "ü" standing for "u:".
 struct Letter {
@@ -23,8 +20,8 @@ const char* Marked(Letter letter, int tone) {
       {"Ī", "Í", "Ǐ", "Ì"}, {"Ō", "Ó", "Ǒ", "Ò"}, {"Ū", "Ú", "Ǔ", "Ù"}, {"Ǖ", "Ǘ", "Ǚ", "Ǜ"},
   };
   static constexpr std::string_view kVowels = "aeiou";
-  const bool upper = std::isupper(static_cast<unsigned char>(letter.c)) != 0;
-  const size_t vowel = letter.umlaut ? 5 : kVowels.find(static_cast<char>(std::tolower(letter.c)));
+  const bool upper = IsAsciiUpper(letter.c);
+  const size_t vowel = letter.umlaut ? 5 : kVowels.find(LowerAscii(letter.c));
   return kMarks[vowel + (upper ? 6 : 0)][tone - 1];
 }
 
@@ -36,10 +33,10 @@ bool IsVowel(Letter letter) {
 size_t MarkPlace(const std::basic_string<Letter>& letters) {
   size_t last = std::string::npos;
   for (size_t i = 0; i < letters.size(); ++i) {
-    const char lower = static_cast<char>(std::tolower(letters[i].c));
+    const char lower = LowerAscii(letters[i].c);
     if (!letters[i].umlaut && (lower == 'a' || lower == 'e')) return i;
     if (!letters[i].umlaut && lower == 'o' && i + 1 < letters.size() &&
-        std::tolower(letters[i + 1].c) == 'u' && !letters[i + 1].umlaut) {
+        LowerAscii(letters[i + 1].c) == 'u' && !letters[i + 1].umlaut) {
       return i;
     }
     if (IsVowel(letters[i])) last = i;
@@ -53,7 +50,7 @@ void AppendLetters(std::string& out, const std::basic_string<Letter>& letters, s
     if (i == marked) {
       out += Marked(letters[i], tone);
     } else if (letters[i].umlaut) {
-      out += std::isupper(static_cast<unsigned char>(letters[i].c)) != 0 ? "Ü" : "ü";
+      out += IsAsciiUpper(letters[i].c) ? "Ü" : "ü";
     } else {
       out.push_back(letters[i].c);
     }
@@ -67,14 +64,14 @@ std::string ToneMarks(std::string_view reading) {
   out.reserve(reading.size() + reading.size() / 2);
   size_t i = 0;
   while (i < reading.size()) {
-    if (!IsLetter(reading[i])) {
+    if (!IsAsciiLetter(reading[i])) {
       out.push_back(reading[i++]);
       continue;
     }
     // A run of letters ("u:" counts as one), then perhaps its tone.
     const size_t start = i;
     std::basic_string<Letter> letters;
-    while (i < reading.size() && IsLetter(reading[i])) {
+    while (i < reading.size() && IsAsciiLetter(reading[i])) {
       const bool umlaut = (reading[i] == 'u' || reading[i] == 'U') && i + 1 < reading.size() &&
                           reading[i + 1] == ':';
       letters.push_back({reading[i], umlaut});

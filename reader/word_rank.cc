@@ -5,6 +5,7 @@
 
 #include "index_format/letter_runs.h"
 #include "index_format/lookup_headword.h"
+#include "index_format/lower_case.h"
 #include "reader/entry_traits.h"
 #include "reader/rank_fields.h"
 
@@ -14,21 +15,9 @@ namespace {
 /// Most senses kRankSensePosition tells apart: its field's largest.
 constexpr uint32_t kMostPosition = 31;
 
-char Lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameLower(std::string_view text, std::string_view lower) {
-  if (text.size() != lower.size()) return false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (Lower(text[i]) != lower[i]) return false;
-  }
-  return true;
-}
-
 bool IsArticle(std::string_view run) {
-  return SameLower(run, "to") || SameLower(run, "a") || SameLower(run, "an") ||
-         SameLower(run, "the");
+  return SameIgnoringAsciiCase(run, "to") || SameIgnoringAsciiCase(run, "a") ||
+         SameIgnoringAsciiCase(run, "an") || SameIgnoringAsciiCase(run, "the");
 }
 
 /// Whether `sense` is a note alone, "(informal)": no meaning of its own.
@@ -75,7 +64,7 @@ bool IsQuery(std::string_view sense, std::span<const std::string_view> runs) {
   }
   size_t i = 0;
   while (!run.empty()) {
-    if (i == runs.size() || !SameLower(run, runs[i])) return false;
+    if (i == runs.size() || !SameIgnoringAsciiCase(run, runs[i])) return false;
     ++i;
     run = second;
     second = sense_runs.Next();
@@ -88,7 +77,7 @@ bool Holds(std::string_view sense, std::span<const std::string_view> words) {
   return std::all_of(words.begin(), words.end(), [&](std::string_view word) {
     LetterRuns sense_runs(sense);
     for (std::string_view run = sense_runs.Next(); !run.empty(); run = sense_runs.Next()) {
-      if (SameLower(run, word)) return true;
+      if (SameIgnoringAsciiCase(run, word)) return true;
     }
     return false;
   });
@@ -137,7 +126,7 @@ bool NamesRegister(std::string_view text) {
   // The word must open the note: "(of old)" names none.
   if (word.data() != text.data() + 1) return false;
   return std::any_of(std::begin(kRegisters), std::end(kRegisters),
-                     [&](std::string_view r) { return SameLower(word, r); });
+                     [&](std::string_view r) { return SameIgnoringAsciiCase(word, r); });
 }
 
 }  // namespace
