@@ -13,6 +13,7 @@
 #include "lookix/json_line.h"
 #include "lookix/lookix_error.h"
 #include "lookix/lookix_messages.h"
+#include "lookix/simplified_query.h"
 #include "reader/cursor.h"
 #include "reader/dixread.h"
 #include "reader/index_structure.h"
@@ -146,6 +147,13 @@ int FindHanzi(const std::string& query, const FindOptions& options, FileSystem& 
   // as it is in any other; with --raw GB2312 bytes are taken in both.
   std::optional<std::string> word = options.utf8 ? reader::Utf8ToGb2312(query) : query;
   if (!word && options.raw) word = query;
+  if (!word && options.utf8) {
+    // Traditional characters (電腦): the dictionary holds the simplified.
+    if (const std::optional<std::string> simplified = SimplifiedQuery(query)) {
+      err.Print(msg::kConverted, query, *simplified);
+      word = reader::Utf8ToGb2312(*simplified);
+    }
+  }
   if (!word && options.utf8) {
     const std::string outside = HanziOutsideGb2312(query);
     if (!outside.empty()) StopWith(kStatusTrouble, Format(msg::kNotInGb2312, query, outside));

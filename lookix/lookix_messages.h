@@ -61,6 +61,8 @@ inline constexpr const char* kPinyinContains =
 inline constexpr const char* kNotInGb2312 =
     "LOOKIX: \"%s\" holds hanzi that GB2312 does not have: %s (traditional forms, perhaps); the "
     "dictionary is GB2312: give the simplified form\n";
+inline constexpr const char* kConverted =
+    "LOOKIX: %s looked up as %s (traditional characters to simplified)\n";
 inline constexpr const char* kNotFound = "LOOKIX: %s not found\n";
 /// A dictionary out of headword order, and a command that puts it in order:
 /// the two header lines stay first, the entries follow by the bytes of

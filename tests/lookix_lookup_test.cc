@@ -301,6 +301,28 @@ TEST_F(LookixLookupTest, RawPrintsTheDictionaryBytes) {
   ExpectFound(Lookix({"--raw", "word", "hill"}), *shan);
 }
 
+TEST_F(LookixLookupTest, TraditionalQueriesAreLookedUpAsSimplifiedAndSaySo) {
+  const struct {
+    std::string query;
+    std::string group;
+    std::string simplified;
+    std::string lines;
+  } cases[] = {
+      {"電腦", "--exact", "电脑", "电脑 [dian4 nao3] /computer/PC/\n"},
+      {"电腦", "--exact", "电脑", "电脑 [dian4 nao3] /computer/PC/\n"},  // of both kinds
+      {"學", "--prefix", "学",
+       "学生 [xue2 sheng5] /student/pupil/\n"
+       "学习 [xue2 xi2] /to study/to learn/\n"},
+  };
+  for (const auto& c : cases) {
+    Outcome r = Lookix({"hanzi", c.query, c.group});
+    EXPECT_EQ(r.status, 0) << c.query << ": " << r.err;
+    EXPECT_EQ(r.out, c.lines) << c.query;
+    EXPECT_EQ(r.err, "LOOKIX: " + c.query + " looked up as " + c.simplified +
+                         " (traditional characters to simplified)\n");
+  }
+}
+
 TEST_F(LookixLookupTest, QueriesThatCannotBeAnsweredSayWhy) {
   struct Case {
     std::vector<std::string> args;
@@ -316,14 +338,14 @@ TEST_F(LookixLookupTest, QueriesThatCannotBeAnsweredSayWhy) {
       {{"hanzi", "x"}, 2, "LOOKIX: \"x\"" + not_hanzi},
       {{"hanzi", "。"}, 2, "LOOKIX: \"。\"" + not_hanzi},  // a GB2312 symbol, row 1
       {{"hanzi", "€"}, 2, "LOOKIX: \"€\"" + not_hanzi},    // not in GB2312
-      // Traditional forms: no GB2312 dictionary holds them.
-      {{"hanzi", "電腦"},
+      // Beyond GB2312, and no traditional form t2s knows a simplified one of.
+      {{"hanzi", "龘"},
        2,
-       "LOOKIX: \"電腦\" holds hanzi that GB2312 does not have: 電腦 (traditional forms, "
+       "LOOKIX: \"龘\" holds hanzi that GB2312 does not have: 龘 (traditional forms, "
        "perhaps); the dictionary is GB2312: give the simplified form\n"},
-      {{"hanzi", "电腦"},
+      {{"hanzi", "电龘"},
        2,
-       "LOOKIX: \"电腦\" holds hanzi that GB2312 does not have: 腦 (traditional forms, perhaps); "
+       "LOOKIX: \"电龘\" holds hanzi that GB2312 does not have: 龘 (traditional forms, perhaps); "
        "the dictionary is GB2312: give the simplified form\n"},
       {{"hanzi", "\xB4"}, 2, "LOOKIX: \"\xB4\"" + not_hanzi},  // no UTF-8
       // 电 in an overlong form of four bytes is no UTF-8 either.
