@@ -15,6 +15,7 @@
 #include "common/messages.h"
 #include "index_format/entry_lines.h"
 #include "index_format/lookup_headword.h"
+#include "lookix/simplified_query.h"
 #include "lookixd/answer_cache.h"
 #include "lookixd/counted.h"
 #include "lookixd/lookixd_messages.h"
@@ -240,6 +241,12 @@ class DixDictionaries : public Dictionaries {
     if (Find(cursor.get(), db, Strategy::kExact, word, kPinyinToo)) {
       ForEachLine(cursor.get(), [&](std::string_view line) { lines.push_back(Presented(line)); });
     }
+    // The definition says what was looked up when it was not the word.
+    if (!lines.empty() && kinds_[db] == DIX_REVERSE) {
+      if (const std::optional<std::string> simplified = SimplifiedQuery(word)) {
+        lines.insert(lines.begin(), Format(msg::kLookedUpAs, std::string(word), *simplified));
+      }
+    }
     answers_.Put(AnswerCache::kDefinitions, db, word, lines);
     out.insert(out.end(), std::make_move_iterator(lines.begin()),
                std::make_move_iterator(lines.end()));
@@ -366,7 +373,13 @@ class DixDictionaries : public Dictionaries {
     int code = DIX_EQUERY;
     if (strategy != Strategy::kPinyin) {
       std::string query;
-      if (!ToGb2312(word, query)) query.clear();
+      if (!ToGb2312(word, query)) {
+        query.clear();
+        // Traditional characters (電腦): the dictionary holds the simplified.
+        const std::optional<std::string> simplified =
+            kinds_[db] == DIX_REVERSE ? SimplifiedQuery(word) : std::nullopt;
+        if (simplified && !ToGb2312(*simplified, query)) query.clear();
+      }
       if (kinds_[db] == DIX_FORWARD) {
         if (query.empty()) return false;
         code =

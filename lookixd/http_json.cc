@@ -56,6 +56,10 @@ std::string SearchJson(std::string_view query, const SearchAnswer& answer) {
   out += answer.more ? "],\"more\":true" : "],\"more\":false";
   out += ",\"suggestions\":";
   AppendStrings(out, answer.suggestions);
+  if (answer.simplified) {
+    out += ",\"simplified\":";
+    AppendJsonString(out, *answer.simplified);
+  }
   out += "}\n";
   return out;
 }

@@ -90,6 +90,10 @@ std::string RenderResults(std::string_view query, const SearchAnswer& answer) {
     out += std::string(answer.more ? " (the first ones)" : "") + " for <q>" + HtmlEscape(query) +
            "</q> (" + KindText(answer.kind) + ").";
   }
+  if (answer.simplified) {
+    out += " Looked up as <q>" + HtmlEscape(*answer.simplified) +
+           "</q> (traditional characters to simplified).";
+  }
   out += "</p>\n";
   if (!answer.suggestions.empty()) {
     out += "<p class=\"suggestions\">Did you mean ";

@@ -1,5 +1,7 @@
 #include "lookixd/http_search.h"
 
+#include "lookix/simplified_query.h"
+
 namespace dix::lookixd {
 namespace {
 
@@ -39,6 +41,7 @@ SearchAnswer Search(const Dictionaries& dictionaries, const SearchRequest& reque
   answer.kind = request.kind ? *request.kind : KindOf(request.query);
   switch (answer.kind) {
     case QueryKind::kChinese:
+      answer.simplified = SimplifiedQuery(request.query);
       FindChinese(dictionaries, request, answer);
       break;
     case QueryKind::kPinyin:

@@ -28,6 +28,8 @@ struct SearchAnswer {
   std::vector<Entry> entries;
   bool more = false;  ///< there are lines beyond the limit
   std::vector<std::string> suggestions;
+  /// The Chinese query in simplified characters, when it was looked up so.
+  std::optional<std::string> simplified;
 };
 
 /// Thrown when the set does not serve the database a query needs.

@@ -18,6 +18,9 @@ inline constexpr const char* kUsage =
     "HTTP, NUVRA.DIC, WORDIX.DIC, HANZIX.DIC; \"-\" for an index leaves its database out.\n"
     "--http also serves the search page and the JSON API; --cors-origin lets scripts of that\n"
     "origin (\"*\": any) read them. -h, --help prints this help; --version the version.\n";
+/// A Chinese word in traditional characters, looked up in simplified ones.
+inline constexpr const char* kLookedUpAs =
+    "%s looked up as %s (traditional characters to simplified)";
 inline constexpr const char* kUnknownOption = "LOOKIXD: Unknown option %s\n";
 inline constexpr const char* kMissingValue = "LOOKIXD: Option %s needs a value\n";
 inline constexpr const char* kBadListen = "LOOKIXD: %s needs HOST:PORT, not %s\n";

@@ -83,6 +83,28 @@ TEST_F(HttpRoutesTest, ChineseWordAnsweredAsJsonWithEveryField) {
                 ",\"match\":\"equal\"}],\"more\":false,\"suggestions\":[]}\n");
 }
 
+TEST_F(HttpRoutesTest, TraditionalCharactersAreLookedUpAsSimplifiedAndSaySo) {
+  const long offset = OffsetOf("\xB5\xE7\xC4\xD4 ");  // 电脑
+  ASSERT_GT(offset, 0);
+  for (const char* target : {"/api/v1/zh?q=%E9%9B%BB%E8%85%A6&match=equal",  // 電腦
+                             "/api/v1/search?q=%E9%9B%BB%E8%85%A6&match=equal"}) {
+    EXPECT_EQ(Get(target).body,
+              "{\"query\":\"電腦\",\"kind\":\"chinese\",\"results\":[{\"headword\":\"电脑\","
+              "\"reading\":\"dian4 nao3\",\"pinyin\":\"diàn nǎo\",\"senses\":[\"computer\","
+              "\"PC\"],\"pinyin_senses\":[\"computer\",\"PC\"],\"offset\":" +
+                  std::to_string(offset) +
+                  ",\"match\":\"equal\"}],\"more\":false,\"suggestions\":[],\"simplified\":"
+                  "\"电脑\"}\n")
+        << target;
+  }
+  const std::string page = Get("/?q=%E9%9B%BB%E8%85%A6").body;
+  EXPECT_NE(page.find("for <q>電腦</q> (Chinese). Looked up as <q>电脑</q> (traditional "
+                      "characters to simplified).</p>"),
+            std::string::npos)
+      << page;
+  EXPECT_NE(page.find("data-q=\"电脑\""), std::string::npos) << page;
+}
+
 TEST_F(HttpRoutesTest, ReferencesComeInToneMarksBesideTheDictionarysForm) {
   const std::string body = Get("/api/v1/zh?q=%E7%8B%97").body;  // 狗
   EXPECT_NE(body.find("\"reading\":\"gou3\",\"pinyin\":\"gǒu\","

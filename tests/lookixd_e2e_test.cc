@@ -632,6 +632,10 @@ TEST_F(LookixdTest, TheDictClient) {
        {"1 definition found", "From English to Chinese: the entries that hold the word [en-zh]:",
         "电脑 [diàn nǎo] computer; PC"}},
       {{"-d", "zh-en", "电脑"}, {"1 definition found", "电脑 [diàn nǎo] computer; PC"}},
+      // Traditional characters, and what they were looked up as.
+      {{"電腦"},
+       {"1 definition found", "電腦 looked up as 电脑 (traditional characters to simplified)",
+        "电脑 [diàn nǎo] computer; PC"}},
       {{"great"}, {"1 definition found", "伟大 [wěi dà] great; mighty", "大 [dà] big; large"}},
       {{"-m", "-s", "prefix", "中"}, {"zh-en:", "中国", "中文", "中午", "中心", "中学"}},
       {{"-D"}, {"en-zh", "zh-en", "Chinese to English"}},
