@@ -11,12 +11,18 @@ ReloadableDictionaries::ReloadableDictionaries(Opener open)
     : open_(std::move(open)), current_(open_()) {}
 
 std::shared_ptr<const Dictionaries> ReloadableDictionaries::Current() const {
-  return current_.load(std::memory_order_acquire);
+  std::lock_guard<std::mutex> lock(mutex_);
+  return current_;
 }
 
 bool ReloadableDictionaries::Reload(std::string& error) {
   try {
-    current_.store(open_(), std::memory_order_release);
+    std::shared_ptr<const Dictionaries> opened = open_();
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      current_.swap(opened);
+    }
+    // The old set, if no query holds it still, closes here, outside the lock.
     return true;
   } catch (const Failure& failure) {
     error = failure.message();

@@ -4,9 +4,9 @@
 // until they end; the last of them closes its files.
 #pragma once
 
-#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "lookixd/dictionaries.h"
@@ -29,7 +29,11 @@ class ReloadableDictionaries : public DictionarySource {
 
  private:
   Opener open_;
-  std::atomic<std::shared_ptr<const Dictionaries>> current_;
+  // Behind a mutex rather than in a std::atomic<std::shared_ptr>: g++ 12
+  // builds that of a lock ThreadSanitizer cannot see, whose false reports
+  // would hide real ones. Held only for the copy of the pointer.
+  mutable std::mutex mutex_;
+  std::shared_ptr<const Dictionaries> current_;
 };
 
 }  // namespace dix::lookixd
