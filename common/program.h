@@ -1,5 +1,5 @@
-// The end of every program: a run that completes exits 0; one that ends
-// with a Failure prints its message and exits 1.
+// The end of every builder and DICCONV: a run that completes exits 0; one
+// that ends with a Failure prints its message and exits with its status.
 #pragma once
 
 #include <new>
@@ -28,7 +28,7 @@ int RunProgram(Console& console, Body body) {
     body();
   } catch (const Failure& failure) {
     console.Print("%s", failure.message());
-    status = 1;
+    status = failure.status();
   } catch (const std::bad_alloc&) {
     console.Print("%s", msg::kNotEnoughMemory);
     status = 1;

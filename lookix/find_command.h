@@ -24,7 +24,7 @@ struct FindOptions {
 
 /// Prints the lines that hold the words of `query`, a whole sense first,
 /// then by headword length. Returns 0 when some were found, 1 when none;
-/// throws a Stop on any error.
+/// throws a Failure on any error.
 int FindWords(const std::string& query, const FindOptions& options, FileSystem& fs, Console& out,
               Console& err);
 

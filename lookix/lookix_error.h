@@ -1,10 +1,12 @@
 // How a LOOKIX command ends early: the code that meets a usage or I/O error
-// throws a Stop carrying the message and the exit status; RunLookix prints
-// the message on standard error.
+// throws the Failure every program ends with, carrying the message and the
+// exit status; RunLookix prints the message on standard error.
 #pragma once
 
 #include <string>
 #include <utility>
+
+#include "common/failure.h"
 
 namespace dix::lookix {
 
@@ -14,13 +16,10 @@ inline constexpr int kStatusNotFound = 1;
 inline constexpr int kStatusFault = 1;
 inline constexpr int kStatusTrouble = 2;
 
-struct Stop {
-  int status;
-  std::string message;
-};
-
+/// Ends the command with `message` and `status`. (No memory reserve to give
+/// back, unlike Fail: LOOKIX holds none.)
 [[noreturn]] inline void StopWith(int status, std::string message) {
-  throw Stop{status, std::move(message)};
+  throw Failure(std::move(message), status);
 }
 
 }  // namespace dix::lookix

@@ -199,9 +199,9 @@ class Lookix {
         } else {
           out_.Print(msg::kCheckOk, path);
         }
-      } catch (const Stop& stop) {
+      } catch (const Failure& stop) {
         // One index that cannot be read does not keep the other unchecked.
-        err_.Print("%s", stop.message);
+        err_.Print("%s", stop.message());
         status = kStatusTrouble;
       }
     }
@@ -264,9 +264,9 @@ int RunLookix(int argc, const char* const* argv, FileSystem& fs, const Terminal&
         UsageError(Format(msg::kUnknownCommand, command));
       }
     }
-  } catch (const Stop& stop) {
-    err.Print("%s", stop.message);
-    status = stop.status;
+  } catch (const Failure& stop) {
+    err.Print("%s", stop.message());
+    status = stop.status();
   } catch (const std::bad_alloc&) {
     err.Print("%s", dix::msg::kNotEnoughMemory);
     status = kStatusTrouble;

@@ -4,6 +4,7 @@
 #include <system_error>
 #include <thread>
 
+#include "common/failure.h"
 #include "common/format.h"
 #include "common/messages.h"
 #include "common/utf8.h"
@@ -42,8 +43,8 @@ std::optional<std::string> CheckOne(const SetFile& file, const IndexLayout& layo
             : lookix::IndexImage(layout, bytes);
     std::optional<std::string> fault = lookix::CheckIndex(index, dictionary, kDefaultWordLimit);
     if (fault) return file.path + ": " + *fault;
-  } catch (const lookix::Stop& stop) {
-    return Reason(stop.message);
+  } catch (const Failure& stop) {
+    return Reason(stop.message());
   }
   return std::nullopt;
 }
