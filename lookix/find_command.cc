@@ -15,6 +15,7 @@
 #include "lookix/lookix_messages.h"
 #include "lookix/simplified_query.h"
 #include "reader/cursor.h"
+#include "reader/dictionary_warnings.h"
 #include "reader/dixread.h"
 #include "reader/index_structure.h"
 #include "reader/pinyin_table.h"
@@ -57,6 +58,18 @@ std::unique_ptr<reader::Reader> Open(const FindOptions& options, const IndexLayo
   }
   if (status.code != DIX_OK) StopWith(kStatusTrouble, Format(msg::kLibraryMessage, status.message));
   return opened;
+}
+
+// The whole dictionary of `opened`, read through `cursor`; a failed read
+// ends the command.
+std::string WholeDictionary(const reader::Reader& opened, reader::Cursor& cursor) {
+  std::string bytes(opened.dictionary_size(), '\0');
+  size_t got = 0;
+  if (cursor.Read(0, bytes.data(), bytes.size(), got) != DIX_OK || got != bytes.size()) {
+    cursor.ReadFailure();
+    StopWith(kStatusTrouble, Format(msg::kLibraryMessage, cursor.message()));
+  }
+  return bytes;
 }
 
 // The lines of the lookup just made on `cursor`, printed as `options` say.
@@ -161,6 +174,14 @@ int FindHanzi(const std::string& query, const FindOptions& options, FileSystem& 
   if (!word) StopWith(kStatusTrouble, Format(msg::kNotHanzi, query));
   std::unique_ptr<reader::Reader> opened = Open(options, kReverseLayout, "hanzi", fs);
   reader::Cursor cursor(*opened);
+  // The open samples the order only: a line moved into another
+  // character's range is seen by a read of the whole dictionary, or by a
+  // lookup of that character. A one-shot lookup makes that read (a few
+  // milliseconds), so that out of order it takes the table of headwords
+  // and finds every line.
+  if (opened->ordered() && reader::FirstOutOfOrder(WholeDictionary(*opened, cursor))) {
+    opened->MarkOutOfOrder();
+  }
   const int code = cursor.FindHanzi(*word, options.groups | DIX_HANZI_RANKED);
   if (code == DIX_EQUERY) StopWith(kStatusTrouble, Format(msg::kNotHanzi, query));
   if (code != DIX_OK) StopWith(kStatusTrouble, Format(msg::kLibraryMessage, cursor.message()));
@@ -177,12 +198,7 @@ int FindPinyin(const std::string& query, const FindOptions& options, FileSystem&
   std::unique_ptr<reader::Reader> opened = Open(options, kReverseLayout, "pinyin", fs);
   reader::Cursor cursor(*opened);
   // The readings are in no index: the table is made from the dictionary.
-  std::string bytes(opened->dictionary_size(), '\0');
-  size_t got = 0;
-  if (cursor.Read(0, bytes.data(), bytes.size(), got) != DIX_OK || got != bytes.size()) {
-    cursor.ReadFailure();
-    StopWith(kStatusTrouble, Format(msg::kLibraryMessage, cursor.message()));
-  }
+  std::string bytes = WholeDictionary(*opened, cursor);
   const reader::PinyinTable table(bytes, opened->header_end());
   std::string().swap(bytes);
   const int code = cursor.FindPinyin(table, query, options.groups);

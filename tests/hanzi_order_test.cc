@@ -145,18 +145,28 @@ INSTANTIATE_TEST_SUITE_P(Orders, HanziOrderTest, ::testing::ValuesIn(kOrderCases
 // A line moved into another character's range of a large ordered
 // dictionary, where the open may not look: a read of the whole dictionary
 // finds it, and the lookups take the table from then on.
-TEST(HanziOrderCheckTest, AWholeDictionaryCheckPutsLookupsOnTheTable) {
+// A large ordered dictionary with a line of its first character (the
+// first after the first line whose headword has two or more hanzi) moved
+// into the middle, into another character's range; `*moved` is that line.
+std::string WithALineMoved(std::string* moved) {
   test::DictionaryShape shape;
   shape.entries = 8000;
   shape.seed = 23;
   shape.hanzi_pool = 60;
   Lines lines = Split(test::GenerateDictionary(shape));
   std::stable_sort(lines.body.begin(), lines.body.end(), ByHeadword);
-  // The second line of the first character, moved into the middle.
-  const std::string moved = lines.body[1];
-  lines.body.erase(lines.body.begin() + 1);
-  lines.body.insert(lines.body.begin() + static_cast<long>(lines.body.size() / 2), moved);
-  const std::string dictionary = lines.Text();
+  size_t at = 1;
+  while (test::HeadwordOf(lines.body[at]).size() < 4) ++at;
+  EXPECT_EQ(lines.body[at].substr(0, 2), lines.body[0].substr(0, 2));
+  *moved = lines.body[at];
+  lines.body.erase(lines.body.begin() + static_cast<long>(at));
+  lines.body.insert(lines.body.begin() + static_cast<long>(lines.body.size() / 2), *moved);
+  return lines.Text();
+}
+
+TEST(HanziOrderCheckTest, AWholeDictionaryCheckPutsLookupsOnTheTable) {
+  std::string moved;
+  const std::string dictionary = WithALineMoved(&moved);
   test::ReverseSet set(dictionary);
   ASSERT_TRUE(set.ok());
   dix_reader* reader = set.reader();
@@ -208,6 +218,45 @@ TEST(HanziOrderLookixTest, WarnsOnceWithACommandThatOrdersTheDictionary) {
     return v;
   };
   EXPECT_EQ(lines(after.out), lines(before.out));
+}
+
+// The line moved where the open does not look: a lookup of the word, or
+// of its first character, still prints every line that holds it, and
+// says the dictionary is out of order.
+TEST(HanziOrderLookixTest, ALineMovedWhereTheOpenDoesNotLookIsFoundAndWarnedOf) {
+  std::string moved;
+  const std::string dictionary = WithALineMoved(&moved);
+  {
+    test::ReverseSet set(dictionary);
+    ASSERT_TRUE(set.ok());
+    ASSERT_EQ(dix_hanzi_path(set.reader()), DIX_HANZI_RANGES) << "the open saw the line moved";
+  }
+  ScratchDir dir;
+  test::WriteFile(dir / "D.DIC", dictionary);
+  lookix_test::Build(dir, test::HanzixPath(), {"D.DIC", "D.IDX"});
+  const std::string head(test::HeadwordOf(moved));
+  ASSERT_GE(head.size(), 4u) << "a word of two or more hanzi";
+  for (const std::string& word : {head, head.substr(0, 2)}) {
+    for (const char* group : {"--exact", "--prefix", "--contains"}) {
+      SCOPED_TRACE(std::to_string(word.size() / 2) + " hanzi " + group);
+      lookix_test::Outcome r =
+          lookix_test::RunLookixProgram(dir, {"hanzi", word, "D.DIC", "D.IDX", "--raw", group});
+      std::vector<std::string> want;
+      const int wanted = std::string(group) == "--exact" ? DIX_EQUAL
+                         : group[2] == 'p'               ? DIX_PREFIX
+                                                         : DIX_CONTAINS;
+      for (auto [offset, g] : test::LinesWithHanzi(dictionary, word)) {
+        if (g == wanted)
+          want.push_back(dictionary.substr(offset, dictionary.find('\n', offset) + 1 - offset));
+      }
+      std::vector<std::string> got = Split("\n\n" + r.out).body;
+      std::sort(want.begin(), want.end());
+      std::sort(got.begin(), got.end());
+      EXPECT_EQ(got, want);
+      EXPECT_EQ(r.status, want.empty() ? 1 : 0) << r.err;
+      EXPECT_EQ(test::Count(r.err, "is not ordered by its headwords"), 1) << r.err;
+    }
+  }
 }
 
 #endif
