@@ -59,13 +59,13 @@ class AwkwardDictionaries : public Dictionaries {
   void Define(size_t, std::string_view, std::vector<std::string>&) const override {}
   void Match(size_t, Strategy, std::string_view, std::vector<std::string>&) const override {}
   std::vector<std::string> Info(size_t) const override { return {}; }
-  void Lookup(size_t, Strategy, std::string_view word, size_t limit, std::vector<Entry>& out,
-              bool& more) const override {
-    Entries(word, limit, out, more);
+  void Lookup(size_t, Strategy, std::string_view word, dix::lookixd::Window window,
+              std::vector<Entry>& out, bool& more) const override {
+    Entries(word, window, out, more);
   }
-  void LookupPinyin(std::string_view word, size_t limit, std::vector<Entry>& out,
+  void LookupPinyin(std::string_view word, dix::lookixd::Window window, std::vector<Entry>& out,
                     bool& more) const override {
-    Entries(word, limit, out, more);
+    Entries(word, window, out, more);
   }
   std::vector<std::string> Suggest(std::string_view word, size_t most) const override {
     std::vector<std::string> out(kAwkward, kAwkward + 4);
@@ -76,10 +76,13 @@ class AwkwardDictionaries : public Dictionaries {
   const SetFacts& facts() const override { return facts_; }
 
  private:
-  static void Entries(std::string_view word, size_t limit, std::vector<Entry>& out, bool& more) {
+  /// As many entries as `word` has bytes, of which the first four are
+  /// made.
+  static void Entries(std::string_view word, dix::lookixd::Window window, std::vector<Entry>& out,
+                      bool& more) {
     if (word == "err") throw QueryError("made-up read error");
-    more = word.size() > limit;
-    for (size_t i = 0; i < std::min<size_t>(limit, 4); ++i) {
+    more = word.size() > window.skip + window.limit;
+    for (size_t i = window.skip; i < std::min<size_t>(window.skip + window.limit, 4); ++i) {
       Entry& entry = out.emplace_back();
       entry.offset = static_cast<uint32_t>(i);
       entry.match = "equal";

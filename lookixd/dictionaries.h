@@ -36,6 +36,13 @@ struct Entry {
   std::vector<std::string> senses;
 };
 
+/// The part of a lookup's lines that is wanted: `limit` lines after the
+/// first `skip`, a page of them.
+struct Window {
+  size_t skip = 0;
+  size_t limit = 20;
+};
+
 /// What is known of a set as a whole.
 struct SetFacts {
   /// The dictionary's header lines, in UTF-8, without the "#" that makes
@@ -74,23 +81,23 @@ class Dictionaries {
                      std::vector<std::string>& out) const = 0;
   /// The lines SHOW INFO gives for database `db`.
   virtual std::vector<std::string> Info(size_t db) const = 0;
-  /// Appends to `out` the first `limit` lines of database `db` that match
-  /// `word` by `strategy` (ranked as Define gives them, and for zh-en the
-  /// headwords equal, then prefixed, then holding the word); `more` tells
-  /// whether there are others. Throws QueryError.
-  virtual void Lookup(size_t db, Strategy strategy, std::string_view word, size_t limit,
+  /// Appends to `out` the lines in `window` of those of database `db` that
+  /// match `word` by `strategy` (ranked as Define gives them, and for zh-en
+  /// the headwords equal, then prefixed, then holding the word); `more`
+  /// tells whether others follow. Throws QueryError.
+  virtual void Lookup(size_t db, Strategy strategy, std::string_view word, Window window,
                       std::vector<Entry>& out, bool& more) const {
-    (void)db, (void)strategy, (void)word, (void)limit, (void)out;
+    (void)db, (void)strategy, (void)word, (void)window, (void)out;
     more = false;
   }
-  /// Appends to `out` the first `limit` entry lines whose reading is the
-  /// pinyin `query` (tone numbers, marks or none; "equal"), then those
-  /// whose reading begins with it ("prefix"), as the reader library ranks
-  /// them; `more` as Lookup. Nothing when `query` is no pinyin. Throws
-  /// QueryError.
-  virtual void LookupPinyin(std::string_view query, size_t limit, std::vector<Entry>& out,
+  /// Appends to `out` the lines in `window` of the entry lines whose
+  /// reading is the pinyin `query` (tone numbers, marks or none; "equal"),
+  /// then of those whose reading begins with it ("prefix"), as the reader
+  /// library ranks them; `more` as Lookup. Nothing when `query` is no
+  /// pinyin. Throws QueryError.
+  virtual void LookupPinyin(std::string_view query, Window window, std::vector<Entry>& out,
                             bool& more) const {
-    (void)query, (void)limit, (void)out;
+    (void)query, (void)window, (void)out;
     more = false;
   }
   /// Up to `most` keywords of en-zh one edit away from the English word

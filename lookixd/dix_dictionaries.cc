@@ -184,15 +184,15 @@ class DixDictionaries : public Dictionaries {
 
   const SetFacts& facts() const override { return facts_; }
 
-  void Lookup(size_t db, Strategy strategy, std::string_view word, size_t limit,
+  void Lookup(size_t db, Strategy strategy, std::string_view word, Window window,
               std::vector<Entry>& out, bool& more) const override {
     more = false;
     Cursor cursor(*this);
     if (!Find(cursor.get(), db, strategy, word, kHanziOnly)) return;
-    TakeEntries(cursor.get(), kinds_[db] == DIX_FORWARD, limit, out, more);
+    TakeEntries(cursor.get(), kinds_[db] == DIX_FORWARD, window, out, more);
   }
 
-  void LookupPinyin(std::string_view query, size_t limit, std::vector<Entry>& out,
+  void LookupPinyin(std::string_view query, Window window, std::vector<Entry>& out,
                     bool& more) const override {
     more = false;
     if (pinyin_ == nullptr) return;
@@ -201,7 +201,7 @@ class DixDictionaries : public Dictionaries {
         dix_find_pinyin(cursor.get(), pinyin_, query.data(), query.size(), DIX_EQUAL | DIX_PREFIX);
     if (code == DIX_EQUERY) return;
     if (code != DIX_OK) throw QueryError(dix_cursor_errmsg(cursor.get()));
-    TakeEntries(cursor.get(), false, limit, out, more);
+    TakeEntries(cursor.get(), false, window, out, more);
   }
 
   std::vector<std::string> Suggest(std::string_view word, size_t most) const override {
@@ -401,17 +401,17 @@ class DixDictionaries : public Dictionaries {
     return true;
   }
 
-  /// Appends the first `limit` lines of the lookup made on `cursor` to
-  /// `out`, their parts in UTF-8; `more` when there are others.
-  void TakeEntries(dix_cursor* cursor, bool forward, size_t limit, std::vector<Entry>& out,
+  /// Appends the lines in `window` of the lookup made on `cursor` to `out`,
+  /// their parts in UTF-8; `more` when others follow.
+  void TakeEntries(dix_cursor* cursor, bool forward, Window window, std::vector<Entry>& out,
                    bool& more) const {
-    size_t taken = 0;
+    size_t seen = 0;
     ForEachRow(cursor, [&](const dix_line& row, std::string_view line) {
-      if (taken == limit) {
+      if (seen++ < window.skip) return true;
+      if (seen > window.skip + window.limit) {
         more = true;
         return false;
       }
-      ++taken;
       const reader::EntryFields fields = reader::SplitEntry(line);
       Entry& entry = out.emplace_back();
       entry.offset = row.offset;

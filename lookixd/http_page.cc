@@ -17,24 +17,65 @@ const char* KindText(QueryKind kind) {
   return kTexts[static_cast<int>(kind)];
 }
 
-/// A link to the search for `word` (a headword: the words made with it).
-void AppendSearchLink(std::string& out, std::string_view word, std::string_view match,
-                      std::string_view css_class, std::string_view lang) {
+/// What a link to a page of results asks for: the parameters of its
+/// address, each left out when it is the default.
+struct PageAddress {
+  explicit PageAddress(std::string_view query, std::string_view how = "") : q(query), match(how) {}
+
+  std::string_view q;
+  std::string_view match;  ///< "" for none
+  size_t offset = 0;
+  size_t limit = 0;  ///< 0 for the default
+};
+
+/// A link to the results of `search` that says `text`; `rel` and the
+/// others are its attributes, left out when empty. The script reads the
+/// search from the data- attributes.
+void AppendSearchLink(std::string& out, const PageAddress& search, std::string_view text,
+                      std::string_view css_class, std::string_view lang,
+                      std::string_view rel = "") {
   // Appended piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict) on
   // a literal + std::string temporary here.
   out += "<a";
   if (!css_class.empty()) out.append(" class=\"").append(css_class).append("\"");
   if (!lang.empty()) out.append(" lang=\"").append(lang).append("\"");
-  out.append(" href=\"/?q=").append(QueryEncode(word));
-  if (!match.empty()) out.append("&amp;match=").append(match);
-  out.append("\" data-q=\"").append(HtmlEscape(word)).append("\"");
-  if (!match.empty()) out.append(" data-match=\"").append(match).append("\"");
-  out.append(">").append(HtmlEscape(word)).append("</a>");
+  if (!rel.empty()) out.append(" rel=\"").append(rel).append("\"");
+  const std::string offset = search.offset > 0 ? std::to_string(search.offset) : "";
+  const std::string limit = search.limit > 0 ? std::to_string(search.limit) : "";
+  out.append(" href=\"/?q=").append(QueryEncode(search.q));
+  if (!search.match.empty()) out.append("&amp;match=").append(search.match);
+  if (!offset.empty()) out.append("&amp;offset=").append(offset);
+  if (!limit.empty()) out.append("&amp;limit=").append(limit);
+  out.append("\" data-q=\"").append(HtmlEscape(search.q)).append("\"");
+  if (!search.match.empty()) out.append(" data-match=\"").append(search.match).append("\"");
+  if (!offset.empty()) out.append(" data-offset=\"").append(offset).append("\"");
+  if (!limit.empty()) out.append(" data-limit=\"").append(limit).append("\"");
+  out.append(">").append(HtmlEscape(text)).append("</a>");
+}
+
+/// Links to the pages of results before and after the one `request` asks
+/// for, when there are such.
+void AppendPageLinks(std::string& out, const SearchRequest& request, bool more) {
+  const Window window = request.window;
+  if (window.skip == 0 && !more) return;
+  PageAddress search(request.query, MatchName(request.match));
+  search.limit = window.limit == Window{}.limit ? 0 : window.limit;
+  out += "<nav class=\"more\" aria-label=\"Pages of results\">";
+  if (window.skip > 0) {
+    search.offset = window.skip > window.limit ? window.skip - window.limit : 0;
+    AppendSearchLink(out, search, "Previous entries", "", "", "prev");
+  }
+  if (window.skip > 0 && more) out += " \u00b7 ";
+  if (more) {
+    search.offset = window.skip + window.limit;
+    AppendSearchLink(out, search, "Next entries", "", "", "next");
+  }
+  out += "</nav>\n";
 }
 
 void AppendEntry(std::string& out, const Entry& entry) {
   out += "<li class=\"entry\">";
-  AppendSearchLink(out, entry.headword, "contains", "hw", "zh-Hans");
+  AppendSearchLink(out, PageAddress(entry.headword, "contains"), entry.headword, "hw", "zh-Hans");
   out += "<span class=\"py\" lang=\"zh-Latn-pinyin\">" +
          HtmlEscape(reader::ToneMarks(entry.reading)) + "</span>";
   out += "<ol class=\"senses\">";
@@ -78,13 +119,24 @@ std::string Fill(std::string_view page, std::initializer_list<Marker> markers) {
 
 }  // namespace
 
-std::string RenderResults(std::string_view query, const SearchAnswer& answer) {
+std::string RenderResults(const SearchRequest& request, const SearchAnswer& answer) {
   std::string out;
+  const std::string_view query = request.query;
   if (query.empty()) return out;
   const size_t count = answer.entries.size();
+  const auto first = static_cast<long>(request.window.skip + 1);
   out += "<p class=\"status\" tabindex=\"-1\">";
   if (count == 0) {
-    out += "No entries for <q>" + HtmlEscape(query) + "</q>.";
+    out += "No entries for <q>" + HtmlEscape(query) + "</q>";
+    if (first > 1) AppendFormat(out, " from number %ld on", {first});
+    out += ".";
+  } else if (first > 1) {
+    if (count == 1) {
+      AppendFormat(out, "Entry %ld", {first});
+    } else {
+      AppendFormat(out, "Entries %ld to %ld", {first, first + static_cast<long>(count) - 1});
+    }
+    out += std::string(" for <q>") + HtmlEscape(query) + "</q> (" + KindText(answer.kind) + ").";
   } else {
     AppendFormat(out, count == 1 ? "%ld entry" : "%ld entries", {static_cast<long>(count)});
     out += std::string(answer.more ? " (the first ones)" : "") + " for <q>" + HtmlEscape(query) +
@@ -99,15 +151,16 @@ std::string RenderResults(std::string_view query, const SearchAnswer& answer) {
     out += "<p class=\"suggestions\">Did you mean ";
     for (size_t i = 0; i < answer.suggestions.size(); ++i) {
       if (i > 0) out += i + 1 == answer.suggestions.size() ? " or " : ", ";
-      AppendSearchLink(out, answer.suggestions[i], "", "", "");
+      AppendSearchLink(out, PageAddress(answer.suggestions[i]), answer.suggestions[i], "", "");
     }
     out += "?</p>\n";
   }
-  if (count == 0) return out;
-  out += "<ol class=\"entries\">\n";
-  for (const Entry& entry : answer.entries) AppendEntry(out, entry);
-  out += "</ol>\n";
-  if (answer.more) out += "<p class=\"more\">More entries match; a longer query finds fewer.</p>\n";
+  if (count > 0) {
+    out += "<ol class=\"entries\">\n";
+    for (const Entry& entry : answer.entries) AppendEntry(out, entry);
+    out += "</ol>\n";
+  }
+  AppendPageLinks(out, request, answer.more);
   return out;
 }
 

@@ -10,8 +10,9 @@
 
 namespace dix::lookixd {
 
-/// The results of `query`, as an HTML fragment.
-std::string RenderResults(std::string_view query, const SearchAnswer& answer);
+/// The results `answer` of `request`, as an HTML fragment, with links to
+/// the pages of results before and after it.
+std::string RenderResults(const SearchRequest& request, const SearchAnswer& answer);
 
 /// A fragment saying that `message` went wrong.
 std::string RenderProblem(std::string_view message);

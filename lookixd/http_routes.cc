@@ -25,6 +25,8 @@ constexpr const char* kAllow = "GET, HEAD, OPTIONS";
 constexpr const char* kCacheable = "public, max-age=60";
 constexpr size_t kDefaultLimit = 20;
 constexpr long kMostLimit = 200;
+/// No lookup finds more lines than a dictionary can have bytes.
+constexpr long kMostOffset = 16777215;
 /// The page allows nothing from elsewhere: its style and script are its own.
 constexpr const char* kPagePolicy =
     "default-src 'none'; style-src 'unsafe-inline'; script-src 'unsafe-inline'; "
@@ -67,18 +69,24 @@ bool Matches(std::string_view header, std::string_view tag) {
   return false;
 }
 
-size_t ParseLimit(const Target& target) {
-  const std::string* text = target.Find("limit");
-  if (text == nullptr) return kDefaultLimit;
+/// The whole number parameter `name` of `target`, from `least` to `most`;
+/// `fallback` when it is not given.
+size_t ParseNumber(const Target& target, const char* name, size_t fallback, long least, long most) {
+  const std::string* text = target.Find(name);
+  if (text == nullptr) return fallback;
   long value = 0;
   const bool digits =
-      !text->empty() && text->size() <= 4 &&
+      !text->empty() && text->size() <= 9 &&
       std::all_of(text->begin(), text->end(), [](char c) { return c >= '0' && c <= '9'; });
   if (digits) value = std::stol(*text);
-  if (!digits || value < 1 || value > kMostLimit) {
-    throw Refusal{400, Format("limit must be a whole number from 1 to %ld", kMostLimit)};
+  if (!digits || value < least || value > most) {
+    throw Refusal{400, Format("%s must be a whole number from %ld to %ld", name, least, most)};
   }
   return static_cast<size_t>(value);
+}
+
+size_t ParseLimit(const Target& target) {
+  return ParseNumber(target, "limit", kDefaultLimit, 1, kMostLimit);
 }
 
 ChineseMatch ParseMatch(const Target& target, ChineseMatch fallback) {
@@ -107,7 +115,8 @@ SearchRequest ParseSearch(const Target& target, std::optional<QueryKind> kind, b
   request.query = ParseQuery(target, optional);
   request.kind = kind;
   request.match = ParseMatch(target, kind ? ChineseMatch::kEqual : ChineseMatch::kAuto);
-  request.limit = ParseLimit(target);
+  request.window.skip = ParseNumber(target, "offset", 0, 0, kMostOffset);
+  request.window.limit = ParseLimit(target);
   return request;
 }
 
@@ -127,7 +136,7 @@ WebResponse Page(const Target& target, const Dictionaries& dictionaries, bool fr
   try {
     const SearchRequest request = ParseSearch(target, std::nullopt, true);
     query = request.query;
-    if (!query.empty()) results = RenderResults(query, Search(dictionaries, request));
+    if (!query.empty()) results = RenderResults(request, Search(dictionaries, request));
   } catch (const Refusal& refusal) {
     response.status = refusal.status;
     results = RenderProblem(refusal.message);

@@ -23,7 +23,42 @@ void FindChinese(const Dictionaries& dictionaries, const SearchRequest& request,
   const Strategy strategy = request.match == ChineseMatch::kPrefix  ? Strategy::kPrefix
                             : request.match == ChineseMatch::kEqual ? Strategy::kExact
                                                                     : Strategy::kSubstring;
-  dictionaries.Lookup(db, strategy, request.query, request.limit, answer.entries, answer.more);
+  dictionaries.Lookup(db, strategy, request.query, request.window, answer.entries, answer.more);
+}
+
+/// Whether `lookup(window, out, more)`, which gave nothing in `window`,
+/// finds any line at all: a page past the last is no query that found
+/// nothing.
+template <class Lookup>
+bool FindsAny(Window window, Lookup lookup) {
+  if (window.skip == 0) return false;
+  std::vector<Entry> first;
+  bool more = false;
+  lookup(Window{0, 1}, first, more);
+  return !first.empty();
+}
+
+void FindEnglish(const Dictionaries& dictionaries, const SearchRequest& request,
+                 SearchAnswer& answer) {
+  const size_t db = Needed(dictionaries, kEnglishDatabase);
+  const auto english = [&](Window window, std::vector<Entry>& out, bool& more) {
+    dictionaries.Lookup(db, Strategy::kExact, request.query, window, out, more);
+  };
+  english(request.window, answer.entries, answer.more);
+  if (!answer.entries.empty() || FindsAny(request.window, english)) return;
+  if (!request.kind) {
+    // Letters that are no English the dictionary knows may be pinyin
+    // without tones ("dian nao").
+    const auto pinyin = [&](Window window, std::vector<Entry>& out, bool& more) {
+      dictionaries.LookupPinyin(request.query, window, out, more);
+    };
+    pinyin(request.window, answer.entries, answer.more);
+    if (!answer.entries.empty() || FindsAny(request.window, pinyin)) {
+      answer.kind = QueryKind::kPinyin;
+      return;
+    }
+  }
+  answer.suggestions = dictionaries.Suggest(request.query, kSuggestions);
 }
 
 }  // namespace
@@ -45,22 +80,18 @@ SearchAnswer Search(const Dictionaries& dictionaries, const SearchRequest& reque
       FindChinese(dictionaries, request, answer);
       break;
     case QueryKind::kPinyin:
-      dictionaries.LookupPinyin(request.query, request.limit, answer.entries, answer.more);
+      dictionaries.LookupPinyin(request.query, request.window, answer.entries, answer.more);
       break;
     case QueryKind::kEnglish:
-      dictionaries.Lookup(Needed(dictionaries, kEnglishDatabase), Strategy::kExact, request.query,
-                          request.limit, answer.entries, answer.more);
-      if (!answer.entries.empty() || request.kind) break;
-      // Letters that are no English the dictionary knows may be pinyin
-      // without tones ("dian nao").
-      dictionaries.LookupPinyin(request.query, request.limit, answer.entries, answer.more);
-      if (!answer.entries.empty()) answer.kind = QueryKind::kPinyin;
+      FindEnglish(dictionaries, request, answer);
       break;
   }
-  if (answer.entries.empty() && answer.kind == QueryKind::kEnglish) {
-    answer.suggestions = dictionaries.Suggest(request.query, kSuggestions);
-  }
   return answer;
+}
+
+const char* MatchName(ChineseMatch match) {
+  static constexpr const char* kNames[] = {"", "equal", "prefix", "contains"};
+  return kNames[static_cast<int>(match)];
 }
 
 }  // namespace dix::lookixd

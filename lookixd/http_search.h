@@ -20,13 +20,13 @@ struct SearchRequest {
   std::string query;              ///< UTF-8, spaces made single
   std::optional<QueryKind> kind;  ///< none: from what the query is
   ChineseMatch match = ChineseMatch::kAuto;
-  size_t limit = 20;
+  Window window;  ///< the page of results wanted
 };
 
 struct SearchAnswer {
   QueryKind kind = QueryKind::kEnglish;
   std::vector<Entry> entries;
-  bool more = false;  ///< there are lines beyond the limit
+  bool more = false;  ///< there are lines beyond the window
   std::vector<std::string> suggestions;
   /// The Chinese query in simplified characters, when it was looked up so.
   std::optional<std::string> simplified;
@@ -40,6 +40,9 @@ class NotServed : public std::runtime_error {
 
 /// Answers `request` from `dictionaries`. Throws QueryError, NotServed.
 SearchAnswer Search(const Dictionaries& dictionaries, const SearchRequest& request);
+
+/// The name of `match` in a query ("equal" ...; "" for kAuto).
+const char* MatchName(ChineseMatch match);
 
 /// The database named `name` in `dictionaries`, or none.
 std::optional<size_t> DatabaseNamed(const Dictionaries& dictionaries, std::string_view name);

@@ -240,6 +240,91 @@ TEST_F(HttpRoutesTest, ChineseQueriesGiveTheWordThenItsCompoundsAsLookix) {
   }
 }
 
+/// The results of a JSON answer: each one's headword and offset.
+std::vector<std::string> Results(const std::string& body) {
+  std::vector<std::string> results;
+  const std::string key = "{\"headword\":";
+  for (size_t at = body.find(key); at != std::string::npos; at = body.find(key, at + 1)) {
+    const size_t offset = body.find("\"offset\":", at);
+    results.push_back(body.substr(at, body.find('"', at + key.size() + 1) - at) + " at " +
+                      body.substr(offset, body.find(',', offset) - offset));
+  }
+  return results;
+}
+
+TEST_F(HttpRoutesTest, PagesOfResultsReadTogetherAreTheWholeAnswer) {
+  // English, Chinese with its compounds, pinyin, and letters that are pinyin.
+  for (const std::string query :
+       {"/api/v1/en?q=dog", "/api/v1/search?q=%E7%94%B5", "/api/v1/zh?q=%E8%8C%B6&match=contains",
+        "/api/v1/pinyin?q=dian4", "/api/v1/search?q=dian"}) {
+    const std::string whole = Get(query + "&limit=200").body;
+    const std::vector<std::string> expected = Results(whole);
+    ASSERT_GE(expected.size(), 3u) << query << whole;
+    for (const size_t limit : {1, 2, 3}) {
+      std::vector<std::string> read;
+      for (size_t offset = 0;; offset += limit) {
+        const std::string target =
+            query + "&limit=" + std::to_string(limit) + "&offset=" + std::to_string(offset);
+        const WebResponse page = Get(target);
+        ASSERT_EQ(page.status, 200) << target;
+        const std::vector<std::string> results = Results(page.body);
+        read.insert(read.end(), results.begin(), results.end());
+        const bool more = page.body.find("\"more\":true") != std::string::npos;
+        EXPECT_EQ(more, offset + limit < expected.size()) << target;
+        if (!more || read.size() > expected.size()) break;
+      }
+      EXPECT_EQ(read, expected) << query << " by " << limit;
+    }
+    // Past the end: nothing, the same kind as before it, and no near
+    // spellings (a word that has entries is no misspelling).
+    const std::string past = Get(query + "&offset=" + std::to_string(expected.size())).body;
+    EXPECT_EQ(past, whole.substr(0, whole.find("\"results\":")) +
+                        "\"results\":[],\"more\":false,\"suggestions\":[]}\n")
+        << query;
+  }
+}
+
+TEST_F(HttpRoutesTest, PageLinksToThePagesBeforeAndAfterIt) {
+  struct Case {
+    std::string target;
+    std::string status;
+    std::string links;
+  };
+  const std::string prefix = "<nav class=\"more\" aria-label=\"Pages of results\">";
+  const std::string next = "<a rel=\"next\" href=\"/?q=%E7%94%B5&amp;offset=";
+  const Case cases[] = {
+      {"/?q=%E7%94%B5&limit=2", "2 entries (the first ones) for <q>电</q> (Chinese).",
+       prefix + next + "2&amp;limit=2\" data-q=\"电\" data-offset=\"2\" data-limit=\"2\">" +
+           "Next entries</a></nav>"},
+      {"/?q=%E7%94%B5&limit=2&offset=2", "Entries 3 to 4 for <q>电</q> (Chinese).",
+       prefix +
+           "<a rel=\"prev\" href=\"/?q=%E7%94%B5&amp;limit=2\" data-q=\"电\" data-limit=\"2\">"
+           "Previous entries</a> · " +
+           next + "4&amp;limit=2\" data-q=\"电\" data-offset=\"4\" data-limit=\"2\">" +
+           "Next entries</a></nav>"},
+      {"/?q=%E7%94%B5&limit=2&offset=3", "Entries 4 to 5 for <q>电</q> (Chinese).",
+       prefix + "<a rel=\"prev\" href=\"/?q=%E7%94%B5&amp;offset=1&amp;limit=2\" data-q=\"电\" "
+                "data-offset=\"1\" data-limit=\"2\">Previous entries</a></nav>"},
+      {"/?q=%E7%94%B5&limit=2&offset=4", "Entry 5 for <q>电</q> (Chinese).", "rel=\"prev\""},
+      {"/?q=%E7%94%B5&match=prefix&offset=9", "No entries for <q>电</q> from number 10 on.",
+       prefix + "<a rel=\"prev\" href=\"/?q=%E7%94%B5&amp;match=prefix\" data-q=\"电\" "
+                "data-match=\"prefix\">Previous entries</a></nav>"},
+      // One page: no links.
+      {"/?q=%E7%94%B5", "5 entries for <q>电</q> (Chinese).", ""},
+  };
+  for (const Case& c : cases) {
+    const WebResponse page = Get(c.target);
+    EXPECT_EQ(page.status, 200) << c.target;
+    EXPECT_NE(page.body.find("tabindex=\"-1\">" + c.status + "</p>"), std::string::npos)
+        << c.target << page.body;
+    if (c.links.empty()) {
+      EXPECT_EQ(page.body.find("<nav class=\"more\""), std::string::npos) << c.target;
+    } else {
+      EXPECT_NE(page.body.find(c.links), std::string::npos) << c.target << page.body;
+    }
+  }
+}
+
 TEST_F(HttpRoutesTest, BadRequestsGetTheirStatusAndAJsonError) {
   struct Case {
     std::string method;
@@ -265,6 +350,13 @@ TEST_F(HttpRoutesTest, BadRequestsGetTheirStatusAndAJsonError) {
       {"GET", "/api/v1/en?q=dog&limit=201", 400, "limit must be"},
       {"GET", "/api/v1/en?q=dog&limit=-1", 400, "limit must be"},
       {"GET", "/api/v1/en?q=dog&limit=200", 200, ""},
+      {"GET", "/api/v1/en?q=dog&offset=-1", 400,
+       "offset must be a whole number from 0 to 16777215"},
+      {"GET", "/api/v1/en?q=dog&offset=16777216", 400, "offset must be"},
+      {"GET", "/api/v1/en?q=dog&offset=1000000000", 400, "offset must be"},
+      {"GET", "/api/v1/en?q=dog&offset=", 400, "offset must be"},
+      {"GET", "/api/v1/en?q=dog&offset=2x", 400, "offset must be"},
+      {"GET", "/api/v1/en?q=dog&offset=16777215", 200, ""},
       {"GET", "/api/v1/zh?q=dog&match=near", 400, "match must be"},
       {"GET", "/api/v1/nothing", 404, "no such resource"},
       {"GET", "/api/v2/en?q=dog", 404, "no such resource"},

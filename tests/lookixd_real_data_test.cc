@@ -89,6 +89,56 @@ TEST(LookixdRealDataTest, TheDictClientOnCcCedict) {
   EXPECT_NE(near.output.find("computer"), std::string::npos) << near.output;
 }
 
+#ifdef DIX_LOOKIX_PATH
+/// The "offset" values of the JSON results in `body` (LOOKIX --json lines
+/// or an API answer), in order.
+std::vector<long> Offsets(const std::string& body) {
+  std::vector<long> offsets;
+  const std::string key = "\"offset\":";
+  for (size_t at = body.find(key); at != std::string::npos; at = body.find(key, at + 1)) {
+    offsets.push_back(std::stol(body.substr(at + key.size())));
+  }
+  return offsets;
+}
+
+TEST(LookixdRealDataTest, TheApiGivesLongAnswersWholeByPages) {
+  ScratchDir dir;
+  std::string why;
+  if (!MakeCcCedictSet(dir, why)) GTEST_SKIP() << why;
+  ASSERT_FALSE(::testing::Test::HasFailure());
+  ServerProcess server(dir.path(), {"--http", "127.0.0.1:0"});
+  ASSERT_TRUE(server.listening()) << server.first_line();
+  struct Case {
+    std::vector<std::string> lookix;
+    std::string target;
+    size_t lines;  ///< what LOOKIX prints: many more than a page
+  };
+  const Case cases[] = {
+      {{"pinyin", "xue", "--json"}, "/api/v1/pinyin?q=xue", 335},
+      {{"word", "water", "--json"}, "/api/v1/search?q=water", 192},
+      {{"hanzi", "\xB5\xE7\xC4\xD4", "--raw", "--json"}, "/api/v1/search?q=%E7%94%B5%E8%84%91", 30},
+  };
+  for (const Case& c : cases) {
+    const ProgramResult lookix = RunProgram(DIX_LOOKIX_PATH, c.lookix, dir.path());
+    ASSERT_EQ(lookix.status, 0) << lookix.output;
+    const std::vector<long> expected = Offsets(lookix.output);
+    EXPECT_EQ(expected.size(), c.lines) << c.target;
+    std::vector<long> read;
+    DictClient client(server.http_port());
+    for (size_t offset = 0; offset < 2000; offset += 200) {
+      client.Send("GET " + c.target + "&limit=200&offset=" + std::to_string(offset) +
+                  " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+      const std::string response = client.ReadHttpResponse();
+      ASSERT_EQ(response.rfind("HTTP/1.1 200 ", 0), 0u) << response;
+      const std::vector<long> page = Offsets(response);
+      read.insert(read.end(), page.begin(), page.end());
+      if (response.find("\"more\":true") == std::string::npos) break;
+    }
+    EXPECT_EQ(read, expected) << c.target;
+  }
+}
+#endif  // DIX_LOOKIX_PATH
+
 TEST(LookixdRealDataTest, APipeliningClientDoesNotHoldUpTheOthers) {
   ScratchDir dir;
   std::string why;

@@ -120,6 +120,31 @@ def main():
                 check(headwords(driver)[:1] == ["电"] and "手电" in headwords(driver),
                       "Back returns to the word's results")
 
+                # Pages of a long answer (two entries a page here).
+                driver.get(server.url + "/?q=%E7%94%B5&limit=2")
+                check(headwords(driver) == ["电", "电话"], "the first page (%s)" % headwords(driver))
+                # Gone if the browser loads another page instead of the script.
+                driver.execute_script("window.samePage = true")
+                driver.find_element(By.CSS_SELECTOR, "#results a[rel=next]").click()
+                wait_until(lambda: headwords(driver) == ["电脑", "电视"])
+                check(headwords(driver) == ["电脑", "电视"],
+                      "Next shows the next page (%s)" % headwords(driver))
+                check("offset=2" in driver.current_url and "limit=2" in driver.current_url,
+                      "the address names the page (%s)" % driver.current_url)
+                active = driver.switch_to.active_element
+                check("Entries 3 to 4" in active.text,
+                      "keyboard users go on from the new page's first line (%r)" % active.text)
+                driver.find_element(By.CSS_SELECTOR, "#results a[rel=next]").click()
+                wait_until(lambda: headwords(driver) == ["手电"])
+                check(headwords(driver) == ["手电"] and
+                      not driver.find_elements(By.CSS_SELECTOR, "#results a[rel=next]"),
+                      "the last page has no Next (%s)" % headwords(driver))
+                driver.back()
+                wait_until(lambda: headwords(driver) == ["电脑", "电视"])
+                check(headwords(driver) == ["电脑", "电视"], "Back returns to the page before")
+                check(driver.execute_script("return window.samePage === true"),
+                      "the script turned the pages without loading the page again")
+
                 # Keyboard alone: from the field by Tab to a headword, Enter.
                 type_query(driver, "tea")
                 field = driver.find_element(By.ID, "q")
@@ -162,6 +187,15 @@ def main():
                 driver.find_element(By.CSS_SELECTOR, "#results .hw").click()
                 check("茶馆" in headwords(driver),
                       "without JavaScript a headword still leads to its compounds")
+
+                # Pages, link by link, each a page from the server.
+                driver.get(server.url + "/?q=%E7%94%B5&limit=2")
+                pages = [headwords(driver)]
+                for rel in ("next", "next", "prev"):
+                    driver.find_element(By.CSS_SELECTOR, "#results a[rel=%s]" % rel).click()
+                    pages.append(headwords(driver))
+                check(pages == [["电", "电话"], ["电脑", "电视"], ["手电"], ["电脑", "电视"]],
+                      "without JavaScript Next and Previous page through (%s)" % pages)
             finally:
                 driver.quit()
     finally:
