@@ -31,4 +31,20 @@ inline std::string_view LookupHeadword(std::string_view line) {
   return line.substr(0, LookupHeadwordLength(line));
 }
 
+/// Whether `line` (its start, as a read gives it) is an entry that no hanzi
+/// slot of the reverse index lists, found by its headword all the same:
+/// it begins with an ASCII character or a GB2312 symbol ("3Q [san1 Q]
+/// /thank you/", "々 [xx5] /iteration mark/"), and after its headword and
+/// any blanks come a reading ("[") or senses ("/"), so that a comment
+/// ("# ...") or a blank line is none.
+inline bool IsUnslottedEntry(std::string_view line) {
+  if (line.empty()) return false;
+  const auto first = static_cast<uint8_t>(line[0]);
+  if (!(first > 0x20 && first < 0x7F) && !(first >= 0xA1 && first < 0xB0)) return false;
+  size_t at = LookupHeadwordLength(line);
+  if (at == 0) return false;
+  while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+  return at < line.size() && (line[at] == '[' || line[at] == '/');
+}
+
 }  // namespace dix

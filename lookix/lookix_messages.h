@@ -50,8 +50,9 @@ inline constexpr const char* kBadLimit =
 
 // Queries.
 inline constexpr const char* kNotHanzi =
-    "LOOKIX: \"%s\" is not a word of 1 to 64 GB2312 hanzi (lead byte B0-F7, trail byte A1-FE): "
-    "give it in UTF-8 in a UTF-8 locale, or as GB2312 bytes with --raw\n";
+    "LOOKIX: \"%s\" is not a headword: 1 to 128 bytes of GB2312 text (hanzi, symbols, ASCII) "
+    "without a space, tab, \"[\" or \"/\": give it in UTF-8 in a UTF-8 locale, or as GB2312 "
+    "bytes with --raw\n";
 inline constexpr const char* kNotPinyin =
     "LOOKIX: \"%s\" is not pinyin: give letters with tone numbers (dian4 nao3), tone marks "
     "(di\xC3\xA0n n\xC7\x8Eo) or none (dian nao), u-umlaut as v or u:\n";

@@ -173,10 +173,15 @@ class DixDictionaries : public Dictionaries {
   /// Counts the entry lines of `dictionary` (as the forward builder tells
   /// them) and notes the time and the set's `identity`.
   void TakeFacts(std::string_view dictionary, std::string identity) {
-    bool line_start = true;
-    for (const char c : dictionary) {
-      if (line_start && IsForwardEntry(static_cast<uint8_t>(c))) ++facts_.entries;
-      line_start = c == '\n';
+    for (size_t at = 0; at < dictionary.size();) {
+      const size_t lf = dictionary.find('\n', at);
+      const size_t end = lf == std::string_view::npos ? dictionary.size() : lf + 1;
+      const std::string_view line = dictionary.substr(at, end - at);
+      // Entries that begin with an ASCII headword ("3Q") are entries too.
+      if (IsForwardEntry(static_cast<uint8_t>(line[0])) || IsUnslottedEntry(line)) {
+        ++facts_.entries;
+      }
+      at = end;
     }
     facts_.loaded = std::chrono::system_clock::now();
     facts_.identity = std::move(identity);
@@ -388,7 +393,17 @@ class DixDictionaries : public Dictionaries {
         const int groups = strategy == Strategy::kPrefix      ? DIX_EQUAL | DIX_PREFIX
                            : strategy == Strategy::kSubstring ? DIX_ALL
                                                               : DIX_EQUAL;
-        code = dix_find_hanzi(cursor, query.data(), query.size(), groups | DIX_HANZI_RANKED);
+        // A word that begins with no hanzi may be a headword ("88", "3Q")
+        // or pinyin ("nihao", "lü4"): headwords when any is found.
+        const bool no_hanzi_first = static_cast<uint8_t>(query[0]) < 0xB0;
+        dix_line row;
+        if (no_hanzi_first && pinyin_too &&
+            dix_find_hanzi(cursor, query.data(), query.size(), groups) == DIX_OK &&
+            dix_next(cursor, &row) == DIX_DONE) {
+          code = DIX_EQUERY;
+        } else {
+          code = dix_find_hanzi(cursor, query.data(), query.size(), groups | DIX_HANZI_RANKED);
+        }
       }
     }
     if (code == DIX_EQUERY && kinds_[db] == DIX_REVERSE &&

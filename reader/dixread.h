@@ -200,11 +200,13 @@ const char* dix_cursor_errmsg(const dix_cursor* cursor);
 #define DIX_RANKED 1
 int dix_find_words(dix_cursor* cursor, const char* query, size_t length, int word_limit, int flags);
 
-/* Looks up a Chinese word in the reverse index: `word` is `length` bytes of
- * 1 to DIX_MAX_HANZI GB2312 hanzi (lead byte B0-F7, trail byte A1-FE). The
- * lines found are those whose headword (the bytes before the line's first
- * space, tab, "[", "/", carriage return or line feed; the second byte of a
- * GB2312 pair is never taken for one)
+/* Looks up a Chinese word in the reverse index: `word` is `length` bytes,
+ * 1 to 2 * DIX_MAX_HANZI, of what a headword may hold: GB2312 hanzi (lead
+ * byte B0-F7, trail byte A1-FE), GB2312 symbols (lead byte A1-AF) and
+ * printable ASCII but a space, "[" and "/" ("T恤", "卡拉OK", "3Q", in
+ * GB2312). The lines found are those whose headword (the bytes before the
+ * line's first space, tab, "[", "/", carriage return or line feed; the
+ * second byte of a GB2312 pair is never taken for one)
  *   DIX_EQUAL     is the word,
  *   DIX_PREFIX    begins with the word and is longer,
  *   DIX_CONTAINS  holds the word further on;
@@ -224,7 +226,14 @@ int dix_find_words(dix_cursor* cursor, const char* query, size_t length, int wor
  * from a table of its headwords (see dix_hanzi_path): the DIX_EQUAL and
  * DIX_PREFIX lines are found there. The DIX_CONTAINS lines of a word of two
  * or more different hanzi are found through the postings of its hanzi
- * (those of at most four, the rarest). The later pieces of a line longer than
+ * (those of at most four, the rarest).
+ * A word that begins with no hanzi ("T恤", "3Q", "々") is found in that
+ * table of headwords, which then also holds the entry lines that begin
+ * with no hanzi (no index lists them): its first lookup reads the whole
+ * dictionary, whatever the order, and the table stays until dix_close.
+ * Such entry lines (the text after their headword and any blanks begins
+ * with "[" or "/") are found by the words that begin as they do, in every
+ * group, and not by a word that begins with a hanzi. The later pieces of a line longer than
  * the builder's read (2047 bytes) have no headword and are never found.
  * Every line is checked against the word before it is handed out: there
  * are no false hits.
@@ -234,12 +243,13 @@ int dix_find_words(dix_cursor* cursor, const char* query, size_t length, int wor
  * the word; the whole range for a word of one hanzi with DIX_CONTAINS);
  * for DIX_CONTAINS the postings of up to four hanzi and each line their
  * intersections leave. On DIX_HANZI_TABLE the first Chinese lookup of the
- * reader reads the whole dictionary; later ones read only the lines found
- * and the postings.
+ * reader reads the whole dictionary (so does the first of a word that
+ * begins with no hanzi on either path); later ones read only the lines
+ * found and the postings.
  * Memory: within the cursor, unless a character begins more than 2698
  * headwords; then the cursor's list of lines grows, once.
- * Returns DIX_OK, DIX_EMISUSE, DIX_ENOINDEX, DIX_EQUERY (not hanzi), DIX_EIO
- * or DIX_EDAMAGED. */
+ * Returns DIX_OK, DIX_EMISUSE, DIX_ENOINDEX, DIX_EQUERY (no headword's
+ * text), DIX_ENOMEM (for the table), DIX_EIO or DIX_EDAMAGED. */
 #define DIX_EQUAL 1
 #define DIX_PREFIX 2
 #define DIX_CONTAINS 4

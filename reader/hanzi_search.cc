@@ -16,12 +16,29 @@
 namespace dix::reader {
 namespace {
 
-bool IsHanziWord(std::string_view word) {
-  if (word.empty() || word.size() % 2 != 0 || word.size() > 2 * DIX_MAX_HANZI) return false;
-  for (size_t i = 0; i < word.size(); i += 2) {
-    if (!IsGb2312Hanzi(word.substr(i, 2))) return false;
+// Whether `word` can be the whole headword of a line: 1 to 2 *
+// DIX_MAX_HANZI bytes of GB2312 text (printable ASCII, and pairs of a lead
+// byte A1-F7 and a trail byte A1-FE) without a byte that ends a headword.
+bool IsHeadwordText(std::string_view word) {
+  if (word.empty() || word.size() > 2 * DIX_MAX_HANZI) return false;
+  for (size_t i = 0; i < word.size();) {
+    const auto c = static_cast<uint8_t>(word[i]);
+    if (c >= 0x80) {
+      if (i + 1 == word.size() || !IsGb2312Pair(c, static_cast<uint8_t>(word[i + 1]))) {
+        return false;
+      }
+      i += 2;
+    } else {
+      if (c <= 0x20 || c == 0x7F || EndsLookupHeadword(word[i])) return false;
+      ++i;
+    }
   }
   return true;
+}
+
+// Whether the character at `i` of a headword text is a hanzi of a slot.
+bool IsHanziAt(std::string_view word, size_t i) {
+  return static_cast<uint8_t>(word[i]) >= 0xB0;
 }
 
 bool ByteLess(std::string_view a, std::string_view b) {
@@ -92,12 +109,16 @@ int HanziSearch::Find(std::string_view word, int groups) {
   groups &= ~DIX_HANZI_RANKED;
   if (groups <= 0 || (groups & ~DIX_ALL) != 0) return c_.Fail(DIX_EMISUSE, msg::kMisuse);
   rank_rules_ = ranked ? unsigned{kHanziRankRules} : 0u;
-  if (!IsHanziWord(word)) return c_.Fail(DIX_EQUERY, msg::kNotHanziWord);
+  if (!IsHeadwordText(word)) return c_.Fail(DIX_EQUERY, msg::kNotHanziWord);
   word_.assign(word);
+  // No slot lists a line that begins with no hanzi, and only a line that
+  // does begins with such a word: the table of headwords has them.
+  if (!IsHanziAt(word, 0)) return FindUnslotted(groups);
 
   // The word's different hanzi; the lists of the rarest few are read.
   int distinct = 0;
-  for (size_t i = 0; i < word.size(); i += 2) {
+  for (size_t i = 0; i < word.size(); i += static_cast<uint8_t>(word[i]) >= 0xA1 ? 2 : 1) {
+    if (!IsHanziAt(word, i)) continue;
     const int s = SlotAt(word, i);
     if (std::find(slots_, slots_ + distinct, s) == slots_ + distinct) slots_[distinct++] = s;
   }
@@ -197,6 +218,33 @@ int HanziSearch::FindHanziLines(const IndexFile& index, int groups, const Headwo
       }
     }
   }
+  return Finish();
+}
+
+int HanziSearch::FindUnslotted(int groups) {
+  const HeadwordTable* table = nullptr;
+  if (Status s = c_.reader().Headwords(table); s.code != DIX_OK) return c_.Fail(s.code, s.message);
+  if (groups & (DIX_EQUAL | DIX_PREFIX)) {
+    const HeadwordTable::Range lines = table->Lines(HeadwordTable::kUnslotted);
+    for (uint32_t i = lines.begin; i < lines.end; ++i) {
+      const int group = GroupOf(table->Headword(i), word_);
+      if ((group & groups & (DIX_EQUAL | DIX_PREFIX)) != 0) {
+        c_.results().push_back({table->Offset(i), 0, group});
+      }
+    }
+  }
+  // The word may stand further on in any headword.
+  if (groups & DIX_CONTAINS) {
+    for (uint32_t i = 0; i < table->size(); ++i) {
+      if (GroupOf(table->Headword(i), word_) == DIX_CONTAINS) {
+        c_.results().push_back({table->Offset(i), 0, DIX_CONTAINS});
+      }
+    }
+  }
+  return Finish();
+}
+
+int HanziSearch::Finish() {
   if (rank_rules_ != 0) {
     if (int code = RankHanziLines()) return code;
   }

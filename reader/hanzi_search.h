@@ -40,6 +40,11 @@ class HanziSearch {
   int FindHanziLines(const IndexFile& index, int groups, const HeadwordTable* table);
   // The results among the lines that begin with the hanzi of slot `first`.
   int BeginsFromTable(const HeadwordTable& table, int first, int groups);
+  // The lines of word_, which begins with no hanzi, in `groups`, from the
+  // reader's table of headwords.
+  int FindUnslotted(int groups);
+  // Ranks (when asked) and orders the results found, and hands them out.
+  int Finish();
   // Sets the rank of the prefix and contains results by rank_rules_.
   int RankHanziLines();
   int BeginsFromRange(const IndexFile& index, int first, int groups);

@@ -28,6 +28,8 @@ std::unique_ptr<HeadwordTable> HeadwordTable::Build(std::string_view bytes, uint
       if (IsSlot(slot)) {
         lines.push_back({slot, static_cast<uint32_t>(at), LookupHeadword(read)});
       }
+    } else if (IsHandledRead(read, kReverseLayout) && IsUnslottedEntry(read)) {
+      lines.push_back({kUnslotted, static_cast<uint32_t>(at), LookupHeadword(read)});
     }
     at = end;
   }
@@ -35,7 +37,7 @@ std::unique_ptr<HeadwordTable> HeadwordTable::Build(std::string_view bytes, uint
                    [](const Line& a, const Line& b) { return a.slot < b.slot; });
 
   auto table = std::make_unique<HeadwordTable>();
-  table->slot_begin_.assign(kSlots + 1, 0);
+  table->slot_begin_.assign(kUnslotted + 2, 0);
   table->offsets_.reserve(lines.size());
   table->headword_at_.reserve(lines.size() + 1);
   size_t total = 0;
@@ -48,12 +50,12 @@ std::unique_ptr<HeadwordTable> HeadwordTable::Build(std::string_view bytes, uint
     table->headwords_.append(line.headword);
   }
   table->headword_at_.push_back(static_cast<uint32_t>(table->headwords_.size()));
-  for (int s = 0; s < kSlots; ++s) table->slot_begin_[s + 1] += table->slot_begin_[s];
+  for (int s = 0; s <= kUnslotted; ++s) table->slot_begin_[s + 1] += table->slot_begin_[s];
   return table;
 }
 
 HeadwordTable::Range HeadwordTable::Lines(int slot) const {
-  if (!IsSlot(slot)) return {};
+  if (!IsSlot(slot) && slot != kUnslotted) return {};
   return {slot_begin_[slot], slot_begin_[slot + 1]};
 }
 

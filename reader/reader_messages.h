@@ -82,7 +82,8 @@ inline constexpr const char* kNoWord =
 inline constexpr const char* kQueryTooLong =
     "the query of %ld bytes (\"%s...\") is longer than the 1023 bytes a builder reads of a line";
 inline constexpr const char* kNotHanziWord =
-    "the query is not a word of 1 to 64 GB2312 hanzi (lead byte B0-F7, trail byte A1-FE)";
+    "the query is not a headword: 1 to 128 bytes of GB2312 text (hanzi, symbols, ASCII) "
+    "without a space, tab, \"[\" or \"/\"";
 inline constexpr const char* kNotUtf8 =
     "the text is not UTF-8, or holds a character that GB2312 does not have";
 inline constexpr const char* kNoRoom = "the converted text does not fit the buffer";

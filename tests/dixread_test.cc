@@ -275,13 +275,21 @@ TEST_F(DixreadTest, TrickyWordsFindExactlyTheirLines) {
   EXPECT_FALSE(lib.Hanzi(c + a + b).lines.empty());
 }
 
-TEST_F(DixreadTest, QueriesThatAreNoHanziWordAreRefused) {
+TEST_F(DixreadTest, QueriesThatAreNoHeadwordAreRefused) {
   Build(Sample());
   Library lib(Path("NUVRA.DIC"), "", Path("HANZIX.DIC"));
-  for (std::string q :
-       {std::string(""), std::string("ab"), std::string("\xB0"), std::string("\xA1\xA1"),
-        std::string("\xB0\xA1\xB0"), std::string("\xF8\xA1"), std::string(130, '\xB0')}) {
+  // No headword holds what ends one, a cut or non-GB2312 character, or a
+  // control byte; nor is one longer than 128 bytes.
+  for (std::string q : {std::string(""), std::string("a b"), std::string("a/"), std::string("[a"),
+                        std::string("a\tb"), std::string("a\r"), std::string("\x01"),
+                        std::string("\xB0"), std::string("\xB0\xA1\xB0"), std::string("\xF8\xA1"),
+                        std::string("\xB0\x41"), std::string(130, '\xB0'), std::string(129, 'a')}) {
     EXPECT_EQ(lib.Hanzi(q).code, DIX_EQUERY) << q;
+  }
+  // Any other GB2312 text may be a headword: not found here, not refused.
+  for (std::string q : {std::string("ab"), std::string("\xA1\xA1"), std::string(128, 'a'),
+                        std::string("\xB0\xA1") + "OK"}) {
+    EXPECT_EQ(lib.Hanzi(q).code, DIX_OK) << q;
   }
   EXPECT_EQ(lib.Words("water").code, DIX_ENOINDEX);
   EXPECT_EQ(lib.Hanzi("\xB0\xA1", 0).code, DIX_EMISUSE);

@@ -330,14 +330,17 @@ TEST_F(LookixLookupTest, QueriesThatCannotBeAnsweredSayWhy) {
     std::string err;
   };
   const std::string not_hanzi =
-      " is not a word of 1 to 64 GB2312 hanzi (lead byte B0-F7, trail byte A1-FE): give it in "
-      "UTF-8 in a UTF-8 locale, or as GB2312 bytes with --raw\n";
+      " is not a headword: 1 to 128 bytes of GB2312 text (hanzi, symbols, ASCII) without a "
+      "space, tab, \"[\" or \"/\": give it in UTF-8 in a UTF-8 locale, or as GB2312 bytes "
+      "with --raw\n";
   const Case cases[] = {
       {{"word", "zebra"}, 1, "LOOKIX: zebra not found\n"},
       {{"hanzi", "龙"}, 1, "LOOKIX: 龙 not found\n"},
-      {{"hanzi", "x"}, 2, "LOOKIX: \"x\"" + not_hanzi},
-      {{"hanzi", "。"}, 2, "LOOKIX: \"。\"" + not_hanzi},  // a GB2312 symbol, row 1
-      {{"hanzi", "€"}, 2, "LOOKIX: \"€\"" + not_hanzi},    // not in GB2312
+      // Headwords may hold ASCII and symbols ("T恤", "々"); not these.
+      {{"hanzi", "x"}, 1, "LOOKIX: x not found\n"},
+      {{"hanzi", "。"}, 1, "LOOKIX: 。 not found\n"},  // a GB2312 symbol, row 1
+      {{"hanzi", "x y"}, 2, "LOOKIX: \"x y\"" + not_hanzi},
+      {{"hanzi", "€"}, 2, "LOOKIX: \"€\"" + not_hanzi},  // not in GB2312
       // Beyond GB2312, and no traditional form t2s knows a simplified one of.
       {{"hanzi", "龘"},
        2,
