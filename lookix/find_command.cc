@@ -10,6 +10,8 @@
 
 #include "common/format.h"
 #include "common/utf8.h"
+#include "index_format/letter_runs.h"
+#include "index_format/lower_case.h"
 #include "lookix/json_line.h"
 #include "lookix/lookix_error.h"
 #include "lookix/lookix_messages.h"
@@ -18,6 +20,7 @@
 #include "reader/dictionary_warnings.h"
 #include "reader/dixread.h"
 #include "reader/index_structure.h"
+#include "reader/keyword_set.h"
 #include "reader/pinyin_table.h"
 #include "reader/reader.h"
 #include "reader/text_conversion.h"
@@ -142,6 +145,29 @@ std::string HanziOutsideGb2312(std::string_view query) {
   return outside;
 }
 
+// Near spellings of a query of one word not found, from the keywords the
+// index holds, as DICT and the web offer them.
+void Suggest(const std::string& query, const FindOptions& options, reader::Cursor& cursor,
+             Console& err) {
+  constexpr size_t kMost = 5;
+  std::string word;
+  for (char c : query) {
+    if (!IsAsciiLetter(c)) return;
+    word.push_back(LowerAscii(c));
+  }
+  if (word.size() < 2) return;
+  const reader::KeywordSet set(WholeDictionary(cursor.reader(), cursor), options.word_limit);
+  std::vector<uint32_t> near;
+  set.Near(word, near);
+  if (near.empty()) return;
+  std::string words;
+  for (size_t i = 0; i < near.size() && i < kMost; ++i) {
+    if (i > 0) words += ", ";
+    words += set.word(near[i]);
+  }
+  err.Print(msg::kPerhaps, words);
+}
+
 }  // namespace
 
 int FindWords(const std::string& query, const FindOptions& options, FileSystem& fs, Console& out,
@@ -151,7 +177,9 @@ int FindWords(const std::string& query, const FindOptions& options, FileSystem& 
   if (cursor.FindWords(query, options.word_limit, DIX_RANKED) != DIX_OK) {
     StopWith(kStatusTrouble, Format(msg::kLibraryMessage, cursor.message()));
   }
-  return Report(query, options, cursor, out, err);
+  const int status = Report(query, options, cursor, out, err);
+  if (status == kStatusNotFound) Suggest(query, options, cursor, err);
+  return status;
 }
 
 int FindHanzi(const std::string& query, const FindOptions& options, FileSystem& fs, Console& out,

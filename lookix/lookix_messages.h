@@ -65,6 +65,7 @@ inline constexpr const char* kNotInGb2312 =
 inline constexpr const char* kConverted =
     "LOOKIX: %s looked up as %s (traditional characters to simplified)\n";
 inline constexpr const char* kNotFound = "LOOKIX: %s not found\n";
+inline constexpr const char* kPerhaps = "LOOKIX: perhaps you mean: %s\n";
 /// A dictionary out of headword order, and a command that puts it in order:
 /// the two header lines stay first, the entries follow by the bytes of
 /// their headwords (the C locale compares bytes), equal ones as they were.

@@ -385,7 +385,10 @@ size_t dix_keywords_count(const dix_keywords* set);
  *   DIX_SUGGEST_NEAR   those one edit away: a letter left out, added or
  *                      changed, or two neighbours swapped ("compter" gives
  *                      "computer"); the word itself is not among them.
- * Ranked: the keywords more lines hold first, then alphabetically. Stores
+ * Ranked: the keywords more lines hold first, then alphabetically; for
+ * DIX_SUGGEST_NEAR, first those the word left a letter out of or swapped
+ * two letters of ("wich": "which"), then those it changed or added a letter
+ * to ("rich"), the slips typists make in that order of likelihood. Stores
  * up to `most` of them in words[] (lower case, NUL-terminated, valid until
  * dix_keywords_close) and the number there are in *found (may be more than
  * `most`). Returns DIX_OK (also when none is found), DIX_EMISUSE, DIX_EQUERY

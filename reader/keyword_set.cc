@@ -107,35 +107,49 @@ void KeywordSet::Prefix(std::string_view word, std::vector<uint32_t>& out) const
 }
 
 void KeywordSet::Near(std::string_view word, std::vector<uint32_t>& out) const {
-  const size_t from = out.size();
+  // Typists more often leave a letter out or swap two than hit a wrong or
+  // an extra one: words that need a letter put in, or two put back in
+  // order, come first ("wich" is "which" before "rich", "adress" "address"
+  // before "dress"); then the words more lines hold.
+  enum Slip : uint32_t { kDroppedOrSwapped, kChangedOrAdded };
+  std::vector<std::pair<uint32_t, Slip>> found;  // keyword, slip
   std::string edit;
-  auto take = [&] {
+  auto take = [&](Slip slip) {
     if (edit == word) return;
-    if (const long i = Find(edit); i >= 0) out.push_back(static_cast<uint32_t>(i));
+    if (const long i = Find(edit); i >= 0) found.emplace_back(static_cast<uint32_t>(i), slip);
   };
   for (size_t i = 0; i < word.size(); ++i) {
     edit.assign(word).erase(i, 1);
-    take();
+    take(kChangedOrAdded);
     if (i + 1 < word.size()) {
       edit.assign(word);
       std::swap(edit[i], edit[i + 1]);
-      take();
+      take(kDroppedOrSwapped);
     }
     for (char c = 'a'; c <= 'z'; ++c) {
       edit.assign(word);
       edit[i] = c;
-      take();
+      take(kChangedOrAdded);
     }
   }
   for (size_t i = 0; i <= word.size(); ++i) {
     for (char c = 'a'; c <= 'z'; ++c) {
       edit.assign(word).insert(i, 1, c);
-      take();
+      take(kDroppedOrSwapped);
     }
   }
-  std::sort(out.begin() + static_cast<std::ptrdiff_t>(from), out.end());
-  out.erase(std::unique(out.begin() + static_cast<std::ptrdiff_t>(from), out.end()), out.end());
-  Rank(out, from);
+  // A word reached by two slips counts by the likelier.
+  std::sort(found.begin(), found.end());
+  found.erase(std::unique(found.begin(), found.end(),
+                          [](const auto& a, const auto& b) { return a.first == b.first; }),
+              found.end());
+  std::sort(found.begin(), found.end(), [&](const auto& a, const auto& b) {
+    if (a.second != b.second) return a.second < b.second;
+    const uint32_t x = words_[a.first].lines;
+    const uint32_t y = words_[b.first].lines;
+    return x != y ? x > y : a.first < b.first;
+  });
+  for (const auto& f : found) out.push_back(f.first);
 }
 
 }  // namespace dix::reader

@@ -32,9 +32,10 @@ class KeywordSet {
   /// Appends the keywords that begin with `word` (lower case), itself
   /// included, ranked: those more lines hold first, then alphabetically.
   void Prefix(std::string_view word, std::vector<uint32_t>& out) const;
-  /// Appends the keywords one edit from `word` (lower case) -- a letter
-  /// left out, added or changed, or two neighbours swapped -- ranked as
-  /// Prefix. `word` itself is not among them.
+  /// Appends the keywords one edit from `word` (lower case): first those
+  /// `word` left a letter out of or swapped two neighbours of, then those
+  /// it changed a letter of or added one to; each part ranked as Prefix.
+  /// `word` itself is not among them.
   void Near(std::string_view word, std::vector<uint32_t>& out) const;
 
  private:

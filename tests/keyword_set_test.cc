@@ -132,7 +132,8 @@ std::string SuggestDictionary() {
       "/computer/", "/computer/", "/computer/CL:x/", "/to compute/", "/company/",
       "/company/",  "/dog/",      "/dog/",           "/dig/",        "/dug/",
       "/dogs/",     "/to do/",    "/god/",           "/the/",        "/the great wall/",
-      "/colour/",   "/color/",    "/color/",
+      "/colour/",   "/color/",    "/color/",         "/which/",      "/rich/",
+      "/rich/",     "/address/",  "/dress/",         "/dress/",
   };
   std::string dictionary = "# suggest test\n# made here\n";
   int slot = 0;
@@ -147,12 +148,17 @@ TEST_F(SuggestTest, SuggestionsAreTheWordsAnEditAwayOrThatBeginWithTheWord) {
     int kind;
     Words words;
   } cases[] = {
-      {"compter", DIX_SUGGEST_NEAR, {"computer"}},              // a letter left out
-      {"comptuer", DIX_SUGGEST_NEAR, {"computer"}},             // two letters swapped
-      {"computor", DIX_SUGGEST_NEAR, {"computer"}},             // a letter changed
-      {"computers", DIX_SUGGEST_NEAR, {"computer"}},            // a letter added
-      {"computer", DIX_SUGGEST_NEAR, {"compute"}},              // not itself
-      {"dog", DIX_SUGGEST_NEAR, {"dig", "do", "dogs", "dug"}},  // god is two edits away
+      {"compter", DIX_SUGGEST_NEAR, {"computer"}},    // a letter left out
+      {"comptuer", DIX_SUGGEST_NEAR, {"computer"}},   // two letters swapped
+      {"computor", DIX_SUGGEST_NEAR, {"computer"}},   // a letter changed
+      {"computers", DIX_SUGGEST_NEAR, {"computer"}},  // a letter added
+      {"computer", DIX_SUGGEST_NEAR, {"compute"}},    // not itself
+      // A letter left out or two swapped before a letter changed or added,
+      // however many more lines hold the word; god is two edits away.
+      {"dog", DIX_SUGGEST_NEAR, {"dogs", "dig", "do", "dug"}},
+      {"wich", DIX_SUGGEST_NEAR, {"which", "rich"}},
+      {"adress", DIX_SUGGEST_NEAR, {"address", "dress"}},
+      {"rcih", DIX_SUGGEST_NEAR, {"rich"}},
       {"odg", DIX_SUGGEST_NEAR, {"dog"}},
       {"colour", DIX_SUGGEST_NEAR, {"color"}},
       {"COLOUR", DIX_SUGGEST_NEAR, {"color"}},

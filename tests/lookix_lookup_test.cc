@@ -335,6 +335,9 @@ TEST_F(LookixLookupTest, QueriesThatCannotBeAnsweredSayWhy) {
       "with --raw\n";
   const Case cases[] = {
       {{"word", "zebra"}, 1, "LOOKIX: zebra not found\n"},
+      // Near spellings from the keywords the index holds, as DICT offers.
+      {{"word", "techer"}, 1, "LOOKIX: techer not found\nLOOKIX: perhaps you mean: teacher\n"},
+      {{"word", "techer pupil"}, 1, "LOOKIX: techer pupil not found\n"},
       {{"hanzi", "龙"}, 1, "LOOKIX: 龙 not found\n"},
       // Headwords may hold ASCII and symbols ("T恤", "々"); not these.
       {{"hanzi", "x"}, 1, "LOOKIX: x not found\n"},
