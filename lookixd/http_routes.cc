@@ -19,6 +19,7 @@ namespace {
 constexpr const char* kJson = "application/json; charset=utf-8";
 constexpr const char* kHtml = "text/html; charset=utf-8";
 constexpr const char* kText = "text/plain; charset=utf-8";
+constexpr const char* kSvg = "image/svg+xml; charset=utf-8";
 constexpr const char* kAllow = "GET, HEAD, OPTIONS";
 /// Answers change only when the set is reloaded; a minute of caching, then
 /// a cheap revalidation by ETag.
@@ -47,7 +48,8 @@ uint64_t Fnv1a(std::string_view text, uint64_t hash = 14695981039346656037ull) {
 /// The entity tag of every answer from `dictionaries`: the set's files and
 /// what this program makes of them.
 std::string EntityTag(const Dictionaries& dictionaries) {
-  static const uint64_t program = Fnv1a(kOpenApiJson, Fnv1a(kPageHtml, Fnv1a(dix_version())));
+  static const uint64_t program =
+      Fnv1a(kFaviconSvg, Fnv1a(kOpenApiJson, Fnv1a(kPageHtml, Fnv1a(dix_version()))));
   const uint64_t hash = Fnv1a(dictionaries.facts().identity, program);
   std::string tag = "\"";
   AppendFormat(tag, "%08X%08X",
@@ -154,6 +156,14 @@ WebResponse Route(const Target& target, const Dictionaries& dictionaries) {
   const std::string api = std::string("/api/") + kApiVersion + "/";
   if (path == "/openapi.json" || path == api + "openapi.json") {
     return Json(std::string(kOpenApiJson));
+  }
+  // Browsers ask for /favicon.ico whatever the page links; both get the
+  // one icon, which they read by its type.
+  if (path == "/favicon.svg" || path == "/favicon.ico") {
+    WebResponse response;
+    response.content_type = kSvg;
+    response.body = kFaviconSvg;
+    return response;
   }
   if (path == api + "info") return Json(InfoJson(dictionaries));
   if (path == api + "suggest") {

@@ -461,6 +461,18 @@ TEST_F(HttpRoutesTest, InfoNamesTheSet) {
   EXPECT_NE(body.find("\"databases\":[{\"name\":\"en-zh\""), std::string::npos) << body;
 }
 
+TEST_F(HttpRoutesTest, TheIconIsServedFromTheBinaryWhereBrowsersLookForIt) {
+  for (const std::string path : {"/favicon.svg", "/favicon.ico"}) {
+    const WebResponse icon = Get(path);
+    EXPECT_EQ(icon.status, 200) << path;
+    EXPECT_EQ(icon.content_type, "image/svg+xml; charset=utf-8") << path;
+    EXPECT_EQ(icon.body.rfind("<svg xmlns=\"http://www.w3.org/2000/svg\"", 0), 0u) << icon.body;
+    EXPECT_EQ(Header(icon, "Cache-Control"), "public, max-age=60") << path;
+  }
+  EXPECT_NE(Get("/").body.find("<link rel=\"icon\" href=\"/favicon.svg\" type=\"image/svg+xml\">"),
+            std::string::npos);
+}
+
 TEST_F(HttpRoutesTest, PageRendersResultsWithoutScriptAndEscapesTheQuery) {
   const WebResponse page = Get("/?q=tea");
   EXPECT_EQ(page.status, 200);

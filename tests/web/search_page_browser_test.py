@@ -81,6 +81,14 @@ def main():
                 check(label.text != "", "the search field has a label")
                 check(driver.find_element(By.ID, "results").get_attribute("aria-live") == "polite",
                       "results are announced to screen readers")
+                # The icon the page links and the one browsers ask for unasked.
+                icons = driver.execute_async_script(
+                    "var done = arguments[arguments.length - 1];"
+                    "Promise.all([document.querySelector('link[rel=icon]').href, '/favicon.ico']"
+                    ".map(u => fetch(u).then(r => r.status + ' ' + r.headers.get('Content-Type'))))"
+                    ".then(done, e => done(String(e)));")
+                check(icons == ["200 image/svg+xml; charset=utf-8"] * 2,
+                      "the page's icon is there (%s)" % icons)
 
                 for query, first in (("dog", "狗"), ("电脑", "电脑"), ("dian nao", "电脑"),
                                      ("diàn nǎo", "电脑")):
