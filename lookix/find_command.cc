@@ -122,7 +122,9 @@ int Report(const std::string& query, const FindOptions& options, reader::Cursor&
     }
     if (options.marks) text = reader::BracketedToneMarks(text);
     if (text.empty() || text.back() != '\n') text.push_back('\n');
-    out.Print("%s", text);
+    // The line's own bytes, a NUL among them too: "%s" would end there and
+    // run the line into the next.
+    out.Write(text);
   }
   return kStatusOk;
 }

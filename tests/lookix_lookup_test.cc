@@ -592,6 +592,20 @@ TEST(LookixLongLineTest, AWordInALaterPieceOfALongLineFindsTheWholeLine) {
   EXPECT_EQ(check.out, "WORDIX.DIC: OK\nHANZIX.DIC: OK\n");
 }
 
+// A line is printed as the dictionary holds it, a NUL byte and all, and
+// ends with its own line feed: never run into the next line.
+TEST(LookixLineBytesTest, ALineWithNulBytesIsPrintedWhole) {
+  ScratchDir dir;
+  const std::string gou = "\xB9\xB7";  // 狗
+  const std::string odd = gou + " [gou3] /dog/" + std::string(3, '\0') + "/\n";
+  const std::string next = gou + "\xB9\xB7 [gou3 gou3] /doggy/\n";
+  WriteFile(dir / "NUVRA.DIC", "# a\n# b\n" + odd + next);
+  Build(dir, test::HanzixPath(), {});
+  Outcome r = RunLookixProgram(dir, {"--raw", "hanzi", gou});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, odd + next);
+}
+
 }  // namespace
 }  // namespace dix::lookix_test
 
