@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "common/utf8.h"
 #include "reader/text_conversion.h"
 
 namespace dix {
@@ -41,7 +42,8 @@ class T2s {
 }  // namespace
 
 std::optional<std::string> SimplifiedQuery(std::string_view query) {
-  if (query.empty() || reader::Utf8ToGb2312(query)) return std::nullopt;
+  // OpenCC reads past the end of bytes that are no UTF-8.
+  if (query.empty() || !IsUtf8(query) || reader::Utf8ToGb2312(query)) return std::nullopt;
   static T2s t2s;
   std::optional<std::string> simplified = t2s.Convert(query);
   if (!simplified || *simplified == query || !reader::Utf8ToGb2312(*simplified)) {

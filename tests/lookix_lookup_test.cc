@@ -354,6 +354,11 @@ TEST_F(LookixLookupTest, QueriesThatCannotBeAnsweredSayWhy) {
        "LOOKIX: \"电龘\" holds hanzi that GB2312 does not have: 龘 (traditional forms, perhaps); "
        "the dictionary is GB2312: give the simplified form\n"},
       {{"hanzi", "\xB4"}, 2, "LOOKIX: \"\xB4\"" + not_hanzi},  // no UTF-8
+      // No UTF-8 reaches OpenCC, which read past the end of a lead byte
+      // that ends the query.
+      {{"hanzi", "T" + std::string(15, '\xD0')},
+       2,
+       "LOOKIX: \"T" + std::string(15, '\xD0') + "\"" + not_hanzi},
       // 电 in an overlong form of four bytes is no UTF-8 either.
       {{"hanzi", "\xF0\x87\x94\xB5"}, 2, "LOOKIX: \"\xF0\x87\x94\xB5\"" + not_hanzi},
       {{"word", "a-b c"},
