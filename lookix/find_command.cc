@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/format.h"
+#include "common/messages.h"
 #include "common/utf8.h"
 #include "index_format/letter_runs.h"
 #include "index_format/lower_case.h"
@@ -19,6 +20,7 @@
 #include "reader/cursor.h"
 #include "reader/dictionary_warnings.h"
 #include "reader/dixread.h"
+#include "reader/frequencies.h"
 #include "reader/index_structure.h"
 #include "reader/keyword_set.h"
 #include "reader/pinyin_table.h"
@@ -60,6 +62,18 @@ std::unique_ptr<reader::Reader> Open(const FindOptions& options, const IndexLayo
                     reader::KindName(layout), BuilderOf(layout)));
   }
   if (status.code != DIX_OK) StopWith(kStatusTrouble, Format(msg::kLibraryMessage, status.message));
+  if (!options.frequencies.empty()) {
+    std::unique_ptr<ReadableFile> file = fs.OpenForReading(options.frequencies);
+    if (!file) {
+      StopWith(kStatusTrouble,
+               Format(dix::msg::kCantOpenForReading, msg::kProgramName, options.frequencies));
+    }
+    ReadableFile& f = *file;
+    reader::Status s = opened->AttachFrequencies(std::move(file), f, options.frequencies);
+    if (s.code == DIX_EIO || s.code == DIX_ENOMEM || s.code == DIX_EOPEN) {
+      StopWith(kStatusTrouble, Format(msg::kLibraryMessage, s.message));
+    }
+  }
   return opened;
 }
 
@@ -73,6 +87,11 @@ std::string WholeDictionary(const reader::Reader& opened, reader::Cursor& cursor
     StopWith(kStatusTrouble, Format(msg::kLibraryMessage, cursor.message()));
   }
   return bytes;
+}
+
+// Says that the frequency file was not used, when it was refused.
+void WarnOfFrequencies(const reader::Reader& reader, Console& err) {
+  if (const char* why = reader.frequencies_warning()) err.Print(msg::kFrequenciesIgnored, why);
 }
 
 // The lines of the lookup just made on `cursor`, printed as `options` say.
@@ -176,11 +195,18 @@ int FindWords(const std::string& query, const FindOptions& options, FileSystem& 
               Console& err) {
   std::unique_ptr<reader::Reader> opened = Open(options, kForwardLayout, "word", fs);
   reader::Cursor cursor(*opened);
-  if (cursor.FindWords(query, options.word_limit, DIX_RANKED) != DIX_OK) {
+  // The limit the frequency file records, unless --words gives one.
+  FindOptions used = options;
+  if (const reader::Frequencies* f = opened->frequencies();
+      f != nullptr && !options.word_limit_given && f->header().word_limit > 0) {
+    used.word_limit = f->header().word_limit;
+  }
+  if (cursor.FindWords(query, used.word_limit, DIX_RANKED) != DIX_OK) {
     StopWith(kStatusTrouble, Format(msg::kLibraryMessage, cursor.message()));
   }
-  const int status = Report(query, options, cursor, out, err);
-  if (status == kStatusNotFound) Suggest(query, options, cursor, err);
+  WarnOfFrequencies(*opened, err);
+  const int status = Report(query, used, cursor, out, err);
+  if (status == kStatusNotFound) Suggest(query, used, cursor, err);
   return status;
 }
 
@@ -215,6 +241,7 @@ int FindHanzi(const std::string& query, const FindOptions& options, FileSystem& 
   const int code = cursor.FindHanzi(*word, options.groups | DIX_HANZI_RANKED);
   if (code == DIX_EQUERY) StopWith(kStatusTrouble, Format(msg::kNotHanzi, query));
   if (code != DIX_OK) StopWith(kStatusTrouble, Format(msg::kLibraryMessage, cursor.message()));
+  WarnOfFrequencies(*opened, err);
   // Known only now: the lookup itself may have found the order broken.
   if (opened->found_out_of_order()) {
     const std::string name = ShellWord(options.dictionary);
@@ -229,11 +256,12 @@ int FindPinyin(const std::string& query, const FindOptions& options, FileSystem&
   reader::Cursor cursor(*opened);
   // The readings are in no index: the table is made from the dictionary.
   std::string bytes = WholeDictionary(*opened, cursor);
-  const reader::PinyinTable table(bytes, opened->header_end());
+  const reader::PinyinTable table(bytes, opened->header_end(), opened->CheckedFrequencies(bytes));
   std::string().swap(bytes);
   const int code = cursor.FindPinyin(table, query, options.groups);
   if (code == DIX_EQUERY) StopWith(kStatusTrouble, Format(msg::kNotPinyin, query));
   if (code != DIX_OK) StopWith(kStatusTrouble, Format(msg::kLibraryMessage, cursor.message()));
+  WarnOfFrequencies(*opened, err);
   return Report(query, options, cursor, out, err);
 }
 

@@ -14,6 +14,9 @@ struct FindOptions {
   std::string dictionary;
   std::string index;
   int word_limit = kDefaultWordLimit;  ///< word: the limit the forward index was built with
+  bool word_limit_given = false;       ///< --words: else the frequency file's, if it has one
+  std::string frequencies;             ///< the frequency file; empty: none
+  bool frequencies_named = false;      ///< --frequencies named it
   int groups = 0;                      ///< hanzi: DIX_EQUAL | DIX_PREFIX | DIX_CONTAINS
   long limit = 0;                      ///< print at most this many lines; 0: all
   bool raw = false;                    ///< GB2312 in and out

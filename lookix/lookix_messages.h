@@ -18,9 +18,11 @@ inline constexpr const char* kUsage =
     "Usage: LOOKIX word WORDS [dictionary [index]]\n"
     "       LOOKIX hanzi CHINESE-WORD [dictionary [index]]\n"
     "       LOOKIX pinyin PINYIN [dictionary [index]]\n"
-    "       LOOKIX check [dictionary [forward-index [reverse-index]]]\n"
+    "       LOOKIX check [dictionary [forward-index [reverse-index [frequency-file]]]]\n"
     "       LOOKIX dump INDEX\n"
-    "Defaults: NUVRA.DIC, WORDIX.DIC, HANZIX.DIC; in check, \"-\" skips an index.\n"
+    "       LOOKIX frequencies WORD-LIST [dictionary [forward-index [frequency-file]]]\n"
+    "Defaults: NUVRA.DIC, WORDIX.DIC, HANZIX.DIC, FREQIX.DIC beside the dictionary\n"
+    "(used when it is there); in check, \"-\" skips an index or the frequency file.\n"
     "Options: --raw          GB2312 in and out: the query and the dictionary's bytes\n"
     "         --json         JSON Lines: one JSON object per line found (UTF-8)\n"
     "         --tones marks|numbers\n"
@@ -28,7 +30,11 @@ inline constexpr const char* kUsage =
     "dictionary's);\n"
     "                        marks when the output is a terminal, numbers otherwise\n"
     "         --limit N      print at most N lines\n"
-    "         --words N      word limit the forward index was built with (default 2)\n"
+    "         --words N      word limit the forward index was built with (default 2),\n"
+    "                        or the one the frequency file records\n"
+    "         --frequencies FILE\n"
+    "                        rank common words first by this frequency file\n"
+    "                        (\"-\": none)\n"
     "         --exact, --prefix, --contains\n"
     "                        hanzi: only headwords that are the word, begin with it\n"
     "                        (and are longer), or hold it further on\n"
@@ -89,6 +95,21 @@ inline constexpr const char* kCheckFault = "%s: FAULT: %s\n";
 inline constexpr const char* kCheckOtherLimit =
     "%s: OK, built with word limit %d; look it up with --words %d\n";
 inline constexpr const char* kCheckWarning = "%s: WARNING: %s\n";
+inline constexpr const char* kCheckFrequencies =
+    "%s: OK, %ld of %ld entry lines with a frequency%s\n";
+inline constexpr const char* kFrequencyWordLimit = ", word limit %d";
+inline constexpr const char* kFrequenciesIgnored = "LOOKIX: WARNING: %s; ranked without it\n";
+
+// Making a frequency file.
+inline constexpr const char* kNoConversion =
+    "LOOKIX: The C library cannot convert UTF-8 to GB2312 (iconv)\n";
+inline constexpr const char* kBadFrequencyLine =
+    "LOOKIX: Line %ld of the word list is not \"word count [tag]\" (UTF-8, as "
+    "python3-jieba's dict.txt)\n";
+inline constexpr const char* kFrequenciesMade =
+    "%s: %ld of %ld entry lines with a frequency (%ld words listed, %ld not in GB2312)%s\n";
+inline constexpr const char* kIndexDoesNotFit =
+    "LOOKIX: %s does not fit %s: %s; rebuild it, or give \"-\" for no forward index\n";
 
 // Dump lines, on standard output.
 inline constexpr const char* kDumpKey = "key %d:";

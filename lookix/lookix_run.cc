@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "common/arguments.h"
+#include "common/atomic_output.h"
 #include "common/format.h"
 #include "common/messages.h"
 #include "common/output_loss.h"
 #include "common/version.h"
+#include "index_format/frequency_layout.h"
 #include "index_format/keywords.h"
 #include "index_format/layout.h"
 #include "lookix/checker.h"
@@ -18,12 +20,14 @@
 #include "lookix/dump.h"
 #include "lookix/file_bytes.h"
 #include "lookix/find_command.h"
+#include "lookix/frequency_file.h"
 #include "lookix/index_image.h"
 #include "lookix/lookix_error.h"
 #include "lookix/lookix_messages.h"
 #include "lookix/word_limit_search.h"
 #include "reader/dictionary_warnings.h"
 #include "reader/dixread.h"
+#include "reader/frequencies.h"
 
 namespace dix::lookix {
 
@@ -40,7 +44,9 @@ struct CommandLine {
   bool help = false;
   bool version = false;
   int word_limit = kDefaultWordLimit;
-  int groups = 0;  // hanzi: the groups picked; none picked means all
+  bool word_limit_given = false;
+  std::string frequencies;  // --frequencies; empty: FREQIX.DIC beside the dictionary, if there
+  int groups = 0;           // hanzi: the groups picked; none picked means all
   long limit = 0;
 };
 
@@ -107,8 +113,15 @@ CommandLine Parse(int argc, const char* const* argv) {
     } else if (arg == "--words") {
       if (i + 1 == argc) UsageError(Format(msg::kMissingValue, arg));
       line.word_limit = ParseWordLimit(argv[++i]);
+      line.word_limit_given = true;
     } else if (arg.rfind("--words=", 0) == 0) {
       line.word_limit = ParseWordLimit(arg.substr(8));
+      line.word_limit_given = true;
+    } else if (arg == "--frequencies") {
+      if (i + 1 == argc) UsageError(Format(msg::kMissingValue, arg));
+      line.frequencies = argv[++i];
+    } else if (arg.rfind("--frequencies=", 0) == 0) {
+      line.frequencies = arg.substr(14);
     } else {
       UsageError(Format(dix::msg::kUnknownOption, msg::kProgramName, arg, arg));
     }
@@ -138,6 +151,9 @@ class Lookix {
     options.dictionary = ArgOr(line_, 2, kDefaultDictionary);
     options.index = ArgOr(line_, 3, layout.default_index);
     options.word_limit = line_.word_limit;
+    options.word_limit_given = line_.word_limit_given;
+    options.frequencies = FrequenciesPath(options.dictionary);
+    options.frequencies_named = !line_.frequencies.empty();
     options.groups = line_.groups != 0 ? line_.groups : DIX_ALL;
     options.limit = line_.limit;
     options.raw = line_.raw;
@@ -169,11 +185,57 @@ class Lookix {
     return lookix::FindPinyin(line_.args[1], options, fs_, out_, err_);
   }
 
+  // The frequency file of `dictionary`: the one named, or the default
+  // beside it when that is there; empty for none.
+  std::string FrequenciesPath(const std::string& dictionary) const {
+    if (line_.frequencies == kSkip) return "";
+    if (!line_.frequencies.empty()) return line_.frequencies;
+    std::string path = DefaultFrequenciesPath(dictionary);
+    return fs_.Stat(path).kind == FileKind::kMissing ? "" : path;
+  }
+
+  int Frequencies() {
+    RequireArgs(line_, 2, 5);
+    const std::string dictionary_path = ArgOr(line_, 2, kDefaultDictionary);
+    const std::string forward = ArgOr(line_, 3, kForwardLayout.default_index);
+    const std::string target = ArgOr(line_, 4, DefaultFrequenciesPath(dictionary_path).c_str());
+    const std::string list = ReadFileBytes(fs_, line_.args[1], uint64_t{1} << 30);
+    DictionaryText dictionary = DictionaryText::Load(fs_, dictionary_path);
+    RefuseUnwritableOutput(fs_, target, msg::kProgramName);
+    // The forward index's word limit, as check finds it; "-": not known.
+    int limit = 0;
+    if (forward != kSkip) {
+      IndexImage index = IndexImage::Load(fs_, forward, kForwardLayout);
+      std::optional<std::string> fault = CheckIndex(index, dictionary, line_.word_limit);
+      if (!fault) {
+        limit = line_.word_limit;
+      } else if (std::optional<int> other =
+                     line_.word_limit_given ? std::nullopt
+                                            : FindWordLimit(index, dictionary, line_.word_limit)) {
+        limit = *other;
+      } else {
+        StopWith(kStatusTrouble, Format(msg::kIndexDoesNotFit, forward, dictionary_path, *fault));
+      }
+    }
+    FrequencyCounts counts;
+    const std::string file = MakeFrequencyFile(dictionary.bytes(), list, limit, counts);
+    AtomicOutput output(fs_, target, msg::kProgramName);
+    output.file().Put(file.data(), file.size());
+    output.Commit();
+    out_.Print(msg::kFrequenciesMade, target, counts.records, counts.lines, counts.listed,
+               counts.unencoded,
+               limit > 0 ? Format(msg::kFrequencyWordLimit, limit) : std::string());
+    return kStatusOk;
+  }
+
   int Check() {
-    RequireArgs(line_, 1, 4);
+    RequireArgs(line_, 1, 5);
     const std::string forward = ArgOr(line_, 2, kForwardLayout.default_index);
     const std::string reverse = ArgOr(line_, 3, kReverseLayout.default_index);
-    if (forward == kSkip && reverse == kSkip) UsageError("");
+    // Something to check: an index, or a frequency file named.
+    if (forward == kSkip && reverse == kSkip && (line_.args.size() < 5 || line_.args[4] == kSkip)) {
+      UsageError("");
+    }
     const std::string dictionary_path = ArgOr(line_, 1, kDefaultDictionary);
     DictionaryText dictionary = DictionaryText::Load(fs_, dictionary_path);
     // What to know about the dictionary itself; no fault of an index.
@@ -205,7 +267,42 @@ class Lookix {
         status = kStatusTrouble;
       }
     }
+    // The frequency file, when named or beside the dictionary.
+    const std::string frequencies = line_.args.size() > 4
+                                        ? (line_.args[4] == kSkip ? "" : line_.args[4])
+                                        : FrequenciesPath(dictionary_path);
+    if (!frequencies.empty()) {
+      try {
+        status = std::max(status, CheckFrequencies(frequencies, dictionary_path, dictionary));
+      } catch (const Failure& stop) {
+        err_.Print("%s", stop.message());
+        status = kStatusTrouble;
+      }
+    }
     return status;
+  }
+
+  int CheckFrequencies(const std::string& path, const std::string& dictionary_path,
+                       const DictionaryText& dictionary) {
+    std::unique_ptr<ReadableFile> file = fs_.OpenForReading(path);
+    if (!file)
+      StopWith(kStatusTrouble, Format(dix::msg::kCantOpenForReading, msg::kProgramName, path));
+    std::unique_ptr<reader::Frequencies> loaded;
+    reader::Status s = reader::Frequencies::Load(*file, path, dictionary.size(), loaded);
+    if (s.code == DIX_EIO || s.code == DIX_ENOMEM || s.code == DIX_EOPEN) {
+      StopWith(kStatusTrouble, Format(msg::kLibraryMessage, s.message));
+    }
+    std::string fault =
+        s.code != DIX_OK ? s.message : loaded->Misfit(dictionary.bytes(), dictionary_path);
+    if (!fault.empty()) {
+      out_.Print(msg::kCheckFault, path, fault);
+      return kStatusFault;
+    }
+    const int limit = loaded->header().word_limit;
+    out_.Print(msg::kCheckFrequencies, path, static_cast<long>(loaded->header().records),
+               static_cast<long>(CountEntryLines(dictionary.bytes())),
+               limit > 0 ? Format(msg::kFrequencyWordLimit, limit) : std::string());
+    return kStatusOk;
   }
 
   int Dump() {
@@ -260,6 +357,8 @@ int RunLookix(int argc, const char* const* argv, FileSystem& fs, const Terminal&
         status = lookix.Check();
       } else if (command == "dump") {
         status = lookix.Dump();
+      } else if (command == "frequencies") {
+        status = lookix.Frequencies();
       } else {
         UsageError(Format(msg::kUnknownCommand, command));
       }

@@ -18,6 +18,7 @@
 #include "lookix/simplified_query.h"
 #include "lookixd/answer_cache.h"
 #include "lookixd/counted.h"
+#include "lookixd/log.h"
 #include "lookixd/lookixd_messages.h"
 #include "lookixd/set_check.h"
 #include "lookixd/set_files.h"
@@ -515,6 +516,11 @@ dix_reader* OpenReader(const SetFiles& files) {
     dix_close(reader);
     Fail(Format(msg::kFilesRefused, reason));
   }
+  // A frequency file that cannot be used is said in the log once the
+  // tables are made, and the set served as without it.
+  if (!files.frequencies.path.empty()) {
+    reader::AttachFrequencyFile(reader, named(files.frequencies));
+  }
   return reader;
 }
 
@@ -541,10 +547,14 @@ std::shared_ptr<const Dictionaries> OpenSet(const SetFiles& files, size_t cache_
   }
   auto dictionaries = std::make_shared<DixDictionaries>(reader.get(), !files.forward.path.empty(),
                                                         !files.reverse.path.empty(), cache_bytes);
-  reader.release();  // the set's now
+  dix_reader* const handle = reader.release();  // the set's now
   dictionaries->ReadHeader();
   dictionaries->TakeFacts(*files.dictionary.bytes, BytesIdentity(files));
+  // The pinyin table compares the frequency file with the whole dictionary.
   dictionaries->MakeTables();
+  if (const char* why = dix_frequencies_warning(handle)) {
+    Log(Format(msg::kFrequenciesIgnored, why));
+  }
   if (check.joinable()) check.join();
   if (check_no_memory) {
     Fail(Format(msg::kFilesRefused, files.dictionary.path + ": " + dix_errstr(DIX_ENOMEM)));

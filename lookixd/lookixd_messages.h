@@ -40,6 +40,7 @@ inline constexpr const char* kStopped = "LOOKIXD: stopped\n";
 
 // Opening the files, at start and on reload.
 inline constexpr const char* kFilesRefused = "LOOKIXD: %s\n";
+inline constexpr const char* kFrequenciesIgnored = "LOOKIXD: WARNING: %s; ranking without it\n";
 inline constexpr const char* kReloaded = "LOOKIXD: reloaded the dictionary files\n";
 inline constexpr const char* kReloadFailed =
     "LOOKIXD: reload failed, still serving the old files: %s";

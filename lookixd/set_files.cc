@@ -6,6 +6,7 @@
 
 #include "common/failure.h"
 #include "common/format.h"
+#include "index_format/frequency_layout.h"
 #include "index_format/layout.h"
 #include "lookixd/lookixd_messages.h"
 #include "reader/index_structure.h"
@@ -54,11 +55,18 @@ SetFiles ReadSetFiles(FileSystem& fs, const std::string& dictionary, const std::
     files.forward = ReadWhole(fs, forward, reader::LargestIndex(kForwardLayout));
   if (!reverse.empty())
     files.reverse = ReadWhole(fs, reverse, reader::LargestIndex(kReverseLayout));
+  // Optional: the reader checks it, and the set is served without it when
+  // it is no good.
+  const std::string frequencies = DefaultFrequenciesPath(dictionary);
+  if (fs.Stat(frequencies).kind != FileKind::kMissing) {
+    files.frequencies = ReadWhole(fs, frequencies, kLargestFrequencyFile);
+  }
   return files;
 }
 
 bool ChangedSince(FileSystem& fs, const SetFiles& files) {
-  for (const SetFile* file : {&files.dictionary, &files.forward, &files.reverse}) {
+  for (const SetFile* file :
+       {&files.dictionary, &files.forward, &files.reverse, &files.frequencies}) {
     if (file->path.empty()) continue;
     const FileInfo now = fs.Stat(file->path);
     if (!SameFile(now, file->info) || now.size != file->info.size) return true;
@@ -68,7 +76,8 @@ bool ChangedSince(FileSystem& fs, const SetFiles& files) {
 
 std::string BytesIdentity(const SetFiles& files) {
   std::string identity;
-  for (const SetFile* file : {&files.dictionary, &files.forward, &files.reverse}) {
+  for (const SetFile* file :
+       {&files.dictionary, &files.forward, &files.reverse, &files.frequencies}) {
     if (file->path.empty()) continue;
     const size_t hash = std::hash<std::string_view>()(*file->bytes);
     AppendFormat(identity, "%ld.%ld.",

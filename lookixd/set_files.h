@@ -22,9 +22,12 @@ struct SetFiles {
   SetFile dictionary;
   SetFile forward;
   SetFile reverse;
+  /// The frequency file beside the dictionary; no path when there is none.
+  SetFile frequencies;
 };
 
-/// Reads `dictionary` and the indexes that are not empty names. Throws
+/// Reads `dictionary`, the indexes that are not empty names and the
+/// frequency file beside the dictionary, when there is one. Throws
 /// Failure ("LOOKIXD: reason") when one cannot be opened or read.
 SetFiles ReadSetFiles(FileSystem& fs, const std::string& dictionary, const std::string& forward,
                       const std::string& reverse);

@@ -16,6 +16,8 @@
 #include "reader/cursor.h"
 #include "reader/dictionary_warnings.h"
 #include "reader/dixread_files.h"
+#include "reader/file_reads.h"
+#include "reader/frequencies.h"
 #include "reader/keyword_set.h"
 #include "reader/pinyin.h"
 #include "reader/pinyin_table.h"
@@ -60,7 +62,7 @@ struct dix_cursor {
 
 struct dix_pinyin {
   dix_pinyin(const dix::reader::Reader& r, std::string_view bytes)
-      : reader(r), table(bytes, r.header_end()) {}
+      : reader(r), table(bytes, r.header_end(), r.CheckedFrequencies(bytes)) {}
   const dix::reader::Reader& reader;
   const dix::reader::PinyinTable table;
 };
@@ -174,6 +176,14 @@ int OpenHandle(NamedFile dictionary, std::optional<NamedFile> forward,
                std::optional<NamedFile> reverse, dix_reader** reader) {
   return OpenReader(reader, [&](std::unique_ptr<Reader>& r) {
     return Reader::OpenFiles(std::move(dictionary), std::move(forward), std::move(reverse), r);
+  });
+}
+
+int AttachFrequencyFile(dix_reader* reader, NamedFile frequencies) {
+  if (reader == nullptr || !reader->reader || !frequencies.file) return DIX_EMISUSE;
+  return Plain([&] {
+    ReadableFile& f = *frequencies.file;
+    return reader->reader->AttachFrequencies(std::move(frequencies.file), f, frequencies.name).code;
   });
 }
 
@@ -358,6 +368,54 @@ int dix_check_dictionary(dix_cursor* cursor, dix_warn_fn warn, void* context, in
       if (warn != nullptr) warn(context, w.kind, w.message.c_str());
     }
     return DIX_OK;
+  });
+}
+
+int dix_attach_frequencies(dix_reader* reader, const char* path) {
+  if (reader == nullptr || !reader->reader || path == nullptr) return DIX_EMISUSE;
+  return Plain([&] {
+    std::unique_ptr<dix::ReadableFile> file = dix::RealFileSystem().OpenForReading(path);
+    if (!file) {
+      const Status s{DIX_EOPEN, dix::Format(dix::reader::msg::kCantOpen, path)};
+      reader->reader->RefuseFrequencies(s.message);
+      return s.code;
+    }
+    dix::ReadableFile& f = *file;
+    return reader->reader->AttachFrequencies(std::move(file), f, path).code;
+  });
+}
+
+int dix_attach_frequencies_fd(dix_reader* reader, int fd) {
+  if (reader == nullptr || !reader->reader || fd < 0) return DIX_EMISUSE;
+  return Plain([&] {
+    std::unique_ptr<dix::ReadableFile> file = dix::BorrowDescriptor(fd);
+    dix::ReadableFile& f = *file;
+    return reader->reader
+        ->AttachFrequencies(std::move(file), f, dix::reader::msg::kDescriptorFrequencies)
+        .code;
+  });
+}
+
+int dix_has_frequencies(const dix_reader* reader) {
+  return reader != nullptr && reader->reader && reader->reader->frequencies() != nullptr;
+}
+
+const char* dix_frequencies_warning(const dix_reader* reader) {
+  return reader == nullptr || !reader->reader ? nullptr : reader->reader->frequencies_warning();
+}
+
+int dix_frequencies_word_limit(const dix_reader* reader) {
+  if (!dix_has_frequencies(reader)) return 0;
+  return reader->reader->frequencies()->header().word_limit;
+}
+
+int dix_check_frequencies(dix_cursor* cursor) {
+  return Guard(cursor, [&](dix::reader::Cursor& c) {
+    if (c.reader().frequencies() == nullptr) return DIX_OK;
+    DictionaryCopy copy;
+    if (int code = copy.Read(c)) return code;
+    if (c.reader().CheckedFrequencies(copy.bytes()) != nullptr) return DIX_OK;
+    return c.Fail(DIX_EDAMAGED, c.reader().frequencies_warning());
   });
 }
 

@@ -308,6 +308,50 @@ int dix_check_dictionary(dix_cursor* cursor, dix_warn_fn warn, void* context, in
  * measuring. */
 uint64_t dix_cursor_reads(const dix_cursor* cursor);
 
+/* Word frequencies. A frequency file ("LOOKIX frequencies" makes it from a
+ * word-frequency list; FREQIX.DIC beside the dictionary by convention) says
+ * how common the headword of each entry line is, and may say the word
+ * limit the forward index was built with. A reader without one ranks as
+ * described at each lookup; with one, the rankings also put common words
+ * first (see dix_find_words, dix_find_hanzi, dix_find_pinyin).
+ *
+ * dix_attach_frequencies reads the file at `path` whole (about 4 bytes per
+ * entry line with a known frequency, kept until dix_close) and checks it:
+ * its header and checksums, and that it was made for a dictionary of this
+ * size. dix_attach_frequencies_fd does the same on a descriptor open for
+ * reading, read with pread and not kept. On failure the reader ranks as
+ * without a file, and dix_frequencies_warning says why.
+ * REQUIRES: no cursor of the reader is open (the reader does not change
+ * while it is used).
+ * Returns DIX_OK, DIX_EMISUSE, DIX_ENOMEM, DIX_EOPEN, DIX_EIO or
+ * DIX_EDAMAGED (damaged, or made for another dictionary). */
+int dix_attach_frequencies(dix_reader* reader, const char* path);
+int dix_attach_frequencies_fd(dix_reader* reader, int fd);
+
+/* 1 while the rankings use a frequency file, else 0. A lookup that meets a
+ * record that does not fit its line (the dictionary changed since the file
+ * was made) stops the reader from using the file, for good, and ranks
+ * without it; so does dix_pinyin_open, which compares the file with the
+ * whole dictionary. A ranking is never made from a file that was found
+ * not to fit. */
+int dix_has_frequencies(const dix_reader* reader);
+
+/* Why an attached frequency file is not used (damaged, of another
+ * dictionary, found not to fit), or NULL when none was refused. Valid, and
+ * unchanged, until the next attach or dix_close. */
+const char* dix_frequencies_warning(const dix_reader* reader);
+
+/* The word limit the forward index was built with, as the frequency file
+ * records it; 0 when no file is used or it does not record one. */
+int dix_frequencies_word_limit(const dix_reader* reader);
+
+/* Reads the dictionary whole and compares the attached frequency file with
+ * it: the dictionary's checksum, and that every record names the start of
+ * an entry line of its headword. A file that does not fit is refused (as
+ * above). Returns DIX_OK (it fits, or none is used), DIX_EDAMAGED (the
+ * cursor's message says why), DIX_EMISUSE, DIX_ENOMEM or DIX_EIO. */
+int dix_check_frequencies(dix_cursor* cursor);
+
 /* Pinyin lookups. The index files hold no readings: a pinyin table is made
  * in memory from the whole dictionary, once, and then serves any number of
  * lookups from any number of threads (it is never changed). A table

@@ -15,4 +15,7 @@ namespace dix::reader {
 int OpenHandle(NamedFile dictionary, std::optional<NamedFile> forward,
                std::optional<NamedFile> reverse, dix_reader** reader);
 
+/// As dix_attach_frequencies, on `frequencies`, read whole and let go.
+int AttachFrequencyFile(dix_reader* reader, NamedFile frequencies);
+
 }  // namespace dix::reader

@@ -33,6 +33,7 @@ void CountCompounds(std::span<const std::string_view> headwords, std::span<Hanzi
 uint64_t HanziRankKey(const HanziFacts& facts, unsigned rules) {
   return RankFields(rules)
       .Later(kHanziRankReference, facts.reference)
+      .More(kHanziRankFrequency, 8, facts.frequency)
       .Later(kHanziRankProperName, facts.proper)
       .Later(kHanziRankCommonHanzi, facts.rare_hanzi)
       .More(kHanziRankCompounds, 16, facts.compounds)

@@ -25,13 +25,17 @@ enum HanziRankRule : unsigned {
   kHanziRankSenseCount = 1u << 4,
   /// Shorter headwords first.
   kHanziRankHeadwordLength = 1u << 5,
-  kAllHanziRankRules = (1u << 6) - 1,
+  /// Headwords of more frequent words first (with a frequency file).
+  kHanziRankFrequency = 1u << 6,
+  kAllHanziRankRules = (1u << 7) - 1,
   /// The rules DIX_HANZI_RANKED applies: those that earned their place in
   /// bench/hanzi_rank_bench. A capital in the reading marks names, but also
   /// 中国 [Zhong1 guo2] and its kin, so ranking names last put frequent
   /// words later; level-1 hanzi told nothing the compounds did not.
   kHanziRankRules =
       kHanziRankReference | kHanziRankCompounds | kHanziRankSenseCount | kHanziRankHeadwordLength,
+  /// With a frequency file: the frequency right after the references.
+  kHanziLearnerRules = kHanziRankRules | kHanziRankFrequency,
 };
 
 /// What the rules look at in one line.
@@ -42,6 +46,7 @@ struct HanziFacts {
   uint32_t compounds = 0;  ///< headwords of the same group that begin with its own
   uint32_t senses = 0;     ///< senses of the line
   uint32_t headword = 0;   ///< headword bytes
+  uint8_t frequency = 0;   ///< the frequency file's class, 0 unknown
 };
 
 /// The facts of `line` (at least the reverse builder's read of it), but

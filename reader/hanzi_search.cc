@@ -8,6 +8,7 @@
 #include "index_format/hanzi_slot.h"
 #include "index_format/lookup_headword.h"
 #include "reader/cursor.h"
+#include "reader/frequencies.h"
 #include "reader/hanzi_rank.h"
 #include "reader/headword_table.h"
 #include "reader/reader_messages.h"
@@ -108,7 +109,9 @@ int HanziSearch::Find(std::string_view word, int groups) {
   const bool ranked = (groups & DIX_HANZI_RANKED) != 0;
   groups &= ~DIX_HANZI_RANKED;
   if (groups <= 0 || (groups & ~DIX_ALL) != 0) return c_.Fail(DIX_EMISUSE, msg::kMisuse);
-  rank_rules_ = ranked ? unsigned{kHanziRankRules} : 0u;
+  rank_rules_ = !ranked                                ? 0u
+                : c_.reader().frequencies() != nullptr ? unsigned{kHanziLearnerRules}
+                                                       : unsigned{kHanziRankRules};
   if (!IsHeadwordText(word)) return c_.Fail(DIX_EQUERY, msg::kNotHanziWord);
   word_.assign(word);
   // No slot lists a line that begins with no hanzi, and only a line that
@@ -276,6 +279,18 @@ int HanziSearch::RankHanziLines() {
     }
     rank_facts_.push_back(HanziFactsOf(text));
     const std::string_view headword = LookupHeadword(text);
+    if (const Frequencies* f = c_.reader().frequencies();
+        f != nullptr && (rank_rules_ & kHanziRankFrequency)) {
+      const int frequency = f->Of(r.offset, headword);
+      if (frequency == Frequencies::kMismatch) {
+        // The file does not fit: refused, and this lookup ranks without it.
+        c_.reader().RefuseFrequencies(Format(msg::kFrequenciesMisfit, f->name(),
+                                             c_.reader().dictionary_name(),
+                                             static_cast<long>(r.offset)));
+        rank_rules_ &= ~unsigned{kHanziRankFrequency};
+      }
+      rank_facts_.back().frequency = static_cast<uint8_t>(std::max(frequency, 0));
+    }
     rank_heads_.push_back(
         {static_cast<uint32_t>(rank_headwords_.size()), static_cast<uint32_t>(headword.size())});
     rank_headwords_.append(headword);

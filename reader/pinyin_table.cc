@@ -9,16 +9,19 @@
 #include "reader/dixread.h"
 #include "reader/entry_fields.h"
 #include "reader/entry_traits.h"
+#include "reader/frequencies.h"
 #include "reader/rank_fields.h"
 
 namespace dix::reader {
 
-PinyinTable::PinyinTable(std::string_view bytes, uint32_t entries_from) {
+PinyinTable::PinyinTable(std::string_view bytes, uint32_t entries_from,
+                         const Frequencies* frequencies) {
   struct Made {
     std::string_view headword;
     bool proper;
     bool reference;
     bool first_level;
+    uint8_t frequency;
   };
   std::vector<Made> made;
   Reading reading;
@@ -43,9 +46,11 @@ PinyinTable::PinyinTable(std::string_view bytes, uint32_t entries_from) {
       pool_.push_back(static_cast<char>(reading.syllables[s].end));
       pool_.push_back(static_cast<char>(reading.syllables[s].tone));
     }
+    // The file was checked against these bytes: every record fits.
+    const int frequency = frequencies != nullptr ? frequencies->Of(line_at, fields.headword) : 0;
     made.push_back({fields.headword, IsProperReading(fields.reading),
                     !fields.senses.empty() && IsReference(fields.senses[0]),
-                    AllFirstLevel(fields.headword)});
+                    AllFirstLevel(fields.headword), static_cast<uint8_t>(std::max(frequency, 0))});
     entries_.push_back(e);
   }
   // How common a word is, told by the entries made with it: for a
@@ -69,6 +74,7 @@ PinyinTable::PinyinTable(std::string_view bytes, uint32_t entries_from) {
   sorted.reserve(made.size());
   for (uint32_t i = 0; i < made.size(); ++i) sorted.emplace_back(made[i].headword, i);
   if (!std::is_sorted(sorted.begin(), sorted.end())) std::sort(sorted.begin(), sorted.end());
+  std::vector<uint64_t> ranks(entries_.size());
   std::vector<std::string_view> heads(sorted.size());
   for (size_t j = 0; j < sorted.size(); ++j) heads[j] = sorted[j].first;
   for (size_t j = 0; j < sorted.size();) {
@@ -82,16 +88,24 @@ PinyinTable::PinyinTable(std::string_view bytes, uint32_t entries_from) {
                                         : static_cast<uint32_t>(same - j) + CompoundsAt(heads, j);
     for (; j < same; ++j) {
       const uint32_t i = sorted[j].second;
-      const uint64_t rank = RankFields(~0u)
-                                .Fewer(~0u, 5, entries_[i].syllables)
-                                .Later(~0u, made[i].proper)
-                                .Later(~0u, made[i].reference)
-                                .Later(~0u, !made[i].first_level)
-                                .More(~0u, 16, begun)
-                                .Fewer(~0u, 8, h.size())
-                                .key();
-      entries_[i].rank = static_cast<uint32_t>(rank);
+      const Made& m = made[i];
+      RankFields rank(~0u);
+      rank.Fewer(~0u, 5, entries_[i].syllables);
+      if (frequencies != nullptr) {
+        rank.Later(~0u, m.reference).More(~0u, 8, m.frequency).Later(~0u, m.proper);
+      } else {
+        rank.Later(~0u, m.proper).Later(~0u, m.reference);
+      }
+      ranks[i] = rank.Later(~0u, !m.first_level).More(~0u, 16, begun).Fewer(~0u, 8, h.size()).key();
     }
+  }
+  // Each rank as its place among all of them: what the table keeps.
+  std::vector<uint64_t> places = ranks;
+  std::sort(places.begin(), places.end());
+  places.erase(std::unique(places.begin(), places.end()), places.end());
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    entries_[i].rank = static_cast<uint32_t>(
+        std::lower_bound(places.begin(), places.end(), ranks[i]) - places.begin());
   }
   // Sorted on the first eight letters packed into a number, the rest
   // compared only between keys that share them.

@@ -13,6 +13,8 @@
 
 namespace dix::reader {
 
+class Frequencies;
+
 class PinyinTable {
  public:
   struct Found {
@@ -23,7 +25,10 @@ class PinyinTable {
   /// The table of the dictionary `bytes`: every line from `entries_from` on
   /// (where the reverse builder's header reads end) that is an entry line
   /// for the reverse builder and has a reading.
-  PinyinTable(std::string_view bytes, uint32_t entries_from);
+  /// With `frequencies` (checked against `bytes`), more frequent words
+  /// come first right after the syllable count and the references.
+  PinyinTable(std::string_view bytes, uint32_t entries_from,
+              const Frequencies* frequencies = nullptr);
 
   /// Appends to `out` the lines whose reading matches `query`: those that
   /// are the query (DIX_EQUAL in `groups`), then those that begin with it
@@ -44,7 +49,7 @@ class PinyinTable {
   struct Entry {
     uint32_t key_at;  // in pool_: the letters, then two bytes per syllable
     uint32_t line;
-    uint32_t rank;
+    uint32_t rank;  // the place of its rank among all the table's ranks
     uint8_t key_size;
     uint8_t syllables;
   };

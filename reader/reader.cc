@@ -7,6 +7,7 @@
 #include "reader/dictionary_warnings.h"
 #include "reader/dixread.h"
 #include "reader/file_reads.h"
+#include "reader/frequencies.h"
 #include "reader/headword_order.h"
 #include "reader/index_structure.h"
 #include "reader/reader_messages.h"
@@ -25,6 +26,47 @@ IndexFile::IndexFile(const IndexLayout& values, std::unique_ptr<ReadableFile> ow
 
 SlotBounds IndexFile::Slot(int key) const {
   return SlotOf(values_, table_.data(), size_, key);
+}
+
+Reader::Reader() = default;
+Reader::~Reader() = default;
+
+Status Reader::AttachFrequencies(std::unique_ptr<ReadableFile> owned, ReadableFile& file,
+                                 const std::string& name) {
+  frequencies_.reset();
+  frequencies_refused_.store(false, std::memory_order_release);
+  refusal_.clear();
+  std::unique_ptr<Frequencies> loaded;
+  Status s = Frequencies::Load(file, name, dictionary_size_, loaded);
+  owned.reset();  // read whole: the file is no longer needed
+  if (s.code != DIX_OK) {
+    refusal_ = s.message;
+    frequencies_refused_.store(true, std::memory_order_release);
+    return s;
+  }
+  frequencies_ = std::move(loaded);
+  return {};
+}
+
+const Frequencies* Reader::CheckedFrequencies(std::string_view dictionary) const {
+  const Frequencies* f = frequencies();
+  if (f == nullptr) return nullptr;
+  const std::string misfit = f->Misfit(dictionary, dictionary_name_);
+  if (misfit.empty()) return f;
+  RefuseFrequencies(misfit);
+  return nullptr;
+}
+
+void Reader::RefuseFrequencies(const std::string& why) const {
+  std::lock_guard<std::mutex> lock(refusal_mutex_);
+  if (frequencies_refused_.load(std::memory_order_relaxed)) return;
+  refusal_ = why;
+  frequencies_refused_.store(true, std::memory_order_release);
+}
+
+const char* Reader::frequencies_warning() const {
+  // Set before the flag, and never again once it is.
+  return frequencies_refused_.load(std::memory_order_acquire) ? refusal_.c_str() : nullptr;
 }
 
 Status Reader::Open(FileSystem& fs, const char* dictionary, const char* forward,

@@ -58,8 +58,12 @@ struct NamedFile {
   std::string name;
 };
 
+class Frequencies;
+
 class Reader {
  public:
+  Reader();
+  ~Reader();
   /// Opens what the paths name through `fs`; a null path opens nothing.
   static Status Open(FileSystem& fs, const char* dictionary, const char* forward,
                      const char* reverse, std::unique_ptr<Reader>& reader);
@@ -104,6 +108,30 @@ class Reader {
   /// lines that are no entries).
   bool found_out_of_order() const { return out_of_order_.load(std::memory_order_acquire); }
 
+  /// Reads and checks the frequency file `file` (see frequencies.h) and,
+  /// when it is sound and of this dictionary's size, ranks with it from
+  /// now on. On failure the reader ranks as without one and the reason
+  /// stays as frequencies_warning(). REQUIRES: no cursor of this reader
+  /// is in use.
+  Status AttachFrequencies(std::unique_ptr<ReadableFile> owned, ReadableFile& file,
+                           const std::string& name);
+  /// The frequency file the rankings use: none when none was attached or
+  /// it was refused since.
+  const Frequencies* frequencies() const {
+    return frequencies_refused_.load(std::memory_order_acquire) ? nullptr : frequencies_.get();
+  }
+  /// frequencies(), after a check of the file against `dictionary`, the
+  /// whole dictionary's text (a table made from it has it at hand): a file
+  /// that does not fit is refused.
+  const Frequencies* CheckedFrequencies(std::string_view dictionary) const;
+  /// Stops using the frequency file for good, for `why` (the first reason
+  /// given is kept); any thread may call this, as a lookup that finds a
+  /// record that does not fit its line does.
+  void RefuseFrequencies(const std::string& why) const;
+  /// Why a frequency file is not used: null when none was refused. The
+  /// text does not change once set, until the next attach.
+  const char* frequencies_warning() const;
+
  private:
   struct Opened {
     std::unique_ptr<ReadableFile> owned;
@@ -125,6 +153,10 @@ class Reader {
   mutable std::unique_ptr<HeadwordTable> headwords_;
   mutable std::atomic<const HeadwordTable*> headwords_ready_{nullptr};
   mutable std::atomic<bool> out_of_order_{false};
+  std::unique_ptr<Frequencies> frequencies_;
+  mutable std::atomic<bool> frequencies_refused_{false};
+  mutable std::mutex refusal_mutex_;
+  mutable std::string refusal_;
 };
 
 }  // namespace dix::reader

@@ -71,6 +71,7 @@ inline constexpr const char* kNoIndex = "No %s index was opened";
 inline constexpr const char* kDescriptorDictionary = "dictionary";
 inline constexpr const char* kDescriptorForward = "forward index";
 inline constexpr const char* kDescriptorReverse = "reverse index";
+inline constexpr const char* kDescriptorFrequencies = "frequency file";
 
 // Calls.
 inline constexpr const char* kNotAnError = "not an error";
@@ -116,5 +117,24 @@ inline constexpr const char* kWarnNoEnd =
 inline constexpr const char* kWarnNotGb2312 =
     "the dictionary does not look like GB2312: bytes that are no GB2312 text: %ld, the first at "
     "offset %ld (0x%02X); a UTF-8 dictionary must be converted (DICCONV) before it is indexed";
+
+}  // namespace dix::reader::msg
+
+namespace dix::reader::msg {
+
+// The frequency file.
+inline constexpr const char* kFrequenciesDamaged = "Frequency file %s is damaged: %s";
+inline constexpr const char* kFrequenciesOther =
+    "Frequency file %s was made for another dictionary (of %ld bytes; this one has %ld)";
+inline constexpr const char* kFrequenciesMisfit =
+    "Frequency file %s does not fit dictionary %s: the line at offset %ld is not the one it was "
+    "made for (the dictionary changed since?)";
+inline constexpr const char* kFrequenciesChecksum =
+    "Frequency file %s does not fit dictionary %s: its checksum differs (the dictionary changed "
+    "since?)";
+inline constexpr const char* kFrequenciesNotLine =
+    "Frequency file %s does not fit dictionary %s: record %ld names offset %ld, which starts no "
+    "entry line";
+inline constexpr const char* kNoMemory = "out of memory";
 
 }  // namespace dix::reader::msg

@@ -129,10 +129,118 @@ bool NamesRegister(std::string_view text) {
                      [&](std::string_view r) { return SameIgnoringAsciiCase(word, r); });
 }
 
+/// Whether `sense` holds every one of `words` as a run outside its
+/// references: runs inside square brackets (a reading, "[tai2]") and the
+/// "CL" of a classifier reference ("CL:台[tai2]") do not count.
+bool HoldsOutside(std::string_view sense, std::span<const std::string_view> words) {
+  return std::all_of(words.begin(), words.end(), [&](std::string_view word) {
+    int depth = 0;
+    for (size_t i = 0; i < sense.size();) {
+      const char c = sense[i];
+      if (!IsAsciiLetter(c)) {
+        if (c == '[') ++depth;
+        if (c == ']' && depth > 0) --depth;
+        ++i;
+        continue;
+      }
+      size_t j = i;
+      while (j < sense.size() && IsAsciiLetter(sense[j])) ++j;
+      const std::string_view run = sense.substr(i, j - i);
+      const bool classifier = run == "CL" && j < sense.size() && sense[j] == ':';
+      if (depth == 0 && !classifier && SameIgnoringAsciiCase(run, word)) return true;
+      i = j;
+    }
+    return false;
+  });
+}
+
+/// Whether the note `note` ("(...)") says its sense is of a register, a
+/// dialect or a bound form, not of the common free word: its first word is
+/// one that opens such notes, or it names a dialect or slang anywhere.
+bool NoteMarks(std::string_view note) {
+  static constexpr std::string_view kOpening[] = {
+      "archaic",  "bound",    "cantonese", "classical", "dialect", "formal", "internet",
+      "literary", "obsolete", "old",       "phonetic",  "slang",   "taiwan", "tw",
+  };
+  static constexpr std::string_view kAnywhere[] = {"dialect", "slang", "archaic", "literary"};
+  LetterRuns runs(note);
+  const std::string_view first = runs.Next();
+  if (first.empty() || first.data() != note.data() + 1) return false;
+  if (std::any_of(std::begin(kOpening), std::end(kOpening),
+                  [&](std::string_view r) { return SameIgnoringAsciiCase(first, r); })) {
+    return true;
+  }
+  for (std::string_view run = runs.Next(); !run.empty(); run = runs.Next()) {
+    if (std::any_of(std::begin(kAnywhere), std::end(kAnywhere),
+                    [&](std::string_view r) { return SameIgnoringAsciiCase(run, r); })) {
+      return true;
+    }
+  }
+  return false;
+}
+
+/// Whether a note inside `sense` marks it.
+bool MarkedWithin(std::string_view sense) {
+  for (size_t open = sense.find('('); open != std::string_view::npos;
+       open = sense.find('(', open + 1)) {
+    const size_t close = sense.find(')', open);
+    if (close == std::string_view::npos) break;
+    if (NoteMarks(sense.substr(open, close - open + 1))) return true;
+  }
+  return false;
+}
+
+/// Trimmed of spaces and a carriage return at the end.
+std::string_view Trimmed(std::string_view sense) {
+  while (!sense.empty() && (sense.back() == ' ' || sense.back() == '\r')) sense.remove_suffix(1);
+  while (!sense.empty() && sense.front() == ' ') sense.remove_prefix(1);
+  return sense;
+}
+
+/// The learner's facts of the senses of `senses` (the text after the
+/// reading's "]").
+void LearnerFacts(std::string_view senses, std::span<const std::string_view> words,
+                  RankFacts& facts) {
+  facts.plain_position = kMostPosition;
+  facts.all_noted = true;
+  facts.references_only = true;
+  uint32_t position = 0;    // of the sense, counting real senses only
+  std::string_view before;  // the note just before, if any
+  bool found_noted = false;
+  for (;;) {
+    const size_t end = senses.find('/');
+    const std::string_view sense = Trimmed(senses.substr(0, end));
+    std::string_view rest =
+        end == std::string_view::npos ? std::string_view() : senses.substr(end + 1);
+    if (!sense.empty() && !IsNote(sense)) {
+      if (HoldsOutside(sense, words)) {
+        facts.references_only = false;
+        // The next real sense, or the note right after this one.
+        const std::string_view after = Trimmed(rest.substr(0, rest.find('/')));
+        const bool noted = (IsNote(before) && NoteMarks(before)) || MarkedWithin(sense) ||
+                           (IsNote(after) && NoteMarks(after));
+        if (!noted) {
+          facts.plain_position = std::min(position, kMostPosition);
+          facts.all_noted = false;
+          return;
+        }
+        if (!found_noted) {
+          facts.plain_position = std::min(position, kMostPosition);
+          found_noted = true;
+        }
+      }
+      ++position;
+    }
+    if (!sense.empty()) before = IsNote(sense) ? sense : std::string_view();
+    if (end == std::string_view::npos) break;
+    senses = rest;
+  }
+}
+
 }  // namespace
 
 RankFacts RankFactsOf(std::string_view text, std::span<const std::string_view> runs,
-                      std::span<const std::string_view> words) {
+                      std::span<const std::string_view> words, bool learner) {
   RankFacts facts;
   const std::string_view line = text.substr(0, text.find('\n'));
   const uint32_t length = LookupHeadwordLength(line);
@@ -146,6 +254,7 @@ RankFacts RankFactsOf(std::string_view text, std::span<const std::string_view> r
   const size_t at = line.find(']', 1);
   if (at == std::string_view::npos) return facts;
   std::string_view senses = line.substr(at + 1);
+  if (learner) LearnerFacts(senses, words, facts);
   bool holding = false;
   std::string_view previous;  // the note just before, if any
   for (;;) {
@@ -170,6 +279,18 @@ RankFacts RankFactsOf(std::string_view text, std::span<const std::string_view> r
 }
 
 uint64_t RankKey(const RankFacts& facts, unsigned rules) {
+  if (rules & kRankFrequency) {
+    return RankFields(rules)
+        .Later(kRankWholeSense, !facts.whole)
+        .Later(kRankNotedSense, facts.all_noted)
+        .Fewer(kRankSensePosition, 5, facts.plain_position)
+        .More(kRankFrequency, 8, facts.frequency)
+        .Later(kRankCommonHanzi, facts.rare_hanzi)
+        .More(kRankCompounds, 3, DoublingScale(facts.compounds))
+        .More(kRankSenseCount, 5, facts.senses)
+        .Fewer(kRankHeadwordLength, 24, facts.headword)
+        .key();
+  }
   return RankFields(rules)
       .Later(kRankWholeSense, !facts.whole)
       .Fewer(kRankSensePosition, 5, facts.position)

@@ -35,6 +35,27 @@ enum RankRule : unsigned {
   /// Shorter headwords first.
   kRankHeadwordLength = 1u << 6,
   kAllRankRules = (1u << 7) - 1,
+
+  // With a frequency file the lookup ranks as a learner expects, by these
+  // rules and in this order: kRankWholeSense, kRankNotedSense,
+  // kRankSensePosition (of the first plain sense that holds the words, if
+  // any), kRankFrequency, kRankCommonHanzi, kRankCompounds (now a
+  // tie-break only), kRankSenseCount, kRankHeadwordLength; and a line
+  // whose senses hold the words only inside references ("CL:台[tai2]",
+  // "see 好[hao3]") is no match (kRankReferencesAside).
+
+  /// Lines with a sense that holds the words and bears no note of a
+  /// register, a dialect or a bound form ("(bound form)", "(Wu dialect)",
+  /// "(Internet slang)", "(archaic)"), in it, before it or after it, before
+  /// those whose every such sense bears one.
+  kRankNotedSense = 1u << 7,
+  /// Headwords of more frequent words first.
+  kRankFrequency = 1u << 8,
+  /// Words inside a reading or a classifier reference are no match.
+  kRankReferencesAside = 1u << 9,
+  kLearnerRankRules = kRankWholeSense | kRankNotedSense | kRankSensePosition | kRankFrequency |
+                      kRankCommonHanzi | kRankCompounds | kRankSenseCount | kRankHeadwordLength |
+                      kRankReferencesAside,
 };
 
 /// What the rules look at in one line. Senses that are a note alone
@@ -49,6 +70,14 @@ struct RankFacts {
   uint32_t headword = 0;    ///< headword bytes
   /// `text` ended before the compounds were told: a longer text may count more.
   bool cut = false;
+
+  // What the learner's rules look at (RankFactsOf with `learner`).
+  /// Index of the first sense that holds the words outside references and
+  /// bears no note, else of the first that holds them outside references.
+  uint32_t plain_position = 0;
+  bool all_noted = false;        ///< every sense that holds them bears a note
+  bool references_only = false;  ///< the words stand only inside references
+  uint8_t frequency = 0;         ///< the frequency file's class, 0 unknown
 };
 
 /// Most lines after a line that kRankCompounds counts.
@@ -60,10 +89,12 @@ inline constexpr uint32_t kCompoundBytes = 8192;
 /// from the line's start on, up to kCompoundBytes of them; senses are
 /// compared without regard to case). `runs` are the query's runs of
 /// letters in lower case, `words` those the index was asked for.
+/// `learner`: the learner's facts too (the frequency is the caller's).
 RankFacts RankFactsOf(std::string_view text, std::span<const std::string_view> runs,
-                      std::span<const std::string_view> words);
+                      std::span<const std::string_view> words, bool learner = false);
 
 /// A key that orders lines by the `rules` (RankRule bits): lower first.
+/// With kRankFrequency among them, the learner's order of the rules.
 uint64_t RankKey(const RankFacts& facts, unsigned rules);
 
 }  // namespace dix::reader

@@ -7,8 +7,10 @@
 #include "index_format/entry_lines.h"
 #include "index_format/keywords.h"
 #include "index_format/letter_runs.h"
+#include "index_format/lookup_headword.h"
 #include "index_format/lower_case.h"
 #include "reader/cursor.h"
+#include "reader/frequencies.h"
 #include "reader/query_words.h"
 #include "reader/reader_messages.h"
 #include "reader/stop_senses.h"
@@ -57,10 +59,23 @@ int WordSearch::Find(std::string_view query, int word_limit, int flags) {
   const std::string_view* words = words_.data();
   const size_t count = words_.size();
   if (count == 0) return c_.Fail(DIX_EQUERY, Format(msg::kNoWord, query));
-  if (OnlyStopWords(std::span(words, count))) {
-    if (int code = FindStopSenses(std::span(words, count), word_limit)) return code;
-    return Finish(flags);
+  int code = FindLines(*index, std::span(words, count), word_limit);
+  if (code == kMisfit) {
+    // A record of the frequency file that does not fit its line: the file
+    // is refused, and the lookup made again without it.
+    c_.results().clear();
+    code = FindLines(*index, std::span(words, count), word_limit);
   }
+  if (code != DIX_OK) return code;
+  return Finish(flags);
+}
+
+int WordSearch::FindLines(const IndexFile& index_file, std::span<const std::string_view> found,
+                          int word_limit) {
+  if (OnlyStopWords(found)) return FindStopSenses(found, word_limit);
+  const IndexFile* index = &index_file;
+  const std::string_view* words = found.data();
+  const size_t count = found.size();
 
   // Every line that holds them all is listed under each word's key: walk
   // the shortest list.
@@ -99,7 +114,7 @@ int WordSearch::Find(std::string_view query, int word_limit, int flags) {
       return code;
     }
   }
-  return Finish(flags);
+  return DIX_OK;
 }
 
 int WordSearch::Add(uint32_t line, size_t kept, std::span<const std::string_view> words) {
@@ -108,14 +123,27 @@ int WordSearch::Add(uint32_t line, size_t kept, std::span<const std::string_view
   // its own only when the window ends while they still might.
   std::string_view text = c_.Held(line, kCompoundBytes);
   if (c_.read_failed()) return c_.ReadFailure();
-  RankFacts facts = RankFactsOf(text, runs_, words);
+  const Frequencies* frequencies = c_.reader().frequencies();
+  const bool learner = frequencies != nullptr;
+  RankFacts facts = RankFactsOf(text, runs_, words, learner);
   if (facts.cut && text.size() < kCompoundBytes) {
     text = c_.Bytes(line, kCompoundBytes);
     if (c_.read_failed()) return c_.ReadFailure();
-    facts = RankFactsOf(text, runs_, words);
+    facts = RankFactsOf(text, runs_, words, learner);
+  }
+  if (learner) {
+    if (facts.references_only) return DIX_OK;
+    const int frequency = frequencies->Of(line, LookupHeadword(text));
+    if (frequency == Frequencies::kMismatch) {
+      c_.reader().RefuseFrequencies(Format(msg::kFrequenciesMisfit, frequencies->name(),
+                                           c_.reader().dictionary_name(), static_cast<long>(line)));
+      return kMisfit;
+    }
+    facts.frequency = static_cast<uint8_t>(frequency);
   }
   std::vector<Cursor::Result>& results = c_.results();
-  results.push_back({line, RankKey(facts, kAllRankRules), facts.whole ? 1 : 0});
+  results.push_back({line, RankKey(facts, learner ? unsigned{kLearnerRankRules} : kAllRankRules),
+                     facts.whole ? 1 : 0});
   if (kept > 0) c_.Keep(results.back(), text.substr(0, kept));
   return DIX_OK;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "index_format/keywords.h"
+#include "reader/reader.h"
 
 namespace dix::reader {
 
@@ -25,6 +26,11 @@ class WordSearch {
   int Find(std::string_view query, int word_limit, int flags);
 
  private:
+  // What a step returns when a record of the frequency file does not fit
+  // its line (the file is refused then).
+  static constexpr int kMisfit = -1;
+  /// Puts the lines that hold `words` into the results, ranked.
+  int FindLines(const IndexFile& index, std::span<const std::string_view> words, int word_limit);
   /// Adds the line at `line` to the results, ranked; keeps its first `kept`
   /// bytes (the whole line) when not 0.
   int Add(uint32_t line, size_t kept, std::span<const std::string_view> words);

@@ -69,7 +69,7 @@ check() {
 
 # Line | what it offers (sorted; empty: nothing).
 cases=(
-  "LOOKIX |check dump hanzi pinyin word"
+  "LOOKIX |check dump frequencies hanzi pinyin word"
   "LOOKIX w|word"
   "LOOKIX --json p|pinyin"
   "LOOKIX --limit 5 h|hanzi"
