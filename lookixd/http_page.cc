@@ -175,6 +175,26 @@ std::string RenderPage(std::string_view query, std::string_view results) {
               {{"title", HtmlEscape(title)}, {"query", HtmlEscape(query)}, {"results", results}});
 }
 
+std::string RenderErrorPage(int status, std::string_view message) {
+  struct Reason {
+    int status;
+    const char* text;
+  };
+  static constexpr Reason kReasons[] = {
+      {400, "Bad request"}, {404, "Not found"},       {405, "Method not allowed"},
+      {413, "Too large"},   {414, "Too long"},        {431, "Headers too large"},
+      {500, "Read error"},  {501, "Not implemented"}, {503, "Unavailable"},
+  };
+  std::string reason = "Error";
+  for (const Reason& known : kReasons) {
+    if (known.status == status) reason = known.text;
+  }
+  const std::string title = reason + " \u2014 " + std::string(kTitle);
+  const std::string results =
+      RenderProblem(Format("%d %s: ", status, reason) + std::string(message));
+  return Fill(kPageHtml, {{"title", HtmlEscape(title)}, {"query", ""}, {"results", results}});
+}
+
 std::string HtmlEscape(std::string_view text) {
   std::string out;
   out.reserve(text.size());

@@ -21,6 +21,10 @@ std::string RenderProblem(std::string_view message);
 /// from RenderResults or RenderProblem) below it.
 std::string RenderPage(std::string_view query, std::string_view results);
 
+/// The page for a request answered with `status` (400, 404, ...), saying
+/// `message`, with an empty search field to go on from.
+std::string RenderErrorPage(int status, std::string_view message);
+
 /// `text` with &, <, >, " and ' escaped.
 std::string HtmlEscape(std::string_view text);
 

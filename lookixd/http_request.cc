@@ -71,6 +71,7 @@ WebRequest ViewRequest(const HttpRequest& request) {
   web.target = View(request.target());
   web.if_none_match = View(request[http::field::if_none_match]);
   web.origin = View(request[http::field::origin]);
+  web.accept = View(request[http::field::accept]);
   web.version = static_cast<int>(request.version());
   web.hosts = request.count(http::field::host);
   web.host = View(request[http::field::host]);

@@ -208,10 +208,34 @@ WebResponse ErrorResponse(int status, std::string_view message) {
   return response;
 }
 
+namespace {
+
+/// Whether `accept` (an Accept header) names HTML, as a browser's does
+/// when it goes to an address.
+bool AcceptsHtml(std::string_view accept) {
+  return accept.find("text/html") != std::string_view::npos;
+}
+
+/// The error answer `status` saying `message` to `request`: JSON, or for a
+/// browser outside the API the page saying it.
+WebResponse Refused(const WebRequest& request, int status, std::string_view message) {
+  WebResponse response = ErrorResponse(status, message);
+  const std::string_view target = request.target;
+  const bool api = target.rfind("/api/", 0) == 0 || target.rfind("/openapi.json", 0) == 0;
+  if (!api && AcceptsHtml(request.accept)) {
+    response.content_type = kHtml;
+    response.body = RenderErrorPage(status, message);
+    response.headers.emplace_back("Content-Security-Policy", kPagePolicy);
+  }
+  return response;
+}
+
+}  // namespace
+
 WebResponse Respond(const WebRequest& request, const DictionarySource& source,
                     const WebOptions& options) {
   if (std::optional<HeadFault> fault = FaultOfHead(request)) {
-    WebResponse response = ErrorResponse(fault->status, fault->message);
+    WebResponse response = Refused(request, fault->status, fault->message);
     response.close = true;
     return response;
   }
@@ -227,16 +251,16 @@ WebResponse Respond(const WebRequest& request, const DictionarySource& source,
     return response;
   }
   if (request.method != "GET" && request.method != "HEAD") {
-    response = ErrorResponse(405, "only GET, HEAD and OPTIONS are answered");
+    response = Refused(request, 405, "only GET, HEAD and OPTIONS are answered");
     AllowOrigin(request, options, response);
     return response;
   }
   std::string fault;
   const std::optional<Target> target = ParseTarget(request.target, &fault);
   if (!target) {
-    response = ErrorResponse(400, fault);
+    response = Refused(request, 400, fault);
   } else if (const std::shared_ptr<const Dictionaries> set = source.Current(); set == nullptr) {
-    response = ErrorResponse(503, "no dictionary set is loaded");
+    response = Refused(request, 503, "no dictionary set is loaded");
   } else if (target->path == "/healthz") {
     response.content_type = kText;
     response.body = "ok\n";
@@ -258,12 +282,12 @@ WebResponse Respond(const WebRequest& request, const DictionarySource& source,
         response.headers.emplace_back("Cache-Control", "no-store");
       }
     } catch (const Refusal& refusal) {
-      response = ErrorResponse(refusal.status, refusal.message);
+      response = Refused(request, refusal.status, refusal.message);
     } catch (const NotServed& error) {
-      response = ErrorResponse(404, error.what());
+      response = Refused(request, 404, error.what());
     } catch (const QueryError& error) {
-      response = ErrorResponse(
-          500, std::string("the dictionary files could not be read: ") + error.what());
+      response = Refused(request, 500,
+                         std::string("the dictionary files could not be read: ") + error.what());
     }
   }
   AllowOrigin(request, options, response);

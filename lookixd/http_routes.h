@@ -23,6 +23,7 @@ struct WebRequest {
   std::string_view target;
   std::string_view if_none_match;  ///< the header, or empty
   std::string_view origin;         ///< the header, or empty
+  std::string_view accept{};       ///< the header, or empty
   int version = 11;                ///< 10 for HTTP/1.0, 11 for HTTP/1.1
   size_t hosts = 1;                ///< how many Host lines the head has
   std::string_view host{};         ///< the first one's value
@@ -40,7 +41,9 @@ struct WebResponse {
 };
 
 /// The answer to `request` from the set `source` serves now. A HEAD gets
-/// the headers a GET would (the caller sends no body). A head HTTP/1.1
+/// the headers a GET would (the caller sends no body). An error is JSON,
+/// but for a browser (it accepts text/html) outside /api/ it is the page
+/// saying what went wrong. A head HTTP/1.1
 /// refuses (see FaultOfHead) gets its refusal, with `close` set.
 WebResponse Respond(const WebRequest& request, const DictionarySource& source,
                     const WebOptions& options);

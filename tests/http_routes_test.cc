@@ -52,8 +52,11 @@ class HttpRoutesTest : public ::testing::Test {
   }
 
   WebResponse Get(const std::string& target, const std::string& if_none_match = "",
-                  const std::string& origin = "", const std::string& method = "GET") {
-    return Respond({method, target, if_none_match, origin}, *source_, options_);
+                  const std::string& origin = "", const std::string& method = "GET",
+                  const std::string& accept = "") {
+    WebRequest request{method, target, if_none_match, origin};
+    request.accept = accept;
+    return Respond(request, *source_, options_);
   }
 
   /// Where the line starting with `text` (UTF-8) is in the fixture.
@@ -384,6 +387,56 @@ TEST_F(HttpRoutesTest, BadRequestsGetTheirStatusAndAJsonError) {
     EXPECT_EQ(Header(response, "ETag"), "(none)") << c.target;
     if (c.status == 405) {
       EXPECT_EQ(Header(response, "Allow"), "GET, HEAD, OPTIONS");
+    }
+  }
+}
+
+TEST_F(HttpRoutesTest, BrowsersGetErrorsAsAPageAndTheApiAsJson) {
+  struct Case {
+    std::string method;
+    std::string target;
+    std::string accept;
+    int status;
+    std::string text;  ///< in the page, or in the JSON message
+  };
+  const std::string browser = "text/html,application/xhtml+xml,image/avif,*/*;q=0.8";
+  const std::string html = "text/html; charset=utf-8";
+  const Case cases[] = {
+      {"GET", "/nothing", browser, 404, "<title>Not found — Chinese–English dictionary</title>"},
+      {"GET", "/nothing", "text/html", 404, "404 Not found: no such resource: /nothing</p>"},
+      {"GET", "/%3Cb%3E", browser, 404, "no such resource: /&lt;b&gt;</p>"},
+      {"GET", "/%zz", browser, 400, "400 Bad request: "},
+      {"POST", "/", browser, 405, "405 Method not allowed: only GET, HEAD and OPTIONS"},
+      {"GET", "/?q=dog&offset=x", browser, 400, "offset must be a whole number"},
+      // Programs: JSON, whatever they accept, and always under /api/.
+      {"GET", "/nothing", "", 404, "no such resource: /nothing"},
+      {"GET", "/nothing", "*/*", 404, "no such resource: /nothing"},
+      {"GET", "/nothing", "application/json", 404, "no such resource"},
+      {"GET", "/api/v1/nothing", browser, 404, "no such resource"},
+      {"GET", "/api/v1/en?q=dog&limit=0", browser, 400, "limit must be"},
+      {"POST", "/api/v1/en?q=dog", browser, 405, "only GET"},
+  };
+  for (const Case& c : cases) {
+    const WebResponse response = Get(c.target, "", "", c.method, c.accept);
+    const std::string what = c.method + " " + c.target + " (" + c.accept + ")";
+    EXPECT_EQ(response.status, c.status) << what;
+    EXPECT_NE(response.body.find(c.text), std::string::npos) << what << response.body;
+    const bool page =
+        c.accept.find("text/html") != std::string::npos && c.target.rfind("/api/", 0) != 0;
+    EXPECT_EQ(response.content_type, page ? html : "application/json; charset=utf-8") << what;
+    if (page) {
+      // The whole page, its search field empty but for the page's own
+      // query, under the page's own policy.
+      EXPECT_NE(response.body.find("<form id=\"search\""), std::string::npos) << what;
+      EXPECT_NE(Header(response, "Content-Security-Policy").find("default-src 'none'"),
+                std::string::npos)
+          << what;
+    } else {
+      EXPECT_EQ(response.body.rfind("{\"error\":", 0), 0u) << what;
+    }
+    EXPECT_EQ(Header(response, "Cache-Control"), "no-store") << what;
+    if (c.status == 405) {
+      EXPECT_EQ(Header(response, "Allow"), "GET, HEAD, OPTIONS") << what;
     }
   }
 }

@@ -196,6 +196,16 @@ def main():
                 check("茶馆" in headwords(driver),
                       "without JavaScript a headword still leads to its compounds")
 
+                # An address that is no page: a page saying so, to search from.
+                driver.get(server.url + "/no-such-page")
+                status = driver.find_element(By.CSS_SELECTOR, "#results .status").text
+                check("404 Not found" in status and "/no-such-page" in status,
+                      "an unknown address shows a page that says so (%r)" % status)
+                check(driver.title.startswith("Not found"), "its title says so (%r)" % driver.title)
+                field = driver.find_element(By.ID, "q")
+                field.send_keys("tea", Keys.ENTER)
+                check(headwords(driver)[:1] == ["茶"], "and the search works from it")
+
                 # Pages, link by link, each a page from the server.
                 driver.get(server.url + "/?q=%E7%94%B5&limit=2")
                 pages = [headwords(driver)]
