@@ -8,6 +8,7 @@
 #include "common/builder_values.h"
 #include "common/dictionary.h"
 #include "common/dictionary_guard.h"
+#include "common/headword_encoding.h"
 #include "common/help_request.h"
 #include "common/messages.h"
 #include "common/output_loss.h"
@@ -42,13 +43,17 @@ void BuildReverseIndex(const ReverseSettings& settings, FileSystem& fs, BlockAll
   if (verbose) run.store().set_report_above(-1);
   // The table is large; keep it off the stack.
   auto indexer = std::make_unique<HeadwordIndexer>(run.store(), run.counters());
+  HeadwordEncoding encoding;
   dictionary.Scan(console, run.counters(), [&](char* text, int /*length*/, int32_t offset) {
     // The first two reads are the dictionary's header, whatever they hold.
     if (run.counters().lines <= kHeaderReads) return;
     if (verbose) console.Print("%s", text);
     if (!IsReverseEntry(static_cast<uint8_t>(text[0]))) return;
+    encoding.Entry(text, offset);
     indexer->EntryLine(text, offset);
   });
+  // Before the join, which such a dictionary may well end (a list too long).
+  encoding.Warn(console, values.name, settings.dictionary);
 
   if (verbose) console.Print(msg::kAboutToOpen);
   AtomicOutput index(fs, settings.index, values.name);

@@ -11,6 +11,7 @@
 #include "common/builder_values.h"
 #include "common/dictionary.h"
 #include "common/dictionary_guard.h"
+#include "common/headword_encoding.h"
 #include "common/help_request.h"
 #include "common/messages.h"
 #include "common/output_loss.h"
@@ -46,13 +47,10 @@ void BuildForwardIndex(const ForwardSettings& settings, FileSystem& fs, BlockAll
   BuilderRun run(values, fs, allocator, console, false);
   run.store().set_report_above(settings.report_above);
   KeywordList keywords;
-  // Entry lines whose headword is no GB2312 text: a dictionary in another
-  // encoding gives an index of nothing useful, which the run points out.
-  long strange = 0;
-  int32_t first_strange = 0;
+  HeadwordEncoding encoding;
   dictionary.Scan(console, run.counters(), [&](char* text, int length, int32_t offset) {
     if (!IsForwardEntry(static_cast<uint8_t>(text[0]))) return;
-    if (!StartsWithGb2312Text(text) && strange++ == 0) first_strange = offset;
+    encoding.Entry(text, offset);
     keywords.Extract(text, length, word_limit, values.line_buffer + kLineSlack);
     for (const Keyword& keyword : keywords) {
       run.store().Offer(keyword.word, offset, keyword.key);
@@ -60,10 +58,7 @@ void BuildForwardIndex(const ForwardSettings& settings, FileSystem& fs, BlockAll
     }
   });
 
-  if (strange > 0) {
-    console.Print(msg::kNotGb2312Warning, values.name, settings.dictionary, strange,
-                  static_cast<long>(first_strange));
-  }
+  encoding.Warn(console, values.name, settings.dictionary);
   AtomicOutput index(fs, settings.index, values.name);
   run.WriteIndex(index, nullptr);
 }
