@@ -1,17 +1,33 @@
 #!/usr/bin/env python3
 """The search page in a real browser: headless Chromium driven by Selenium
 against LOOKIXD on loopback. Types queries as a user does and reads what
-the page shows; keeps a screenshot of the results page.
+the page shows; keeps screenshots of the results page in ARTIFACT_DIR, and
+the README's pictures of it in PICTURE_DIR current.
+
+The README's pictures are of PICTURE_FIXTURE's 电脑 at desktop and phone
+width. Each PNG carries (in a tEXt chunk) a digest of the HTML it was
+taken of and the window's size: the page's HTML, CSS, script and results
+are all in that HTML. A picture whose digest is that of the page served
+now is current and left alone, whatever the pixels of this Chromium (fonts
+and versions differ by a few pixels; such noise is no change). One that is
+missing, or was taken of another page, is written anew from this page, and
+the check fails so that the new picture gets committed with the change
+that made it.
 
 Usage: search_page_browser_test.py BIN_DIR FIXTURE ARTIFACT_DIR
+                                   PICTURE_FIXTURE PICTURE_DIR
 Exit status 0 when every check holds, 1 when one fails, 77 (skipped) when
 Chromium, its driver or Selenium cannot be had."""
 
+import hashlib
 import os
 import shutil
+import struct
 import sys
 import tempfile
 import time
+import urllib.request
+import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from lookixd_process import Lookixd, check, checks_status, wait_until  # noqa: E402
@@ -49,6 +65,61 @@ def browser(profile, javascript=True, width=1000, height=900):
     return webdriver.Chrome(service=Service(DRIVER), options=options)
 
 
+PICTURE_KEY = b"dix-page-sha256"
+
+
+def picture_stamp(path):
+    """The digest a picture at `path` was taken of, or None."""
+    try:
+        with open(path, "rb") as f:
+            png = f.read()
+    except OSError:
+        return None
+    at = 8
+    while at + 8 <= len(png):
+        length, kind = struct.unpack(">I4s", png[at:at + 8])
+        data = png[at + 8:at + 8 + length]
+        if kind == b"tEXt" and data.startswith(PICTURE_KEY + b"\0"):
+            return data[len(PICTURE_KEY) + 1:].decode("ascii")
+        at += 12 + length
+    return None
+
+
+def stamped(png, stamp):
+    """`png` with a tEXt chunk holding `stamp` after its header chunk."""
+    data = PICTURE_KEY + b"\0" + stamp.encode("ascii")
+    chunk = struct.pack(">I", len(data)) + b"tEXt" + data
+    chunk += struct.pack(">I", zlib.crc32(b"tEXt" + data) & 0xFFFFFFFF)
+    header_end = 8 + 12 + struct.unpack(">I", png[8:12])[0]
+    return png[:header_end] + chunk + png[header_end:]
+
+
+def keep_picture(driver, url, size, path):
+    """Keeps `path` a picture of `url` in a window of `size` (width,
+    height). Returns "current", "written" (there was none) or "rewritten"
+    (it was of another page)."""
+    # Straight to the server on loopback, past any proxy of the environment.
+    opener = urllib.request.build_opener(urllib.request.ProxyHandler({}))
+    with opener.open(url) as response:
+        html = response.read()
+    stamp = hashlib.sha256(html + b"\n%dx%d" % size).hexdigest()
+    old = picture_stamp(path)
+    if old == stamp:
+        return "current"
+    driver.set_window_size(*size)
+    driver.get(url)
+    # Fonts are in once the page says so; then a frame to paint them.
+    driver.execute_async_script(
+        "var done = arguments[arguments.length - 1];"
+        "document.fonts.ready.then(() => requestAnimationFrame(() => done()));")
+    png = stamped(driver.get_screenshot_as_png(), stamp)
+    new = path + ".new"
+    with open(new, "wb") as f:
+        f.write(png)
+    os.replace(new, path)
+    return "written" if old is None else "rewritten"
+
+
 def headwords(driver):
     # In one script: the results may be replaced while they are read.
     return driver.execute_script(
@@ -67,8 +138,28 @@ def type_query(driver, text):
     return (int(shown) if shown else None), headwords(driver)
 
 
+# The README's pictures: name, window size.
+PICTURES = (("search-page.png", (1000, 900)), ("search-page-phone.png", (390, 844)))
+
+
+def keep_pictures(bin_dir, fixture, directory, profile):
+    """Keeps the README's pictures of the page current (see above)."""
+    with Lookixd(bin_dir, fixture) as server:
+        driver = browser(profile)
+        try:
+            for name, size in PICTURES:
+                path = os.path.join(directory, name)
+                kept = keep_picture(driver, server.url + "/?q=%E7%94%B5%E8%84%91", size, path)
+                print("picture %s: %s" % (path, kept))
+                why = {"current": "", "written": " (it was missing: written now, commit it)",
+                       "rewritten": " (it was of another page: taken anew, commit it)"}[kept]
+                check(kept == "current", "%s is a picture of the page as it is%s" % (path, why))
+        finally:
+            driver.quit()
+
+
 def main():
-    bin_dir, fixture, artifacts = sys.argv[1:4]
+    bin_dir, fixture, artifacts, picture_fixture, pictures = sys.argv[1:6]
     os.makedirs(artifacts, exist_ok=True)
     scratch = tempfile.mkdtemp(prefix="browser-")
     timings = {}
@@ -216,6 +307,7 @@ def main():
                       "without JavaScript Next and Previous page through (%s)" % pages)
             finally:
                 driver.quit()
+        keep_pictures(bin_dir, picture_fixture, pictures, os.path.join(scratch, "profile-pictures"))
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
     print("last keystroke to first results (ms): " +
