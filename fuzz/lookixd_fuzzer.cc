@@ -64,9 +64,21 @@ class AwkwardDictionaries : public Dictionaries {
     for (size_t n = 1; n <= word.size() && n <= 8; ++n) out.emplace_back(word.substr(0, n));
   }
   std::vector<std::string> Info(size_t) const override { return {".", "..", "# title"}; }
+  // The search face is not this harness's.
+  void Lookup(size_t, Strategy, std::string_view, dix::lookixd::Window,
+              std::vector<dix::lookixd::Entry>&, bool& more) const override {
+    more = false;
+  }
+  void LookupPinyin(std::string_view, dix::lookixd::Window, std::vector<dix::lookixd::Entry>&,
+                    bool& more) const override {
+    more = false;
+  }
+  std::vector<std::string> Suggest(std::string_view, size_t) const override { return {}; }
+  const dix::lookixd::SetFacts& facts() const override { return facts_; }
 
  private:
   std::vector<Database> databases_;
+  dix::lookixd::SetFacts facts_;
 };
 
 class Source : public dix::lookixd::DictionarySource {

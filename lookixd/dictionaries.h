@@ -61,9 +61,10 @@ class QueryError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-class Dictionaries {
+/// What the DICT face asks of a set.
+class DictDatabases {
  public:
-  virtual ~Dictionaries() = default;
+  virtual ~DictDatabases() = default;
 
   /// The databases, in the order "!" searches them.
   virtual const std::vector<Database>& databases() const = 0;
@@ -81,36 +82,39 @@ class Dictionaries {
                      std::vector<std::string>& out) const = 0;
   /// The lines SHOW INFO gives for database `db`.
   virtual std::vector<std::string> Info(size_t db) const = 0;
+};
+
+/// What the search face (the JSON API and the page) asks of a set.
+class SearchDatabases {
+ public:
+  virtual ~SearchDatabases() = default;
+
+  /// The databases, as DictDatabases names them.
+  virtual const std::vector<Database>& databases() const = 0;
   /// Appends to `out` the lines in `window` of those of database `db` that
   /// match `word` by `strategy` (ranked as Define gives them, and for zh-en
   /// the headwords equal, then prefixed, then holding the word); `more`
   /// tells whether others follow. Throws QueryError.
   virtual void Lookup(size_t db, Strategy strategy, std::string_view word, Window window,
-                      std::vector<Entry>& out, bool& more) const {
-    (void)db, (void)strategy, (void)word, (void)window, (void)out;
-    more = false;
-  }
+                      std::vector<Entry>& out, bool& more) const = 0;
   /// Appends to `out` the lines in `window` of the entry lines whose
   /// reading is the pinyin `query` (tone numbers, marks or none; "equal"),
   /// then of those whose reading begins with it ("prefix"), as the reader
   /// library ranks them; `more` as Lookup. Nothing when `query` is no
   /// pinyin. Throws QueryError.
   virtual void LookupPinyin(std::string_view query, Window window, std::vector<Entry>& out,
-                            bool& more) const {
-    (void)query, (void)window, (void)out;
-    more = false;
-  }
+                            bool& more) const = 0;
   /// Up to `most` keywords of en-zh one edit away from the English word
   /// `word`, those more lines hold first; none for what is no single word.
-  virtual std::vector<std::string> Suggest(std::string_view word, size_t most) const {
-    (void)word, (void)most;
-    return {};
-  }
-  /// The set's facts; none by default.
-  virtual const SetFacts& facts() const {
-    static const SetFacts none;
-    return none;
-  }
+  virtual std::vector<std::string> Suggest(std::string_view word, size_t most) const = 0;
+  /// The set's facts.
+  virtual const SetFacts& facts() const = 0;
+};
+
+/// A set as a server serves it: to both faces, from the same lookups.
+class Dictionaries : public DictDatabases, public SearchDatabases {
+ public:
+  const std::vector<Database>& databases() const override = 0;
 };
 
 /// Where a session takes the files each command is answered from: the

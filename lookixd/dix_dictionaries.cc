@@ -496,9 +496,19 @@ class NoDictionaries : public Dictionaries {
   void Define(size_t, std::string_view, std::vector<std::string>&) const override {}
   void Match(size_t, Strategy, std::string_view, std::vector<std::string>&) const override {}
   std::vector<std::string> Info(size_t) const override { return {}; }
+  void Lookup(size_t, Strategy, std::string_view, Window, std::vector<Entry>&,
+              bool& more) const override {
+    more = false;
+  }
+  void LookupPinyin(std::string_view, Window, std::vector<Entry>&, bool& more) const override {
+    more = false;
+  }
+  std::vector<std::string> Suggest(std::string_view, size_t) const override { return {}; }
+  const SetFacts& facts() const override { return facts_; }
 
  private:
   std::vector<Database> databases_;
+  SetFacts facts_;
 };
 
 /// A reader handle on the bytes of `files`, as the files it names.

@@ -73,7 +73,7 @@ std::string SuggestionsJson(std::string_view query, const std::vector<std::strin
   return out;
 }
 
-std::string InfoJson(const Dictionaries& dictionaries) {
+std::string InfoJson(const SearchDatabases& dictionaries) {
   const SetFacts& facts = dictionaries.facts();
   std::string out = "{\"title\":";
   AppendJsonString(out, facts.header.size() > 0 ? facts.header[0] : "");

@@ -20,7 +20,7 @@ std::string SearchJson(std::string_view query, const SearchAnswer& answer);
 std::string SuggestionsJson(std::string_view query, const std::vector<std::string>& words);
 
 /// The set's title, licence, entries, load time and databases.
-std::string InfoJson(const Dictionaries& dictionaries);
+std::string InfoJson(const SearchDatabases& dictionaries);
 
 /// {"error":{"status":...,"message":...}}
 std::string ErrorJson(int status, std::string_view message);

@@ -47,7 +47,7 @@ uint64_t Fnv1a(std::string_view text, uint64_t hash = 14695981039346656037ull) {
 
 /// The entity tag of every answer from `dictionaries`: the set's files and
 /// what this program makes of them.
-std::string EntityTag(const Dictionaries& dictionaries) {
+std::string EntityTag(const SearchDatabases& dictionaries) {
   static const uint64_t program =
       Fnv1a(kFaviconSvg, Fnv1a(kOpenApiJson, Fnv1a(kPageHtml, Fnv1a(dix_version()))));
   const uint64_t hash = Fnv1a(dictionaries.facts().identity, program);
@@ -130,7 +130,7 @@ WebResponse Json(std::string body) {
 }
 
 /// The page, with the results of its query when it has one.
-WebResponse Page(const Target& target, const Dictionaries& dictionaries, bool fragment) {
+WebResponse Page(const Target& target, const SearchDatabases& dictionaries, bool fragment) {
   WebResponse response;
   response.content_type = kHtml;
   std::string query;
@@ -149,7 +149,7 @@ WebResponse Page(const Target& target, const Dictionaries& dictionaries, bool fr
 }
 
 /// The answer of a route that reads the set.
-WebResponse Route(const Target& target, const Dictionaries& dictionaries) {
+WebResponse Route(const Target& target, const SearchDatabases& dictionaries) {
   const std::string& path = target.path;
   if (path == "/") return Page(target, dictionaries, false);
   if (path == "/results") return Page(target, dictionaries, true);

@@ -10,13 +10,13 @@ constexpr const char* kChineseDatabase = "zh-en";
 /// The most near spellings offered for a word not found.
 constexpr size_t kSuggestions = 5;
 
-size_t Needed(const Dictionaries& dictionaries, const char* name) {
+size_t Needed(const SearchDatabases& dictionaries, const char* name) {
   const std::optional<size_t> db = DatabaseNamed(dictionaries, name);
   if (!db) throw NotServed(std::string("the database ") + name + " is not served");
   return *db;
 }
 
-void FindChinese(const Dictionaries& dictionaries, const SearchRequest& request,
+void FindChinese(const SearchDatabases& dictionaries, const SearchRequest& request,
                  SearchAnswer& answer) {
   const size_t db = Needed(dictionaries, kChineseDatabase);
   // The word and then its compounds, unless one group is asked for.
@@ -38,7 +38,7 @@ bool FindsAny(Window window, Lookup lookup) {
   return !first.empty();
 }
 
-void FindEnglish(const Dictionaries& dictionaries, const SearchRequest& request,
+void FindEnglish(const SearchDatabases& dictionaries, const SearchRequest& request,
                  SearchAnswer& answer) {
   const size_t db = Needed(dictionaries, kEnglishDatabase);
   const auto english = [&](Window window, std::vector<Entry>& out, bool& more) {
@@ -63,7 +63,7 @@ void FindEnglish(const Dictionaries& dictionaries, const SearchRequest& request,
 
 }  // namespace
 
-std::optional<size_t> DatabaseNamed(const Dictionaries& dictionaries, std::string_view name) {
+std::optional<size_t> DatabaseNamed(const SearchDatabases& dictionaries, std::string_view name) {
   const std::vector<Database>& databases = dictionaries.databases();
   for (size_t i = 0; i < databases.size(); ++i) {
     if (databases[i].name == name) return i;
@@ -71,7 +71,7 @@ std::optional<size_t> DatabaseNamed(const Dictionaries& dictionaries, std::strin
   return std::nullopt;
 }
 
-SearchAnswer Search(const Dictionaries& dictionaries, const SearchRequest& request) {
+SearchAnswer Search(const SearchDatabases& dictionaries, const SearchRequest& request) {
   SearchAnswer answer;
   answer.kind = request.kind ? *request.kind : KindOf(request.query);
   switch (answer.kind) {

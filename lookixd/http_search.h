@@ -39,12 +39,12 @@ class NotServed : public std::runtime_error {
 };
 
 /// Answers `request` from `dictionaries`. Throws QueryError, NotServed.
-SearchAnswer Search(const Dictionaries& dictionaries, const SearchRequest& request);
+SearchAnswer Search(const SearchDatabases& dictionaries, const SearchRequest& request);
 
 /// The name of `match` in a query ("equal" ...; "" for kAuto).
 const char* MatchName(ChineseMatch match);
 
 /// The database named `name` in `dictionaries`, or none.
-std::optional<size_t> DatabaseNamed(const Dictionaries& dictionaries, std::string_view name);
+std::optional<size_t> DatabaseNamed(const SearchDatabases& dictionaries, std::string_view name);
 
 }  // namespace dix::lookixd

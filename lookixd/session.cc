@@ -241,7 +241,7 @@ void Session::Dispatch(const std::vector<std::string>& words) {
   Status(msg::kUnknownCommandLine);
 }
 
-bool Session::Resolve(const Dictionaries& dictionaries, const std::string& name,
+bool Session::Resolve(const DictDatabases& dictionaries, const std::string& name,
                       std::vector<size_t>& databases) const {
   const std::vector<Database>& all = dictionaries.databases();
   if (name == "*" || name == "!") {

@@ -84,7 +84,7 @@ class Session {
   void Status(std::string_view text);
   /// The databases `name` stands for ("*", "!" or one name); false when
   /// there is none of that name.
-  bool Resolve(const Dictionaries& dictionaries, const std::string& name,
+  bool Resolve(const DictDatabases& dictionaries, const std::string& name,
                std::vector<size_t>& databases) const;
 
   const SessionEnvironment& environment_;

@@ -58,6 +58,16 @@ class FakeDictionaries : public Dictionaries {
   std::vector<std::string> Info(size_t db) const override {
     return {"# Title line", ".a line that begins with a dot", databases_[db].name};
   }
+  // The search face is not this test's.
+  void Lookup(size_t, Strategy, std::string_view, Window, std::vector<Entry>&,
+              bool& more) const override {
+    more = false;
+  }
+  void LookupPinyin(std::string_view, Window, std::vector<Entry>&, bool& more) const override {
+    more = false;
+  }
+  std::vector<std::string> Suggest(std::string_view, size_t) const override { return {}; }
+  const SetFacts& facts() const override { return facts_; }
 
  private:
   std::vector<Database> databases_;
@@ -71,6 +81,7 @@ class FakeDictionaries : public Dictionaries {
       {"电 脑", "电 脑 [x] /a headword with a space/"},
       {"手电", "手电 [shou3 dian4] /flashlight/"},
   };
+  SetFacts facts_;
 };
 
 class FixedSource : public DictionarySource {
