@@ -4,6 +4,7 @@
 #include <new>
 
 #include "common/format.h"
+#include "lookixd/last_answer.h"
 #include "lookixd/log.h"
 #include "lookixd/lookixd_messages.h"
 
@@ -36,6 +37,19 @@ Connection::~Connection() {
   worker_.environment->counters->connections.fetch_sub(1, std::memory_order_relaxed);
 }
 
+template <class Step>
+void Connection::Guarded(Step step) {
+  try {
+    step();
+  } catch (const std::bad_alloc&) {
+    // No memory even to keep the lines or their answers: the client is
+    // told, as a client is that comes when no room is left.
+    if (closed_) return;
+    SendLastAnswer(socket_, msg::kUnavailable, "\r\n");
+    Close();
+  }
+}
+
 void Connection::Start() {
   ErrorCode error;
   socket_.non_blocking(true, error);
@@ -44,15 +58,17 @@ void Connection::Start() {
   deadline_ = last_activity_ + worker_.idle_timeout;
   ArmTimer();
   if (worker_.stopping) session_.Stop();
-  Pump();
+  Guarded([this] { Pump(); });
 }
 
 void Connection::Stop() {
   if (lingering_) return;
   session_.Stop();
   deadline_ = std::chrono::steady_clock::now() + kStopGrace;
-  ArmTimer();
-  Pump();
+  Guarded([this] {
+    ArmTimer();
+    Pump();
+  });
 }
 
 void Connection::ArmTimer() {
@@ -107,14 +123,15 @@ void Connection::Pump(bool turn_used) {
                        [self = shared_from_this()](const ErrorCode& error) {
                          self->writing_ = false;
                          if (error) return self->Close();
-                         self->Pump();
+                         self->Guarded([&] { self->Pump(); });
                        });
   }
   if (session_.WantsInput() && !input_ended_ && !reading_) {
     reading_ = true;
-    socket_.async_wait(
-        asio::socket_base::wait_read,
-        [self = shared_from_this()](const ErrorCode& error) { self->OnReadable(error); });
+    socket_.async_wait(asio::socket_base::wait_read,
+                       [self = shared_from_this()](const ErrorCode& error) {
+                         self->Guarded([&] { self->OnReadable(error); });
+                       });
   }
 }
 
@@ -134,18 +151,8 @@ void Connection::OnReadable(const ErrorCode& wait_error) {
   } else if (error) {
     return Close();
   } else if (!lingering_) {
-    try {
-      session_.Receive(std::string_view(worker_.read_buffer, count));
-      return Pump(/*turn_used=*/true);
-    } catch (const std::bad_alloc&) {
-      // No memory even to keep the lines or their answers: the client is
-      // told, as a client is that comes when no room is left.
-      socket_.write_some(
-          std::array<asio::const_buffer, 2>{asio::buffer(std::string_view(msg::kUnavailable)),
-                                            asio::buffer("\r\n", 2)},
-          error);
-      return Close();
-    }
+    session_.Receive(std::string_view(worker_.read_buffer, count));
+    return Pump(/*turn_used=*/true);
   }
   WaitToDiscard();
 }
@@ -155,7 +162,7 @@ void Connection::Yield() {
   yielding_ = true;
   asio::post(worker_.context, [self = shared_from_this()] {
     self->yielding_ = false;
-    if (!self->closed_) self->Pump();
+    if (!self->closed_) self->Guarded([&] { self->Pump(); });
   });
 }
 
@@ -176,9 +183,10 @@ void Connection::Linger() {
 void Connection::WaitToDiscard() {
   if (reading_) return;
   reading_ = true;
-  socket_.async_wait(
-      asio::socket_base::wait_read,
-      [self = shared_from_this()](const ErrorCode& error) { self->OnReadable(error); });
+  socket_.async_wait(asio::socket_base::wait_read,
+                     [self = shared_from_this()](const ErrorCode& error) {
+                       self->Guarded([&] { self->OnReadable(error); });
+                     });
 }
 
 void Connection::OnTimer(const ErrorCode& error) {

@@ -31,6 +31,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
   /// Sends what waits and answers kept lines, one batch per turn:
   /// `turn_used` when this turn has answered already (on new input).
   void Pump(bool turn_used = false);
+  /// Runs `step`; a want of memory in it is answered 420 and closes the
+  /// connection, so that no command goes without an answer.
+  template <class Step>
+  void Guarded(Step step);
   /// Lets the worker's other handlers run before this connection's next
   /// batch.
   void Yield();

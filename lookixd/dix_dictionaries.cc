@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <unordered_set>
@@ -83,6 +84,21 @@ std::string_view HeaderText(std::string_view line) {
   return line;
 }
 
+/// The failure `code` of a lookup on `cursor`: a want of memory as one (the
+/// server answers it as it answers any other), a file that could not be
+/// read as a QueryError.
+[[noreturn]] void Failed(dix_cursor* cursor, int code) {
+  if (code == DIX_ENOMEM) throw std::bad_alloc();
+  throw QueryError(dix_cursor_errmsg(cursor));
+}
+
+/// `code` of dix_suggest, which fails for want of memory only (a word it
+/// cannot take has no suggestions).
+bool Suggested(int code) {
+  if (code == DIX_ENOMEM) throw std::bad_alloc();
+  return code == DIX_OK;
+}
+
 class DixDictionaries : public Dictionaries {
  public:
   DixDictionaries(dix_reader* reader, bool english, bool chinese, size_t cache_bytes)
@@ -114,7 +130,9 @@ class DixDictionaries : public Dictionaries {
     const auto make = [this](auto open, std::string& failed, bool& no_memory) {
       try {
         Cursor cursor(*this);
-        if (open(cursor.get()) != DIX_OK) failed = dix_cursor_errmsg(cursor.get());
+        const int code = open(cursor.get());
+        if (code == DIX_ENOMEM) no_memory = true;
+        if (code != DIX_OK && code != DIX_ENOMEM) failed = dix_cursor_errmsg(cursor.get());
       } catch (...) {
         no_memory = true;
       }
@@ -146,9 +164,7 @@ class DixDictionaries : public Dictionaries {
         },
         pinyin_failed, pinyin_no_memory);
     if (beside.joinable()) beside.join();
-    if (keywords_no_memory || pinyin_no_memory) {
-      Fail(Format(msg::kFilesRefused, dix_errstr(DIX_ENOMEM)));
-    }
+    if (keywords_no_memory || pinyin_no_memory) throw std::bad_alloc();
     for (const std::string* failed : {&keywords_failed, &pinyin_failed}) {
       if (!failed->empty()) Fail(Format(msg::kFilesRefused, *failed));
     }
@@ -163,7 +179,8 @@ class DixDictionaries : public Dictionaries {
     Cursor cursor(*this);
     char first[1024];
     char second[1024];
-    if (dix_header(cursor.get(), first, second, sizeof first) != DIX_OK) {
+    if (const int code = dix_header(cursor.get(), first, second, sizeof first)) {
+      if (code == DIX_ENOMEM) throw std::bad_alloc();
       Fail(Format(msg::kFilesRefused, dix_cursor_errmsg(cursor.get())));
     }
     for (const char* line : {first, second}) {
@@ -206,7 +223,7 @@ class DixDictionaries : public Dictionaries {
     const int code =
         dix_find_pinyin(cursor.get(), pinyin_, query.data(), query.size(), DIX_EQUAL | DIX_PREFIX);
     if (code == DIX_EQUERY) return;
-    if (code != DIX_OK) throw QueryError(dix_cursor_errmsg(cursor.get()));
+    if (code != DIX_OK) Failed(cursor.get(), code);
     TakeEntries(cursor.get(), false, window, out, more);
   }
 
@@ -215,8 +232,8 @@ class DixDictionaries : public Dictionaries {
     if (keywords_ == nullptr) return out;
     std::vector<const char*> words(most);
     size_t found = 0;
-    if (dix_suggest(keywords_, word.data(), word.size(), DIX_SUGGEST_NEAR, words.data(), most,
-                    &found) != DIX_OK) {
+    if (!Suggested(dix_suggest(keywords_, word.data(), word.size(), DIX_SUGGEST_NEAR, words.data(),
+                               most, &found))) {
       return out;
     }
     for (size_t i = 0; i < std::min(found, most); ++i) out.emplace_back(words[i]);
@@ -346,11 +363,12 @@ class DixDictionaries : public Dictionaries {
     }
     const auto suggest = [&](int kind) {
       size_t found = 0;
-      if (dix_suggest(keywords_, word.data(), word.size(), kind, nullptr, 0, &found) != DIX_OK) {
+      if (!Suggested(dix_suggest(keywords_, word.data(), word.size(), kind, nullptr, 0, &found))) {
         return;
       }
       std::vector<const char*> words(found);
-      dix_suggest(keywords_, word.data(), word.size(), kind, words.data(), words.size(), &found);
+      Suggested(dix_suggest(keywords_, word.data(), word.size(), kind, words.data(), words.size(),
+                            &found));
       for (const char* w : words) {
         if (std::find(out.begin(), out.end(), w) == out.end()) out.emplace_back(w);
       }
@@ -413,7 +431,7 @@ class DixDictionaries : public Dictionaries {
       code = dix_find_pinyin(cursor, pinyin_, word.data(), word.size(), groups);
     }
     if (code == DIX_EQUERY) return false;
-    if (code != DIX_OK) throw QueryError(dix_cursor_errmsg(cursor));
+    if (code != DIX_OK) Failed(cursor, code);
     return true;
   }
 
@@ -465,13 +483,13 @@ class DixDictionaries : public Dictionaries {
       }
       whole.assign(line.length, '\0');
       size_t got = 0;
-      if (dix_read(cursor, line.offset, whole.data(), whole.size(), &got) != DIX_OK) {
-        throw QueryError(dix_cursor_errmsg(cursor));
+      if (const int read = dix_read(cursor, line.offset, whole.data(), whole.size(), &got)) {
+        Failed(cursor, read);
       }
       whole.resize(got);
       if (!take(line, WithoutLineEnd(whole))) return;
     }
-    if (code != DIX_DONE) throw QueryError(dix_cursor_errmsg(cursor));
+    if (code != DIX_DONE) Failed(cursor, code);
   }
 
   dix_reader* reader_;
@@ -520,11 +538,12 @@ dix_reader* OpenReader(const SetFiles& files) {
   if (!files.forward.path.empty()) forward = named(files.forward);
   if (!files.reverse.path.empty()) reverse = named(files.reverse);
   dix_reader* reader = nullptr;
-  if (reader::OpenHandle(named(files.dictionary), std::move(forward), std::move(reverse),
-                         &reader) != DIX_OK) {
-    std::string reason = reader != nullptr ? dix_errmsg(reader) : dix_errstr(DIX_ENOMEM);
-    dix_close(reader);
-    Fail(Format(msg::kFilesRefused, reason));
+  const int code =
+      reader::OpenHandle(named(files.dictionary), std::move(forward), std::move(reverse), &reader);
+  if (code != DIX_OK) {
+    const std::unique_ptr<dix_reader, void (*)(dix_reader*)> failed(reader, dix_close);
+    if (code == DIX_ENOMEM) throw std::bad_alloc();
+    Fail(Format(msg::kFilesRefused, dix_errmsg(reader)));
   }
   // A frequency file that cannot be used is said in the log once the
   // tables are made, and the set served as without it.
@@ -566,9 +585,7 @@ std::shared_ptr<const Dictionaries> OpenSet(const SetFiles& files, size_t cache_
     Log(Format(msg::kFrequenciesIgnored, why));
   }
   if (check.joinable()) check.join();
-  if (check_no_memory) {
-    Fail(Format(msg::kFilesRefused, files.dictionary.path + ": " + dix_errstr(DIX_ENOMEM)));
-  }
+  if (check_no_memory) throw std::bad_alloc();
   if (fault) Fail(Format(msg::kFilesRefused, *fault));
   return dictionaries;
 }

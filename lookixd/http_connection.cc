@@ -8,6 +8,7 @@
 #include <new>
 
 #include "lookixd/http_request.h"
+#include "lookixd/last_answer.h"
 #include "lookixd/worker.h"
 #include "reader/dixread.h"
 
@@ -48,11 +49,20 @@ HttpConnection::~HttpConnection() {
   environment_.counters->connections.fetch_sub(1, std::memory_order_relaxed);
 }
 
+template <class Step>
+void HttpConnection::Guarded(Step step) {
+  try {
+    step();
+  } catch (const std::bad_alloc&) {
+    RefuseForMemory();
+  }
+}
+
 void HttpConnection::Start() {
   ErrorCode error;
   stream_.socket().set_option(asio::ip::tcp::no_delay(true), error);
   if (worker_.stopping) return Close();
-  ReadRequest();
+  Guarded([this] { ReadRequest(); });
 }
 
 void HttpConnection::Stop() {
@@ -72,7 +82,7 @@ void HttpConnection::ReadRequest() {
   stream_.expires_after(environment_.idle_timeout);
   stream_.async_read_some(buffer_.prepare(kReadChunk),
                           [self = shared_from_this()](const ErrorCode& error, size_t count) {
-                            self->OnFirstBytes(error, count);
+                            self->Guarded([&] { self->OnFirstBytes(error, count); });
                           });
 }
 
@@ -103,24 +113,19 @@ void HttpConnection::ReadHead() {
                             [self = shared_from_this()](const ErrorCode& error, size_t count) {
                               if (error || self->closed_) return self->Close();
                               self->buffer_.commit(count);
-                              self->ReadHead();
+                              self->Guarded([&] { self->ReadHead(); });
                             });
     return;
   }
   http::async_read(stream_, buffer_, *parser_,
                    [self = shared_from_this()](const ErrorCode& error, size_t) {
-                     try {
-                       self->OnRead(error);
-                     } catch (const std::bad_alloc&) {
-                       self->RefuseForMemory();
-                     }
+                     self->Guarded([&] { self->OnRead(error); });
                    });
 }
 
 void HttpConnection::RefuseForMemory() {
-  ErrorCode error;
-  stream_.socket().non_blocking(true, error);
-  stream_.socket().write_some(asio::buffer(kHttpNoMemory), error);
+  if (closed_) return;
+  SendLastAnswer(stream_.socket(), kHttpNoMemory);
   Close();
 }
 
@@ -180,9 +185,10 @@ void HttpConnection::Send(WebResponse answer, bool head, bool keep_alive) {
   // HEAD: the headers of the GET, Content-Length included, and no body.
   if (head) response_.body().clear();
   stream_.expires_after(environment_.idle_timeout);
-  http::async_write(
-      stream_, response_,
-      [self = shared_from_this()](const ErrorCode& error, size_t) { self->OnWritten(error); });
+  http::async_write(stream_, response_,
+                    [self = shared_from_this()](const ErrorCode& error, size_t) {
+                      self->Guarded([&] { self->OnWritten(error); });
+                    });
 }
 
 void HttpConnection::OnWritten(const ErrorCode& error) {

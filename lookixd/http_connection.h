@@ -73,6 +73,10 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   void Refuse(int status, std::string_view message);
   /// Sends kHttpNoMemory if the socket takes it at once, and closes.
   void RefuseForMemory();
+  /// Runs `step`; a want of memory in it is answered by RefuseForMemory,
+  /// so that no request goes without an answer.
+  template <class Step>
+  void Guarded(Step step);
   void Send(WebResponse answer, bool head, bool keep_alive);
   void OnWritten(const ErrorCode& error);
   /// Closes after the answer sent, reading what the client still sends

@@ -16,6 +16,7 @@
 #include "lookixd/counted.h"
 #include "lookixd/http_connection.h"
 #include "lookixd/http_routes.h"
+#include "lookixd/last_answer.h"
 #include "lookixd/log.h"
 #include "lookixd/lookixd_messages.h"
 
@@ -277,12 +278,7 @@ class Server::Impl {
 
   /// Sends `answer` if the socket takes it at once, and closes.
   void Refuse(asio::ip::tcp::socket socket, std::string_view answer, std::string_view end = "") {
-    ErrorCode error;
-    socket.non_blocking(true, error);
-    const std::array<asio::const_buffer, 2> parts{asio::buffer(answer), asio::buffer(end)};
-    socket.write_some(parts, error);
-    socket.shutdown(asio::socket_base::shutdown_both, error);
-    socket.close(error);
+    SendLastAnswer(socket, answer, end);
   }
 
   void WaitForSignal() {

@@ -31,10 +31,10 @@ using std::chrono::seconds;
 constexpr const char* kUnavailable = "420 Server temporarily unavailable\r\n";
 
 /// What a limited server answers: the DICT answers, in order, then the
-/// HTTP response's status line and body.
+/// HTTP responses' status lines and bodies.
 struct Answers {
   std::vector<std::string> dict;
-  std::string http;
+  std::vector<std::string> http;
 };
 
 /// The status line and body of an HTTP response (its head has a date).
@@ -46,8 +46,8 @@ std::string StatusAndBody(const std::string& response) {
 }
 
 /// Whether the last line of `log` is one the server ends a start with when
-/// it has too little memory: the programs' own, or the reader's after the
-/// file it was reading.
+/// it has too little memory: the programs' own, alone or after the file it
+/// was reading.
 bool EndsForWantOfMemory(const std::string& log) {
   const size_t start = log.rfind('\n', log.size() >= 2 ? log.size() - 2 : 0);
   const std::string last = log.substr(start == std::string::npos ? 0 : start + 1);
@@ -56,8 +56,7 @@ bool EndsForWantOfMemory(const std::string& log) {
            last.compare(last.size() - tail.size(), tail.size(), tail) == 0;
   };
   return last == "Not enough memory!\n" ||
-         (last.rfind("LOOKIXD: ", 0) == 0 &&
-          (ends_with(": out of memory\n") || ends_with(": Not enough memory!\n")));
+         (last.rfind("LOOKIXD: ", 0) == 0 && ends_with(": Not enough memory!\n"));
 }
 
 class LookixdMemoryLimitTest : public ::testing::Test {
@@ -93,7 +92,10 @@ class LookixdMemoryLimitTest : public ::testing::Test {
     queries_ = {"DEFINE zh-en " + headword + "\r\n", "DEFINE en-zh " + word + "\r\n",
                 "MATCH en-zh . " + word + "x\r\n", "MATCH zh-en prefix " + headword + "\r\n",
                 "MATCH * . " + word.substr(0, word.size() - 1) + "\r\n"};
-    http_query_ = "GET /api/v1/en?q=" + word + "&limit=3 HTTP/1.1\r\nHost: t\r\n\r\n";
+    // The search of one letter takes the most memory of an answer.
+    http_queries_ = {
+        "GET /api/v1/en?q=" + word + "&limit=3 HTTP/1.1\r\nHost: t\r\n\r\n",
+        "GET /api/v1/search?q=" + word.substr(0, 1) + "&limit=100 HTTP/1.1\r\nHost: t\r\n\r\n"};
   }
 
   /// LOOKIXD on the scratch files under `limit` bytes of address space (0:
@@ -121,10 +123,12 @@ class LookixdMemoryLimitTest : public ::testing::Test {
         answers.dict.push_back(client.ReadAnswer());
       }
     }
-    DictClient web(server.http_port());
-    EXPECT_TRUE(web.connected());
-    web.Send(http_query_);
-    answers.http = StatusAndBody(web.ReadHttpResponse());
+    for (const std::string& query : http_queries_) {
+      DictClient web(server.http_port());
+      EXPECT_TRUE(web.connected());
+      web.Send(query);
+      answers.http.push_back(StatusAndBody(web.ReadHttpResponse()));
+    }
     return answers;
   }
 
@@ -137,15 +141,18 @@ class LookixdMemoryLimitTest : public ::testing::Test {
         EXPECT_EQ(got.dict[i], reference.dict[i]) << context << ", " << queries_[i];
       }
     }
-    if (got.http.rfind("HTTP/1.1 503 ", 0) != 0) {
-      EXPECT_EQ(got.http, reference.http) << context;
+    ASSERT_EQ(got.http.size(), reference.http.size()) << context;
+    for (size_t i = 0; i < got.http.size(); ++i) {
+      if (got.http[i].rfind("HTTP/1.1 503 ", 0) != 0) {
+        EXPECT_EQ(got.http[i], reference.http[i]) << context << ", " << http_queries_[i];
+      }
     }
   }
 
   static std::string* text_;
   ScratchDir dir_;
   std::vector<std::string> queries_;
-  std::string http_query_;
+  std::vector<std::string> http_queries_;
 };
 
 std::string* LookixdMemoryLimitTest::text_ = nullptr;
@@ -159,7 +166,9 @@ TEST_F(LookixdMemoryLimitTest, ServesRightOrExitsCleanlyUnderEveryLimit) {
     for (const std::string& answer : reference.dict) ASSERT_NE(answer.substr(0, 4), "420 ");
     ASSERT_EQ(reference.dict[0].substr(0, 4), "150 ") << reference.dict[0];
     ASSERT_EQ(reference.dict[1].substr(0, 4), "150 ") << reference.dict[1];
-    ASSERT_EQ(reference.http.rfind("HTTP/1.1 200 ", 0), 0u) << reference.http;
+    for (const std::string& answer : reference.http) {
+      ASSERT_EQ(answer.rfind("HTTP/1.1 200 ", 0), 0u) << answer;
+    }
   }
   bool some_refused = false;
   bool last_served_all = false;
