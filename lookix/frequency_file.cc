@@ -18,11 +18,14 @@ namespace {
 /// A name's share of its headword's class: a quarter of the count is two
 /// doublings, 12 classes each.
 constexpr int kNameClasses = 24;
+/// Another reading's: a sixteenth (的 di4 beside de5, 和 huo4 beside he2).
+constexpr int kOtherReadingClasses = 48;
 
 struct Line {
   uint32_t offset;
   std::string_view headword;
   bool name;
+  uint32_t senses;
 };
 
 }  // namespace
@@ -71,15 +74,24 @@ std::string MakeFrequencyFile(std::string_view dictionary, std::string_view list
 
   // The entry lines, and which headwords have a line of a common word.
   std::vector<Line> lines;
+  std::unordered_map<uint32_t, size_t> line_index_of;
   std::unordered_map<std::string_view, bool> has_common;
+  // The main reading of each headword: its common line of most senses.
+  std::unordered_map<std::string_view, uint32_t> main_line;
   ForEachEntryLine(dictionary, [&](uint32_t offset, std::string_view line) {
     ++counts.lines;
     const std::string_view headword = LookupHeadword(line);
     const size_t bracket = line.find('[', headword.size());
     const bool name = bracket != std::string_view::npos && bracket + 1 < line.size() &&
                       line[bracket + 1] >= 'A' && line[bracket + 1] <= 'Z';
-    lines.push_back({offset, headword, name});
-    if (!name) has_common[headword] = true;
+    const auto senses = static_cast<uint32_t>(std::count(line.begin(), line.end(), '/'));
+    lines.push_back({offset, headword, name, senses});
+    if (!name) {
+      has_common[headword] = true;
+      auto [it, fresh] = main_line.try_emplace(headword, offset);
+      if (!fresh && senses > lines[line_index_of.at(it->second)].senses) it->second = offset;
+    }
+    line_index_of[offset] = lines.size() - 1;
   });
 
   const auto size = static_cast<uint32_t>(dictionary.size());
@@ -98,6 +110,8 @@ std::string MakeFrequencyFile(std::string_view dictionary, std::string_view list
     int value = FrequencyClass(found->second);
     if (line.name && has_common.count(line.headword) != 0) {
       value = std::max(1, value - kNameClasses);
+    } else if (!line.name && main_line.at(line.headword) != line.offset) {
+      value = std::max(1, value - kOtherReadingClasses);
     }
     const uint8_t record[kFrequencyRecordBytes] = {
         static_cast<uint8_t>(line.offset), static_cast<uint8_t>(line.offset >> 8),

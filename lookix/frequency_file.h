@@ -45,7 +45,9 @@ long CountEntryLines(std::string_view dictionary);
 /// the list counts gets that count's class; a line whose reading starts
 /// with a capital (a name) gets a quarter of it when the headword has a
 /// line of a lower-case reading too, so that the common word of the
-/// characters ranks before the name. `word_limit`: the forward index's,
+/// characters ranks before the name; another common line than the
+/// headword's main reading (its common line of most senses) a sixteenth,
+/// for the list counts the characters, not their readings. `word_limit`: the forward index's,
 /// 0 when not known. Ends the command (status 2) on a list that is no
 /// such text.
 std::string MakeFrequencyFile(std::string_view dictionary, std::string_view list, int word_limit,

@@ -312,8 +312,17 @@ uint64_t dix_cursor_reads(const dix_cursor* cursor);
  * word-frequency list; FREQIX.DIC beside the dictionary by convention) says
  * how common the headword of each entry line is, and may say the word
  * limit the forward index was built with. A reader without one ranks as
- * described at each lookup; with one, the rankings also put common words
- * first (see dix_find_words, dix_find_hanzi, dix_find_pinyin).
+ * described at each lookup; with one, the rankings put common words first:
+ * dix_find_words ranks a sense that is the query first, then lines with a
+ * sense that holds the words and bears no note of a register, a dialect or
+ * a bound form ("(bound form)", "(Wu dialect)", "(archaic)" before, in or
+ * after it), then whether that sense is the entry's first, then the more
+ * frequent word (a one-character headword weighs a quarter of its count),
+ * then GB2312 level 1, compounds, sense count, headword length; a line
+ * that holds the words only inside references ("CL:...[tai2]") is not
+ * found. dix_find_hanzi (DIX_HANZI_RANKED) ranks by frequency right after
+ * the references, dix_find_pinyin right after the syllable count and the
+ * references, before proper names.
  *
  * dix_attach_frequencies reads the file at `path` whole (about 4 bytes per
  * entry line with a known frequency, kept until dix_close) and checks it:

@@ -280,11 +280,16 @@ RankFacts RankFactsOf(std::string_view text, std::span<const std::string_view> r
 
 uint64_t RankKey(const RankFacts& facts, unsigned rules) {
   if (rules & kRankFrequency) {
+    // A segmented corpus counts a character alone wherever it stands
+    // apart, bound form or not: a quarter of its count weighs against words.
+    const int frequency = facts.headword == 2 && facts.frequency > 0
+                              ? std::max(1, facts.frequency - 24)
+                              : facts.frequency;
     return RankFields(rules)
         .Later(kRankWholeSense, !facts.whole)
         .Later(kRankNotedSense, facts.all_noted)
-        .Fewer(kRankSensePosition, 5, facts.plain_position)
-        .More(kRankFrequency, 8, facts.frequency)
+        .Later(kRankSensePosition, facts.plain_position > 0)
+        .More(kRankFrequency, 8, static_cast<uint64_t>(frequency))
         .Later(kRankCommonHanzi, facts.rare_hanzi)
         .More(kRankCompounds, 3, DoublingScale(facts.compounds))
         .More(kRankSenseCount, 5, facts.senses)

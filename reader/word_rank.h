@@ -38,9 +38,11 @@ enum RankRule : unsigned {
 
   // With a frequency file the lookup ranks as a learner expects, by these
   // rules and in this order: kRankWholeSense, kRankNotedSense,
-  // kRankSensePosition (of the first plain sense that holds the words, if
-  // any), kRankFrequency, kRankCommonHanzi, kRankCompounds (now a
-  // tie-break only), kRankSenseCount, kRankHeadwordLength; and a line
+  // kRankSensePosition (whether the first plain sense that holds the words,
+  // if any, is the entry's first: past that, how common the word is tells
+  // more than which later sense it is), kRankFrequency (a one-character
+  // headword a quarter of its count), kRankCommonHanzi, kRankCompounds (now
+  // a tie-break only), kRankSenseCount, kRankHeadwordLength; and a line
   // whose senses hold the words only inside references ("CL:台[tai2]",
   // "see 好[hao3]") is no match (kRankReferencesAside).
 

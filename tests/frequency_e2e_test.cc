@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "reader/dixread.h"
 #include "tests/lookix_test_helpers.h"
 #include "tests/test_support.h"
 
@@ -31,7 +32,7 @@ class FrequencyTest : public ::testing::Test {
     const Outcome made = Lookix({"frequencies", "words.txt"});
     ASSERT_EQ(made.status, 0) << made.err;
     ASSERT_EQ(made.out,
-              "FREQIX.DIC: 17 of 17 entry lines with a frequency (18 words listed, 1 not in "
+              "FREQIX.DIC: 24 of 24 entry lines with a frequency (24 words listed, 1 not in "
               "GB2312), word limit 2\n");
   }
   ScratchDir dir_;
@@ -63,6 +64,12 @@ const Lookup kLookups[] = {
     {{"word", "dog"}, "犬 狗 ", "狗 犬 "},
     // A word only in a classifier's reading is no match.
     {{"word", "tai"}, "电脑 ", ""},
+    // A character counts a quarter against a word: 房 is counted twice as often.
+    {{"word", "house"}, "房 房子 ", "房子 房 "},
+    // Past the first sense, frequency before the sense's place.
+    {{"word", "money"}, "银子 钱 ", "钱 银子 "},
+    // Another reading than the character's main one counts a sixteenth.
+    {{"pinyin", "di", "--exact"}, "的 地 ", "地 的 "},
     // Chinese prefix: by frequency after the references.
     {{"hanzi", "学", "--prefix"}, "学校 学舍 学生 学者 ", "学生 学校 学者 学舍 "},
     // Pinyin: after the syllable count, frequency before compounds.
@@ -89,7 +96,7 @@ TEST_F(FrequencyTest, EachRuleRanksWithTheFileAndNothingChangesWithout) {
   EXPECT_EQ(check.status, 0) << check.err;
   EXPECT_EQ(check.out,
             "WORDIX.DIC: OK\nHANZIX.DIC: OK\n"
-            "FREQIX.DIC: OK, 17 of 17 entry lines with a frequency, word limit 2\n");
+            "FREQIX.DIC: OK, 24 of 24 entry lines with a frequency, word limit 2\n");
 }
 
 TEST_F(FrequencyTest, TheFileCarriesTheForwardIndexsWordLimit) {
@@ -105,6 +112,55 @@ TEST_F(FrequencyTest, TheFileCarriesTheForwardIndexsWordLimit) {
   WriteFile(dir_ / "BAD.DIC", ReadFile(dir_ / "HANZIX.DIC"));
   EXPECT_EQ(Lookix({"frequencies", "words.txt", "NUVRA.DIC", "BAD.DIC", "F4.DIC"}).status, 2);
   EXPECT_FALSE(test::Exists(dir_ / "F4.DIC"));
+}
+
+// The headword of the first line dix_find_words ranks for `query`.
+std::string FirstFor(dix_reader* reader, const std::string& query) {
+  dix_cursor* cursor = nullptr;
+  EXPECT_EQ(dix_cursor_open(reader, &cursor), DIX_OK);
+  EXPECT_EQ(dix_find_words(cursor, query.data(), query.size(), 2, DIX_RANKED), DIX_OK);
+  dix_line line;
+  std::string head;
+  if (dix_next(cursor, &line) == DIX_ROW) {
+    head.assign(line.bytes, std::string_view(line.bytes, line.available).find(' '));
+  }
+  dix_cursor_close(cursor);
+  return head;
+}
+
+TEST_F(FrequencyTest, CallersOfTheLibraryAttachCheckAndRankWithIt) {
+  Make();
+  const std::string fang = "\xB7\xBF", fangzi = "\xB7\xBF\xD7\xD3";  // 房, 房子
+  const auto open = [&] {
+    dix_reader* reader = nullptr;
+    EXPECT_EQ(
+        dix_open((dir_ / "NUVRA.DIC").c_str(), (dir_ / "WORDIX.DIC").c_str(), nullptr, &reader),
+        DIX_OK);
+    return reader;
+  };
+  dix_reader* reader = open();
+  EXPECT_EQ(FirstFor(reader, "house"), fang);
+  EXPECT_EQ(dix_attach_frequencies(reader, (dir_ / "FREQIX.DIC").c_str()), DIX_OK);
+  EXPECT_EQ(dix_has_frequencies(reader), 1);
+  EXPECT_EQ(dix_frequencies_word_limit(reader), 2);
+  EXPECT_EQ(dix_frequencies_warning(reader), nullptr);
+  dix_cursor* cursor = nullptr;
+  ASSERT_EQ(dix_cursor_open(reader, &cursor), DIX_OK);
+  EXPECT_EQ(dix_check_frequencies(cursor), DIX_OK);
+  dix_cursor_close(cursor);
+  EXPECT_EQ(FirstFor(reader, "house"), fangzi);
+  dix_close(reader);
+
+  // Not a frequency file, or none there: refused, and the ranking as before.
+  reader = open();
+  EXPECT_EQ(dix_attach_frequencies(reader, (dir_ / "words.txt").c_str()), DIX_EDAMAGED);
+  EXPECT_EQ(dix_has_frequencies(reader), 0);
+  ASSERT_NE(dix_frequencies_warning(reader), nullptr);
+  EXPECT_NE(std::string(dix_frequencies_warning(reader)).find("no frequency file"),
+            std::string::npos);
+  EXPECT_EQ(FirstFor(reader, "house"), fang);
+  EXPECT_EQ(dix_attach_frequencies(reader, (dir_ / "NONE.DIC").c_str()), DIX_EOPEN);
+  dix_close(reader);
 }
 
 struct Fault {
