@@ -4,7 +4,11 @@ word-frequency list that are headwords of the converted dictionary, each
 with its first sense's gloss as a learner would type it.
 
 Usage: learner_queries.py FREQUENCIES SOURCE CONVERTED [COUNT]
-  FREQUENCIES  "word frequency [tag]" lines (python3-jieba's dict.txt)
+  FREQUENCIES  "word frequency [tag]" lines (python3-jieba's dict.txt), or
+               a Rime dictionary, "word<TAB>pinyin<TAB>weight" lines after
+               its "..." line (rime-data-pinyin-simp's pinyin_simp.dict.yaml,
+               the weights of an input method: the list to judge a ranking
+               by when the ranking itself uses jieba's)
   SOURCE       the CC-CEDICT-style UTF-8 file the dictionary was made from
   CONVERTED    the GB2312 dictionary DICCONV wrote from it
   COUNT        how many words (default 1000)
@@ -59,6 +63,25 @@ def gloss_of(sense):
     return re.sub(r"\s+", " ", inner).strip(" ,.")
 
 
+def read_frequencies(path):
+    """Word -> count, from either list; a word of several readings in a
+    Rime dictionary counts the sum of their weights."""
+    counts = {}
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    if "\n...\n" in text and "\t" in text:
+        for line in text.split("\n...\n", 1)[1].splitlines():
+            parts = line.split("\t")
+            if len(parts) == 3 and parts[2].isdigit():
+                counts[parts[0]] = counts.get(parts[0], 0) + int(parts[2])
+        return counts
+    for line in text.splitlines():
+        parts = line.split()
+        if len(parts) >= 2 and parts[1].isdigit():
+            counts[parts[0]] = int(parts[1])
+    return counts
+
+
 def main():
     freq_path, source_path, converted_path = sys.argv[1:4]
     count = int(sys.argv[4]) if len(sys.argv) > 4 else 1000
@@ -78,12 +101,7 @@ def main():
                 continue
             entries.setdefault(m.group(1), []).append((m.group(2), m.group(3).split("/")))
 
-    words = []
-    with open(freq_path, encoding="utf-8") as f:
-        for line in f:
-            parts = line.split()
-            if len(parts) >= 2 and parts[1].isdigit():
-                words.append((int(parts[1]), parts[0]))
+    words = [(count, word) for word, count in read_frequencies(freq_path).items()]
     words.sort(key=lambda w: -w[0])
 
     out = 0
@@ -110,4 +128,5 @@ def main():
         out += 1
 
 
-main()
+if __name__ == "__main__":
+    main()
