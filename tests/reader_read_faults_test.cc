@@ -1,0 +1,176 @@
+// Every read a lookup makes failing in turn, as SQLite's I/O-error loops
+// do: read N of the open and the lookup fails, for N = 1, 2, ... until the
+// lookup completes. Each run must end in a read error or in the answer of
+// a run without faults, never in another answer; and the reader it leaves
+// must answer right once the disk is sound again.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "reader/cursor.h"
+#include "reader/dixread.h"
+#include "reader/pinyin_table.h"
+#include "reader/reader.h"
+#include "tests/test_support.h"
+
+namespace dix {
+namespace {
+
+using test::FaultyFileSystem;
+
+struct Line {
+  uint32_t offset;
+  int group;
+  std::string bytes;
+  bool operator==(const Line&) const = default;
+};
+
+struct Answer {
+  int code = DIX_OK;
+  std::string message;
+  std::vector<Line> lines;
+};
+
+// The sample dictionary with comment lines after each entry, so that its
+// lines lie further apart than one read of the reader takes in.
+std::string SpreadSample() {
+  const std::string sample = test::ReadFile(std::string(DIX_EXAMPLES) + "/NUVRA.DIC");
+  std::string spread;
+  int line = 0;
+  for (size_t at = 0; at < sample.size();) {
+    const size_t end = sample.find('\n', at) + 1;
+    spread += sample.substr(at, end - at);
+    at = end;
+    if (++line <= 2) continue;  // the header stays two lines
+    for (int i = 0; i < 12 * line; ++i) spread += "# a comment line between two entries\n";
+  }
+  return spread;
+}
+
+std::string Gb2312(const std::string& utf8) {
+  std::string out(utf8.size() + 1, '\0');
+  size_t written = 0;
+  EXPECT_EQ(dix_to_gb2312(utf8.data(), utf8.size(), out.data(), out.size(), &written), DIX_OK);
+  out.resize(written);
+  return out;
+}
+
+// Runs a lookup on `cursor` and collects what it hands out.
+using Lookup = std::function<int(reader::Cursor&)>;
+
+Answer Collect(reader::Cursor& cursor, const Lookup& lookup) {
+  Answer answer;
+  answer.code = lookup(cursor);
+  if (answer.code == DIX_OK) {
+    dix_line line;
+    int code;
+    while ((code = cursor.Next(line)) == DIX_ROW) {
+      answer.lines.push_back({line.offset, line.group, std::string(line.bytes, line.available)});
+    }
+    if (code != DIX_DONE) answer.code = code;
+  }
+  if (answer.code != DIX_OK) answer.message = cursor.message();
+  return answer;
+}
+
+// A pinyin lookup as LOOKIX makes one: the table from one read of the
+// dictionary, then the lookup through it.
+Lookup Pinyin(const std::string& query) {
+  return [query](reader::Cursor& cursor) {
+    const reader::Reader& opened = cursor.reader();
+    std::string bytes(opened.dictionary_size(), '\0');
+    size_t got = 0;
+    if (int code = cursor.Read(0, bytes.data(), bytes.size(), got)) return code;
+    const reader::PinyinTable table(bytes, opened.header_end(), nullptr);
+    return cursor.FindPinyin(table, query, DIX_EQUAL | DIX_PREFIX);
+  };
+}
+
+class ReaderReadFaultsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::WriteFile(dir_ / "NUVRA.DIC", SpreadSample());
+    for (const char* program : {test::WordixPath(), test::HanzixPath()}) {
+      test::ProgramResult r = test::RunProgram(program, {}, dir_.path());
+      ASSERT_EQ(r.status, 0) << r.output;
+    }
+  }
+
+  test::ScratchDir dir_;
+};
+
+TEST_F(ReaderReadFaultsTest, EveryFailedReadIsAnErrorNeverAnotherAnswer) {
+  const struct {
+    const char* name;
+    bool reverse;
+    Lookup lookup;
+  } cases[] = {
+      {"a word", false, [](reader::Cursor& c) { return c.FindWords("great", 2, 0); }},
+      {"a word, ranked", false,
+       [](reader::Cursor& c) { return c.FindWords("big", 2, DIX_RANKED); }},
+      {"two words", false, [](reader::Cursor& c) { return c.FindWords("to eat", 2, DIX_RANKED); }},
+      {"stop words only", false, [](reader::Cursor& c) { return c.FindWords("to", 2, 0); }},
+      {"a hanzi, every group", true,
+       [](reader::Cursor& c) { return c.FindHanzi(Gb2312("大"), DIX_ALL | DIX_HANZI_RANKED); }},
+      {"a word of hanzi", true,
+       [](reader::Cursor& c) { return c.FindHanzi(Gb2312("电脑"), DIX_ALL); }},
+      {"pinyin with tones", true, Pinyin("da4")},
+      {"pinyin without", true, Pinyin("dian nao")},
+  };
+  const std::string dictionary = dir_ / "NUVRA.DIC";
+  const std::string forward = dir_ / "WORDIX.DIC";
+  const std::string reverse = dir_ / "HANZIX.DIC";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto open = [&](FileSystem& fs, std::unique_ptr<reader::Reader>& opened) {
+      return reader::Reader::Open(fs, dictionary.c_str(), c.reverse ? nullptr : forward.c_str(),
+                                  c.reverse ? reverse.c_str() : nullptr, opened);
+    };
+    Answer sound;
+    long reads = 0;
+    {
+      FaultyFileSystem fs;
+      std::unique_ptr<reader::Reader> opened;
+      ASSERT_EQ(open(fs, opened).code, DIX_OK);
+      reader::Cursor cursor(*opened);
+      sound = Collect(cursor, c.lookup);
+      reads = fs.calls(FaultyFileSystem::kRead);
+    }
+    ASSERT_EQ(sound.code, DIX_OK) << sound.message;
+    ASSERT_FALSE(sound.lines.empty());
+    int failed = 0;
+    for (long n = 1; n <= reads; ++n) {
+      SCOPED_TRACE("read " + std::to_string(n) + " of " + std::to_string(reads) + " fails");
+      FaultyFileSystem fs;
+      fs.FailAt(FaultyFileSystem::kRead, n);
+      std::unique_ptr<reader::Reader> opened;
+      const reader::Status status = open(fs, opened);
+      if (status.code != DIX_OK) {
+        EXPECT_EQ(status.code, DIX_EIO) << status.message;
+        EXPECT_NE(status.message.find("Error reading file"), std::string::npos) << status.message;
+        ++failed;
+        continue;
+      }
+      reader::Cursor cursor(*opened);
+      const Answer answer = Collect(cursor, c.lookup);
+      if (answer.code == DIX_OK) {
+        EXPECT_EQ(answer.lines, sound.lines) << "a failed read changed the answer";
+      } else {
+        ++failed;
+        EXPECT_EQ(answer.code, DIX_EIO) << answer.message;
+        EXPECT_NE(answer.message.find("Error reading file"), std::string::npos) << answer.message;
+      }
+      // The reader the fault met answers right on a sound disk.
+      fs.FailAt(FaultyFileSystem::kRead, 0);
+      const Answer again = Collect(cursor, c.lookup);
+      EXPECT_EQ(again.code, DIX_OK) << again.message;
+      EXPECT_EQ(again.lines, sound.lines) << "the fault left the reader answering otherwise";
+    }
+    EXPECT_GT(failed, 0) << "no failed read was reported";
+  }
+}
+
+}  // namespace
+}  // namespace dix
