@@ -41,6 +41,16 @@ void AppendStrings(std::string& out, const std::vector<std::string>& texts) {
   out.push_back(']');
 }
 
+/// "results":[...],"more":...
+void AppendResults(std::string& out, const std::vector<Entry>& entries, bool more) {
+  out += "\"results\":[";
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (i > 0) out.push_back(',');
+    AppendEntry(out, entries[i]);
+  }
+  out += more ? "],\"more\":true" : "],\"more\":false";
+}
+
 }  // namespace
 
 std::string SearchJson(std::string_view query, const SearchAnswer& answer) {
@@ -48,17 +58,24 @@ std::string SearchJson(std::string_view query, const SearchAnswer& answer) {
   AppendJsonString(out, query);
   out += ",\"kind\":";
   AppendJsonString(out, KindName(answer.kind));
-  out += ",\"results\":[";
-  for (size_t i = 0; i < answer.entries.size(); ++i) {
-    if (i > 0) out.push_back(',');
-    AppendEntry(out, answer.entries[i]);
-  }
-  out += answer.more ? "],\"more\":true" : "],\"more\":false";
+  out.push_back(',');
+  AppendResults(out, answer.entries, answer.more);
   out += ",\"suggestions\":";
   AppendStrings(out, answer.suggestions);
   if (answer.simplified) {
     out += ",\"simplified\":";
     AppendJsonString(out, *answer.simplified);
+  }
+  if (!answer.also.empty()) {
+    out += ",\"also\":[";
+    for (size_t i = 0; i < answer.also.size(); ++i) {
+      out += i > 0 ? ",{\"kind\":" : "{\"kind\":";
+      AppendJsonString(out, KindName(answer.also[i].kind));
+      out.push_back(',');
+      AppendResults(out, answer.also[i].entries, answer.also[i].more);
+      out.push_back('}');
+    }
+    out.push_back(']');
   }
   out += "}\n";
   return out;

@@ -13,7 +13,9 @@ namespace dix::lookixd {
 /// The version in the API's paths ("/api/v1/...").
 inline constexpr const char* kApiVersion = "v1";
 
-/// {"query":...,"kind":...,"results":[...],"more":...,"suggestions":[...]}
+/// {"query":...,"kind":...,"results":[...],"more":...,"suggestions":[...]},
+/// with "simplified" and "also":[{"kind":...,"results":[...],"more":...}]
+/// when the answer has them.
 std::string SearchJson(std::string_view query, const SearchAnswer& answer);
 
 /// {"query":...,"suggestions":[...]}

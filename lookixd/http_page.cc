@@ -24,6 +24,7 @@ struct PageAddress {
 
   std::string_view q;
   std::string_view match;  ///< "" for none
+  std::string_view kind;   ///< "" for none: the query says
   size_t offset = 0;
   size_t limit = 0;  ///< 0 for the default
 };
@@ -44,31 +45,38 @@ void AppendSearchLink(std::string& out, const PageAddress& search, std::string_v
   const std::string limit = search.limit > 0 ? std::to_string(search.limit) : "";
   out.append(" href=\"/?q=").append(QueryEncode(search.q));
   if (!search.match.empty()) out.append("&amp;match=").append(search.match);
+  if (!search.kind.empty()) out.append("&amp;kind=").append(search.kind);
   if (!offset.empty()) out.append("&amp;offset=").append(offset);
   if (!limit.empty()) out.append("&amp;limit=").append(limit);
   out.append("\" data-q=\"").append(HtmlEscape(search.q)).append("\"");
   if (!search.match.empty()) out.append(" data-match=\"").append(search.match).append("\"");
+  if (!search.kind.empty()) out.append(" data-kind=\"").append(search.kind).append("\"");
   if (!offset.empty()) out.append(" data-offset=\"").append(offset).append("\"");
   if (!limit.empty()) out.append(" data-limit=\"").append(limit).append("\"");
   out.append(">").append(HtmlEscape(text)).append("</a>");
 }
 
 /// Links to the pages of results before and after the one `request` asks
-/// for, when there are such.
-void AppendPageLinks(std::string& out, const SearchRequest& request, bool more) {
+/// for, when there are such; `what` names the lines they page through.
+void AppendPageLinks(std::string& out, const SearchRequest& request, bool more,
+                     std::string_view what = "entries") {
   const Window window = request.window;
   if (window.skip == 0 && !more) return;
   PageAddress search(request.query, MatchName(request.match));
+  // A kind asked for stays asked for, so the pages are of one lookup.
+  if (request.kind) search.kind = KindName(*request.kind);
   search.limit = window.limit == Window{}.limit ? 0 : window.limit;
-  out += "<nav class=\"more\" aria-label=\"Pages of results\">";
+  // Two groups on one page each say whose pages their links are.
+  const std::string label = what == "entries" ? "results" : std::string(what);
+  out += "<nav class=\"more\" aria-label=\"Pages of " + label + "\">";
   if (window.skip > 0) {
     search.offset = window.skip > window.limit ? window.skip - window.limit : 0;
-    AppendSearchLink(out, search, "Previous entries", "", "", "prev");
+    AppendSearchLink(out, search, "Previous " + std::string(what), "", "", "prev");
   }
   if (window.skip > 0 && more) out += " \u00b7 ";
   if (more) {
     search.offset = window.skip + window.limit;
-    AppendSearchLink(out, search, "Next entries", "", "", "next");
+    AppendSearchLink(out, search, "Next " + std::string(what), "", "", "next");
   }
   out += "</nav>\n";
 }
@@ -83,6 +91,47 @@ void AppendEntry(std::string& out, const Entry& entry) {
     out += "<li>" + HtmlEscape(reader::BracketedToneMarks(sense)) + "</li>";
   }
   out += "</ol></li>\n";
+}
+
+void AppendEntries(std::string& out, const std::vector<Entry>& entries) {
+  if (entries.empty()) return;
+  out += "<ol class=\"entries\">\n";
+  for (const Entry& entry : entries) AppendEntry(out, entry);
+  out += "</ol>\n";
+}
+
+/// "1 entry", "3 entries", "20 entries (the first ones)".
+std::string EntriesCounted(size_t count, bool more) {
+  std::string out;
+  AppendFormat(out, count == 1 ? "%ld entry" : "%ld entries", {static_cast<long>(count)});
+  return more ? out + " (the first ones)" : out;
+}
+
+/// The results of a query that reads as more than one kind: a group of
+/// each under its heading, each with the links to its further pages.
+std::string RenderGroups(const SearchRequest& request, const SearchAnswer& answer) {
+  std::string out = "<p class=\"status\" tabindex=\"-1\"><q>" + HtmlEscape(request.query) +
+                    "</q> is " + KindText(answer.kind);
+  for (const SearchGroup& group : answer.also) out += std::string(" and ") + KindText(group.kind);
+  out += ": " + EntriesCounted(answer.entries.size(), answer.more) + " as " + KindText(answer.kind);
+  for (const SearchGroup& group : answer.also) {
+    out += ", " + EntriesCounted(group.entries.size(), group.more) + " as " + KindText(group.kind);
+  }
+  out += ".</p>\n";
+  const auto heading = [&](QueryKind kind) {
+    out += std::string("<h2 class=\"kind\">As ") + KindText(kind) + "</h2>\n";
+  };
+  heading(answer.kind);
+  AppendEntries(out, answer.entries);
+  AppendPageLinks(out, request, answer.more, std::string(KindText(answer.kind)) + " entries");
+  for (const SearchGroup& group : answer.also) {
+    heading(group.kind);
+    AppendEntries(out, group.entries);
+    SearchRequest alone = request;
+    alone.kind = group.kind;
+    AppendPageLinks(out, alone, group.more, std::string(KindText(group.kind)) + " entries");
+  }
+  return out;
 }
 
 struct Marker {
@@ -123,6 +172,7 @@ std::string RenderResults(const SearchRequest& request, const SearchAnswer& answ
   std::string out;
   const std::string_view query = request.query;
   if (query.empty()) return out;
+  if (!answer.also.empty()) return RenderGroups(request, answer);
   const size_t count = answer.entries.size();
   const auto first = static_cast<long>(request.window.skip + 1);
   out += "<p class=\"status\" tabindex=\"-1\">";
@@ -138,9 +188,8 @@ std::string RenderResults(const SearchRequest& request, const SearchAnswer& answ
     }
     out += std::string(" for <q>") + HtmlEscape(query) + "</q> (" + KindText(answer.kind) + ").";
   } else {
-    AppendFormat(out, count == 1 ? "%ld entry" : "%ld entries", {static_cast<long>(count)});
-    out += std::string(answer.more ? " (the first ones)" : "") + " for <q>" + HtmlEscape(query) +
-           "</q> (" + KindText(answer.kind) + ").";
+    out += EntriesCounted(count, answer.more) + " for <q>" + HtmlEscape(query) + "</q> (" +
+           KindText(answer.kind) + ").";
   }
   if (answer.simplified) {
     out += " Looked up as <q>" + HtmlEscape(*answer.simplified) +
@@ -155,11 +204,7 @@ std::string RenderResults(const SearchRequest& request, const SearchAnswer& answ
     }
     out += "?</p>\n";
   }
-  if (count > 0) {
-    out += "<ol class=\"entries\">\n";
-    for (const Entry& entry : answer.entries) AppendEntry(out, entry);
-    out += "</ol>\n";
-  }
+  AppendEntries(out, answer.entries);
   AppendPageLinks(out, request, answer.more);
   return out;
 }

@@ -112,10 +112,22 @@ std::string ParseQuery(const Target& target, bool optional) {
   return query;
 }
 
+/// The kind parameter of `target`: none when it is not given.
+std::optional<QueryKind> ParseKind(const Target& target) {
+  const std::string* text = target.Find("kind");
+  if (text == nullptr || text->empty()) return std::nullopt;
+  for (QueryKind kind : {QueryKind::kEnglish, QueryKind::kChinese, QueryKind::kPinyin}) {
+    if (*text == KindName(kind)) return kind;
+  }
+  throw Refusal{400, "kind must be english, chinese or pinyin"};
+}
+
+/// The search `target` asks for; `kind` is the route's, if it has one,
+/// else the kind parameter's.
 SearchRequest ParseSearch(const Target& target, std::optional<QueryKind> kind, bool optional) {
   SearchRequest request;
   request.query = ParseQuery(target, optional);
-  request.kind = kind;
+  request.kind = kind ? kind : ParseKind(target);
   request.match = ParseMatch(target, kind ? ChineseMatch::kEqual : ChineseMatch::kAuto);
   request.window.skip = ParseNumber(target, "offset", 0, 0, kMostOffset);
   request.window.limit = ParseLimit(target);

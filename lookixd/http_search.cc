@@ -45,13 +45,21 @@ void FindEnglish(const SearchDatabases& dictionaries, const SearchRequest& reque
     dictionaries.Lookup(db, Strategy::kExact, request.query, window, out, more);
   };
   english(request.window, answer.entries, answer.more);
-  if (!answer.entries.empty() || FindsAny(request.window, english)) return;
+  const auto pinyin = [&](Window window, std::vector<Entry>& out, bool& more) {
+    dictionaries.LookupPinyin(request.query, window, out, more);
+  };
+  if (!answer.entries.empty()) {
+    // English and pinyin both ("xue", "hao"): a learner may mean either.
+    if (request.kind || request.window.skip > 0) return;
+    SearchGroup group;
+    pinyin(request.window, group.entries, group.more);
+    if (!group.entries.empty()) answer.also.push_back(std::move(group));
+    return;
+  }
+  if (FindsAny(request.window, english)) return;
   if (!request.kind) {
     // Letters that are no English the dictionary knows may be pinyin
     // without tones ("dian nao").
-    const auto pinyin = [&](Window window, std::vector<Entry>& out, bool& more) {
-      dictionaries.LookupPinyin(request.query, window, out, more);
-    };
     pinyin(request.window, answer.entries, answer.more);
     if (!answer.entries.empty() || FindsAny(request.window, pinyin)) {
       answer.kind = QueryKind::kPinyin;

@@ -23,6 +23,13 @@ struct SearchRequest {
   Window window;  ///< the page of results wanted
 };
 
+/// The lines found when a query is read as another kind than the answer's.
+struct SearchGroup {
+  QueryKind kind = QueryKind::kPinyin;
+  std::vector<Entry> entries;
+  bool more = false;  ///< there are lines beyond the first window
+};
+
 struct SearchAnswer {
   QueryKind kind = QueryKind::kEnglish;
   std::vector<Entry> entries;
@@ -30,6 +37,11 @@ struct SearchAnswer {
   std::vector<std::string> suggestions;
   /// The Chinese query in simplified characters, when it was looked up so.
   std::optional<std::string> simplified;
+  /// The query read as another kind too, as DICT gives en-zh and zh-en
+  /// together: letters that are an English word the dictionary knows and
+  /// pinyin ("hao") give the pinyin lines here, the English ones above.
+  /// Only for the first page, when no kind was asked for.
+  std::vector<SearchGroup> also;
 };
 
 /// Thrown when the set does not serve the database a query needs.

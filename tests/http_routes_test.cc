@@ -187,6 +187,105 @@ TEST_F(HttpRoutesTest, LookupsFindWhatTheirKindAndMatchSay) {
   }
 }
 
+/// The kind and headwords of each group of a JSON answer: the answer's
+/// own, then those of "also" ("english 薛 | pinyin 学 雪 薛").
+std::string Groups(const std::string& body) {
+  std::string out;
+  const size_t also = body.find(",\"also\":[");
+  size_t at = 0;
+  for (const std::string& part :
+       {body.substr(0, also), also == std::string::npos ? std::string() : body.substr(also)}) {
+    for (size_t kind = part.find("\"kind\":\""); kind != std::string::npos;
+         kind = part.find("\"kind\":\"", at)) {
+      const size_t start = kind + 8;
+      at = part.find("\"kind\":\"", start);
+      if (!out.empty()) out += " | ";
+      out += part.substr(start, part.find('"', start) - start);
+      for (const std::string& word : Headwords(part.substr(start, at - start))) out += " " + word;
+    }
+  }
+  return out;
+}
+
+TEST_F(HttpRoutesTest, PinyinThatIsAnEnglishWordGivesBothKinds) {
+  struct Case {
+    std::string target;
+    std::string groups;
+  };
+  const Case cases[] = {
+      // English that the dictionary knows and pinyin: both, English first
+      // as DICT gives en-zh before zh-en.
+      {"/api/v1/search?q=xue", "english 薛 | pinyin 学 雪 薛"},
+      {"/api/v1/search?q=Hao", "english 郝 | pinyin 好 郝"},
+      {"/api/v1/search?q=hao&limit=1", "english 郝 | pinyin 好"},
+      // One kind only: English that is no pinyin or finds none as pinyin
+      // ("te a"), letters that are pinyin only, tones, hanzi.
+      {"/api/v1/search?q=dog", "english 狗 狗肉 热狗 小狗"},
+      {"/api/v1/search?q=tea", "english 茶 红茶 绿茶"},
+      {"/api/v1/search?q=snow", "english 雪"},
+      {"/api/v1/search?q=dian+nao", "pinyin 电脑"},
+      {"/api/v1/search?q=hao3", "pinyin 好 郝"},
+      {"/api/v1/search?q=%E5%A5%BD", "chinese 好 你好"},
+      // A kind asked for is the only one.
+      {"/api/v1/en?q=hao", "english 郝"},
+      {"/api/v1/pinyin?q=hao", "pinyin 好 郝"},
+      {"/api/v1/search?q=hao&kind=english", "english 郝"},
+      {"/api/v1/search?q=hao&kind=pinyin", "pinyin 好 郝"},
+      {"/api/v1/search?q=hao&kind=pinyin&offset=1", "pinyin 郝"},
+      // Later pages are of the answer's own kind; the other is paged with
+      // its kind.
+      {"/api/v1/search?q=xue&offset=1", "english"},
+  };
+  for (const Case& c : cases) {
+    const WebResponse response = Get(c.target);
+    EXPECT_EQ(response.status, 200) << c.target << response.body;
+    EXPECT_EQ(Groups(response.body), c.groups) << c.target << "\n" << response.body;
+  }
+  // The answer's own fields stay where a client reads them; the other kind
+  // comes after them, labelled.
+  const long hao = OffsetOf("\xBA\xC3 ");      // 好
+  const long surname = OffsetOf("\xBA\xC2 ");  // 郝
+  ASSERT_GT(hao, 0);
+  ASSERT_GT(surname, 0);
+  EXPECT_EQ(Get("/api/v1/search?q=hao&limit=1").body,
+            "{\"query\":\"hao\",\"kind\":\"english\",\"results\":[{\"headword\":\"郝\","
+            "\"reading\":\"Hao3\",\"pinyin\":\"Hǎo\",\"senses\":[\"surname Hao\"],"
+            "\"pinyin_senses\":[\"surname Hao\"],\"offset\":" +
+                std::to_string(surname) +
+                ",\"match\":\"keyword\"}],\"more\":false,\"suggestions\":[],\"also\":[{"
+                "\"kind\":\"pinyin\",\"results\":[{\"headword\":\"好\",\"reading\":\"hao3\","
+                "\"pinyin\":\"hǎo\",\"senses\":[\"good\",\"well\"],\"pinyin_senses\":[\"good\","
+                "\"well\"],\"offset\":" +
+                std::to_string(hao) + ",\"match\":\"equal\"}],\"more\":true}]}\n");
+}
+
+TEST_F(HttpRoutesTest, PageShowsEachKindUnderItsHeading) {
+  const std::string html = Get("/?q=xue&limit=2").body;
+  EXPECT_NE(html.find("<q>xue</q> is English and pinyin: 1 entry as English, 2 entries (the "
+                      "first ones) as pinyin.</p>"),
+            std::string::npos)
+      << html;
+  const size_t english = html.find("<h2 class=\"kind\">As English</h2>");
+  const size_t pinyin = html.find("<h2 class=\"kind\">As pinyin</h2>");
+  ASSERT_NE(english, std::string::npos) << html;
+  ASSERT_NE(pinyin, std::string::npos) << html;
+  EXPECT_EQ(PageHeadwords(html.substr(english, pinyin - english)), std::vector<std::string>{"薛"});
+  EXPECT_EQ(PageHeadwords(html.substr(pinyin)), (std::vector<std::string>{"学", "雪"}));
+  // The next page of the pinyin group is of that kind alone, with a way back.
+  const std::string next =
+      "<a rel=\"next\" href=\"/?q=xue&amp;kind=pinyin&amp;offset=2&amp;limit=2\" data-q=\"xue\" "
+      "data-kind=\"pinyin\" data-offset=\"2\" data-limit=\"2\">Next pinyin entries</a>";
+  EXPECT_GT(html.find(next), pinyin) << html;
+  const std::string second = Get("/?q=xue&kind=pinyin&offset=2&limit=2").body;
+  EXPECT_NE(second.find("Entry 3 for <q>xue</q> (pinyin).</p>"), std::string::npos) << second;
+  EXPECT_EQ(PageHeadwords(second), std::vector<std::string>{"薛"});
+  EXPECT_NE(second.find("href=\"/?q=xue&amp;kind=pinyin&amp;limit=2\""), std::string::npos)
+      << second;
+  EXPECT_EQ(second.find("class=\"kind\""), std::string::npos);
+  // One kind: no headings.
+  EXPECT_EQ(Get("/?q=dog").body.find("class=\"kind\""), std::string::npos);
+}
+
 TEST_F(HttpRoutesTest, MisspellingsGetNearSpellings) {
   struct Case {
     std::string target;
@@ -349,6 +448,7 @@ TEST_F(HttpRoutesTest, BadRequestsGetTheirStatusAndAJsonError) {
       {"GET", "/api/v1/en?q=" + std::string(256, 'a'), 200, ""},
       {"GET", "/api/v1/en", 400, "missing or empty"},
       {"GET", "/api/v1/en?q=+++", 400, "missing or empty"},
+      {"GET", "/api/v1/search?q=dog&kind=word", 400, "kind must be english, chinese or pinyin"},
       {"GET", "/api/v1/en?q=dog&limit=0", 400, "limit must be"},
       {"GET", "/api/v1/en?q=dog&limit=201", 400, "limit must be"},
       {"GET", "/api/v1/en?q=dog&limit=-1", 400, "limit must be"},
@@ -507,7 +607,7 @@ TEST_F(HttpRoutesTest, InfoNamesTheSet) {
   const std::string& body = response.body;
   EXPECT_EQ(body.rfind("{\"title\":\"Web test dictionary: a few words for the search page and "
                        "the API\",\"licence\":\"Licence: written for these tests, free to "
-                       "use\",\"entries\":18,\"loaded\":\"20",
+                       "use\",\"entries\":23,\"loaded\":\"20",
                        0),
             0u)
       << body;
