@@ -305,6 +305,18 @@ def main():
                     pages.append(headwords(driver))
                 check(pages == [["电", "电话"], ["电脑", "电视"], ["手电"], ["电脑", "电视"]],
                       "without JavaScript Next and Previous page through (%s)" % pages)
+
+                # Letters that are English and pinyin: both, each under its heading.
+                driver.get(server.url + "/?q=xue&limit=2")
+                groups = driver.find_elements(By.CSS_SELECTOR, "#results h2.kind")
+                check([g.text for g in groups] == ["As English", "As pinyin"] and
+                      headwords(driver) == ["薛", "学", "雪"],
+                      "/?q=xue shows English, then pinyin, under headings (%s, %s)"
+                      % ([g.text for g in groups], headwords(driver)))
+                driver.find_element(By.CSS_SELECTOR, "#results a[rel=next]").click()
+                check(headwords(driver) == ["薛"] and
+                      not driver.find_elements(By.CSS_SELECTOR, "#results h2.kind"),
+                      "its pinyin group's next page is of pinyin alone (%s)" % headwords(driver))
             finally:
                 driver.quit()
         keep_pictures(bin_dir, picture_fixture, pictures, os.path.join(scratch, "profile-pictures"))
