@@ -4,11 +4,13 @@
 // functions are read from their own archives, so a file that moves into the
 // builders' code is covered without a list to keep here. And the shared
 // library exports exactly what the Debian symbols file names, so that a new
-// function cannot ship with a dependency too weak for the programs using it.
+// function cannot ship with a dependency too weak for the programs using it;
+// LOOKIX and LOOKIXD use it rather than a copy of its code.
 #ifdef DIX_READER_ARCHIVE
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -101,40 +103,96 @@ TEST(ReaderLibraryContentsTest, SharedLibraryDefinesNoBuilderFunction) {
   }
 }
 
-/// The functions the symbols file names ("NAME@Base VERSION" lines).
-std::set<std::string> SymbolsFileNames(const std::string& path) {
-  std::set<std::string> names;
+struct SymbolsFile {
+  std::set<std::string> names;  ///< "NAME@Base VERSION" lines: the C API
+  std::string cxx_pattern;      ///< the (c++|regex) line: the C++ inside
+};
+
+SymbolsFile ReadSymbolsFile(const std::string& path) {
+  SymbolsFile file;
+  const std::string cxx = "(c++|regex)\"";
   for (const std::string& line : Split(ReadFile(path), '\n')) {
-    if (line[0] != ' ') continue;  // the library's line, or a field
+    if (line[0] != ' ') continue;  // the library's line, a template or a field
     std::istringstream words(line);
     std::string symbol;
     words >> symbol;
-    names.insert(symbol.substr(0, symbol.find('@')));
+    if (symbol.rfind(cxx, 0) == 0) {
+      file.cxx_pattern = symbol.substr(cxx.size(), symbol.rfind('"') - cxx.size());
+    } else {
+      file.names.insert(symbol.substr(0, symbol.find('@')));
+    }
+  }
+  return file;
+}
+
+/// The functions `file` exports, as nm -D lists them; demangled with -C.
+std::set<std::string> Exported(const std::string& file, bool demangle) {
+  std::vector<std::string> args = {"-D", "--defined-only", "--format=posix"};
+  if (demangle) args.push_back("-C");
+  args.push_back(file);
+  ProgramResult listed = RunProgram(DIX_NM, args, "/");
+  EXPECT_EQ(listed.status, 0) << listed.output;
+  std::set<std::string> names;
+  for (const std::string& line : Split(listed.output, '\n')) {
+    // NAME TYPE VALUE SIZE; a demangled name holds blanks.
+    const size_t type_at = line.rfind(" T ");
+    if (type_at != std::string::npos) names.insert(line.substr(0, type_at));
   }
   return names;
 }
 
 TEST(ReaderLibraryContentsTest, SharedLibraryExportsWhatTheSymbolsFileNames) {
-  ProgramResult listed = RunProgram(DIX_NM, {"-D", "--defined-only", DIX_READER_SHARED}, "/");
-  ASSERT_EQ(listed.status, 0) << listed.output;
-  std::set<std::string> exported;
-  for (const std::string& line : Split(listed.output, '\n')) {
-    std::istringstream words(line);
-    std::string address, type, name;
-    if (words >> address >> type >> name && type == "T") exported.insert(name);
+  const SymbolsFile symbols = ReadSymbolsFile(DIX_SYMBOLS_FILE);
+  std::set<std::string> c_api;
+  for (const std::string& name : Exported(DIX_READER_SHARED, false)) {
+    if (name.rfind("_Z", 0) != 0) c_api.insert(name);
   }
-  ASSERT_TRUE(exported.count("dix_open")) << listed.output;
-  const std::set<std::string> named = SymbolsFileNames(DIX_SYMBOLS_FILE);
-  for (const std::string& name : exported) {
-    EXPECT_TRUE(named.count(name))
+  ASSERT_TRUE(c_api.count("dix_open")) << "nothing exported by " DIX_READER_SHARED;
+  for (const std::string& name : c_api) {
+    EXPECT_TRUE(symbols.names.count(name))
         << name << " is exported but not in " DIX_SYMBOLS_FILE ": add \" " << name
         << "@Base VERSION\" with the version that first ships it";
   }
-  for (const std::string& name : named) {
-    EXPECT_TRUE(exported.count(name))
+  for (const std::string& name : symbols.names) {
+    EXPECT_TRUE(c_api.count(name))
         << DIX_SYMBOLS_FILE " names " << name << ", which the library no longer exports";
   }
+  // The C++ inside is exported for the project's programs only, every
+  // function of it under the pattern that gives them an exact dependency.
+  ASSERT_FALSE(symbols.cxx_pattern.empty()) << "no (c++|regex) line in " DIX_SYMBOLS_FILE;
+  const std::regex pattern(symbols.cxx_pattern);
+  size_t cxx = 0;
+  for (const std::string& name : Exported(DIX_READER_SHARED, true)) {
+    if (name.rfind("dix_", 0) == 0) continue;
+    ++cxx;
+    EXPECT_TRUE(std::regex_search(name + "@Base", pattern))
+        << name << " is exported but not under " << symbols.cxx_pattern;
+  }
+  EXPECT_GT(cxx, 0u) << "the library exports none of its C++ inside";
 }
+
+#ifdef DIX_READER_OBJECTS
+// LOOKIX and LOOKIXD load the shared library and hold none of its code: no
+// function or data the reader's own objects define (strongly) is defined in
+// them again. The reader's objects are read from its archive, so a file
+// the library gains is covered without a list here.
+TEST(ReaderLibraryContentsTest, ProgramsLoadTheSharedLibraryInsteadOfACopy) {
+  const std::set<std::string> reader = Defined(DIX_READER_OBJECTS, "TDBR");
+  ASSERT_TRUE(reader.count("dix_open")) << "not the reader's archive: " DIX_READER_OBJECTS;
+  for (const char* program : {DIX_LOOKIX_PATH, DIX_LOOKIXD_PATH}) {
+    ProgramResult dynamic = RunProgram(DIX_READELF, {"-d", program}, "/");
+    ASSERT_EQ(dynamic.status, 0) << dynamic.output;
+    EXPECT_NE(dynamic.output.find("Shared library: [libdixread.so.1]"), std::string::npos)
+        << program << " does not load libdixread.so.1:\n"
+        << dynamic.output;
+    size_t copied = 0;
+    for (const std::string& name : Defined(program, "TtDdBbRr")) {
+      if (reader.count(name) && copied++ < 10) ADD_FAILURE() << program << " carries " << name;
+    }
+    EXPECT_EQ(copied, 0u) << program << " carries that many functions of the reader library";
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace dix::test
