@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,45 @@ class ReplacingFileSystem : public test::PassThroughFileSystem {
  private:
   std::string trigger_;
   std::function<void()> hook_;
+};
+
+/// The real disk, counting the opens of each path and the bytes read
+/// through them.
+class CountingFileSystem : public test::PassThroughFileSystem {
+ public:
+  struct Counts {
+    int opens = 0;
+    uint64_t bytes = 0;
+  };
+  std::unique_ptr<ReadableFile> OpenForReading(const std::string& path) override {
+    std::unique_ptr<ReadableFile> file = PassThroughFileSystem::OpenForReading(path);
+    ++counts_[path].opens;
+    if (!file) return file;
+    return std::make_unique<Counted>(std::move(file), counts_[path]);
+  }
+  const std::map<std::string, Counts>& counts() const { return counts_; }
+
+ private:
+  class Counted : public ReadableFile {
+   public:
+    Counted(std::unique_ptr<ReadableFile> file, Counts& counts)
+        : file_(std::move(file)), counts_(counts) {}
+    long Read(void* buffer, size_t n) override { return Took(file_->Read(buffer, n)); }
+    long ReadAt(uint64_t offset, void* buffer, size_t n) override {
+      return Took(file_->ReadAt(offset, buffer, n));
+    }
+    FileInfo Info() override { return file_->Info(); }
+
+   private:
+    long Took(long got) {
+      if (got > 0) counts_.bytes += static_cast<uint64_t>(got);
+      return got;
+    }
+    std::unique_ptr<ReadableFile> file_;
+    Counts& counts_;
+  };
+
+  std::map<std::string, Counts> counts_;
 };
 
 /// Whether the set's English lookup of `word` lists 大's line.
@@ -131,6 +171,28 @@ TEST_F(SetOpenTest, FilesReplacedWhileTheSetOpensAreNeverServedUnchecked) {
     EXPECT_TRUE(ListsBig(*set, "fat"));
     EXPECT_FALSE(ListsBig(*set, "big"));
     EXPECT_TRUE(ListsBig(*set, "large"));
+  }
+}
+
+TEST_F(SetOpenTest, EachFileIsOpenedAndReadOnceAndNoneAfterwards) {
+  Build("set", ReadFile(kFixture));
+  CountingFileSystem fs;
+  std::shared_ptr<const Dictionaries> set =
+      OpenDictionaries(dir_ / "set.dic", dir_ / "set.wix", dir_ / "set.hix", 8 << 20, fs);
+  // Lookups of both databases and a pinyin one read nothing more.
+  EXPECT_TRUE(ListsBig(*set, "big"));
+  std::vector<std::string> lines;
+  set->Define(1, "大", lines);
+  set->Define(1, "da4", lines);
+  EXPECT_EQ(lines.size(), 2u);
+  std::map<std::string, CountingFileSystem::Counts> expected;
+  for (const char* name : {"set.dic", "set.wix", "set.hix"}) {
+    expected[dir_ / name] = {1, ReadFile(dir_ / name).size()};
+  }
+  ASSERT_EQ(fs.counts().size(), expected.size());
+  for (const auto& [path, counts] : fs.counts()) {
+    EXPECT_EQ(counts.opens, expected[path].opens) << path;
+    EXPECT_EQ(counts.bytes, expected[path].bytes) << path;
   }
 }
 
