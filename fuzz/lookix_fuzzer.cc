@@ -1,7 +1,8 @@
 // LOOKIX on arbitrary index and dictionary bytes: every command must end
 // with one of its statuses, read nothing outside the files (the sanitizers
 // see to that), print only lines of the dictionary, and call an index OK
-// only when it is exactly what a build of the dictionary writes.
+// only when it is exactly what a build of the dictionary writes (with the
+// word limit given, or the smallest other one, which check then reports).
 //
 // Input: a byte of flags (bits 0-1 the command: word, hanzi, check, dump;
 // bit 2 the reverse layout for check; bit 3 --raw; bit 4 a UTF-8 terminal;
@@ -10,16 +11,20 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/builder_values.h"
 #include "common/console.h"
+#include "common/format.h"
 #include "fuzz/fuzz_input.h"
 #include "fuzz/oracle.h"
 #include "index_format/keywords.h"
 #include "lookix/index_image.h"
+#include "lookix/lookix_messages.h"
 #include "lookix/lookix_run.h"
 #include "lookix/memory_file_system.h"
 #include "lookix/rebuild.h"
@@ -41,6 +46,20 @@ bool OnlyDictionaryLines(std::string_view output, std::string_view dictionary) {
     output.remove_prefix(end == std::string_view::npos ? output.size() : end + 1);
   }
   return true;
+}
+
+// The word limit `check` reported the index was built with, when it did
+// (kCheckOtherLimit, the last line of its output).
+std::optional<int> OtherWordLimit(const std::string& printed) {
+  const std::string start = std::string(kIndex) + ": OK, built with word limit ";
+  const size_t at = printed.rfind(start);
+  if (at == std::string::npos) return std::nullopt;
+  const int limit = std::atoi(printed.c_str() + at + start.size());
+  Require(
+      printed.compare(at, std::string::npos,
+                      dix::Format(dix::lookix::msg::kCheckOtherLimit, kIndex, limit, limit)) == 0,
+      "a word limit reported otherwise than as kCheckOtherLimit", printed);
+  return limit;
 }
 
 }  // namespace
@@ -111,10 +130,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (command == 2) {
     const dix::IndexLayout& values = reverse ? dix::kReverseLayout : dix::kForwardLayout;
-    const int word_limit = word_limit_given ? std::stoi(words) : dix::kDefaultWordLimit;
+    const int given = word_limit_given ? std::stoi(words) : dix::kDefaultWordLimit;
+    // A forward index that a build with another word limit writes is OK
+    // with that limit, the smallest that writes it: the build with it must
+    // give these bytes, the one with the limit asked for and the one just
+    // below other bytes.
+    const std::optional<int> other = OtherWordLimit(printed);
+    const int word_limit = other.value_or(given);
+    Require(!other || (!reverse && *other != given), "a word limit reported for no reason",
+            printed);
     dix::lookix::Rebuilt rebuilt = dix::lookix::RebuildIndex(values, dictionary, word_limit);
     Require(rebuilt.index && *rebuilt.index == index,
             "check called an index OK that a build does not write", printed);
+    if (other) {
+      for (int limit : {given, *other - 1}) {
+        if (limit < 1) continue;
+        dix::lookix::Rebuilt below = dix::lookix::RebuildIndex(values, dictionary, limit);
+        Require(!below.index || *below.index != index,
+                "check reported a word limit that is not the smallest", printed);
+      }
+    }
   }
   return 0;
 }
