@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "check/dictionary_text.h"
+#include "check/index_image.h"
+#include "check/memory_file_system.h"
+#include "check/slot_checks.h"
 #include "common/messages.h"
 #include "fuzz/fuzz_input.h"
 #include "fuzz/message_match.h"
 #include "fuzz/oracle.h"
-#include "lookix/dictionary_text.h"
-#include "lookix/index_image.h"
-#include "lookix/memory_file_system.h"
-#include "lookix/slot_checks.h"
 #include "tests/budget_allocator.h"
 
 namespace dix::fuzz {

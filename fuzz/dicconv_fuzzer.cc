@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "check/memory_file_system.h"
 #include "common/console.h"
 #include "common/messages.h"
 #include "dicconv/converter.h"
@@ -19,7 +20,6 @@
 #include "fuzz/fuzz_input.h"
 #include "fuzz/message_match.h"
 #include "fuzz/oracle.h"
-#include "lookix/memory_file_system.h"
 
 namespace {
 

@@ -17,17 +17,17 @@
 #include <string_view>
 #include <vector>
 
+#include "check/index_image.h"
+#include "check/memory_file_system.h"
+#include "check/rebuild.h"
 #include "common/builder_values.h"
 #include "common/console.h"
 #include "common/format.h"
 #include "fuzz/fuzz_input.h"
 #include "fuzz/oracle.h"
 #include "index_format/keywords.h"
-#include "lookix/index_image.h"
 #include "lookix/lookix_messages.h"
 #include "lookix/lookix_run.h"
-#include "lookix/memory_file_system.h"
-#include "lookix/rebuild.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // two indexes.
 #pragma once
 
+#include "check/index_image.h"
 #include "common/console.h"
-#include "lookix/index_image.h"
 
 namespace dix::lookix {
 

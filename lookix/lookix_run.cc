@@ -6,6 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "check/checker.h"
+#include "check/dictionary_text.h"
+#include "check/file_bytes.h"
+#include "check/index_image.h"
+#include "check/word_limit_search.h"
 #include "common/arguments.h"
 #include "common/atomic_output.h"
 #include "common/format.h"
@@ -15,16 +20,11 @@
 #include "index_format/frequency_layout.h"
 #include "index_format/keywords.h"
 #include "index_format/layout.h"
-#include "lookix/checker.h"
-#include "lookix/dictionary_text.h"
 #include "lookix/dump.h"
-#include "lookix/file_bytes.h"
 #include "lookix/find_command.h"
 #include "lookix/frequency_file.h"
-#include "lookix/index_image.h"
 #include "lookix/lookix_error.h"
 #include "lookix/lookix_messages.h"
-#include "lookix/word_limit_search.h"
 #include "reader/dictionary_warnings.h"
 #include "reader/dixread.h"
 #include "reader/frequencies.h"

@@ -4,15 +4,15 @@
 #include <system_error>
 #include <thread>
 
+#include "check/checker.h"
+#include "check/dictionary_text.h"
+#include "check/index_image.h"
 #include "common/failure.h"
 #include "common/format.h"
 #include "common/messages.h"
 #include "common/utf8.h"
 #include "index_format/keywords.h"
 #include "index_format/layout.h"
-#include "lookix/checker.h"
-#include "lookix/dictionary_text.h"
-#include "lookix/index_image.h"
 #include "lookix/lookix_error.h"
 #include "reader/dictionary_warnings.h"
 #include "reader/dixread.h"

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "check/checker.h"
+#include "check/dictionary_text.h"
+#include "check/index_image.h"
 #include "common/block_allocator.h"
 #include "common/console.h"
 #include "common/file_system.h"
 #include "hanzix/hanzix_run.h"
 #include "index_format/layout.h"
-#include "lookix/checker.h"
-#include "lookix/dictionary_text.h"
-#include "lookix/index_image.h"
 #include "tests/budget_allocator.h"
 #include "tests/dictionary_generator.h"
 #include "tests/lookix_test_helpers.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "lookix/memory_file_system.h"
+#include "check/memory_file_system.h"
 #include "tests/lookix_test_helpers.h"
 #include "tests/test_support.h"
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "lookix/dictionary_text.h"
+#include "check/dictionary_text.h"
 #include "reader/text_conversion.h"
 
 namespace dix::lookix {

@@ -1,4 +1,4 @@
-#include "lookix/memory_file_system.h"
+#include "check/memory_file_system.h"
 
 #include <cstdint>
 #include <cstring>

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "lookix/dictionary_text.h"
-#include "lookix/index_image.h"
+#include "check/dictionary_text.h"
+#include "check/index_image.h"
 
 namespace dix::lookix {
 

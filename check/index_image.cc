@@ -1,10 +1,10 @@
-#include "lookix/index_image.h"
+#include "check/index_image.h"
 
 #include <algorithm>
 #include <stdexcept>
 
+#include "check/file_bytes.h"
 #include "index_format/little_endian.h"
-#include "lookix/file_bytes.h"
 #include "reader/index_structure.h"
 
 namespace dix::lookix {

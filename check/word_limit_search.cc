@@ -1,9 +1,9 @@
-#include "lookix/word_limit_search.h"
+#include "check/word_limit_search.h"
 
 #include <limits>
 
+#include "check/rebuild.h"
 #include "index_format/keywords.h"
-#include "lookix/rebuild.h"
 
 namespace dix::lookix {
 

@@ -1,4 +1,4 @@
-#include "lookix/slot_checks.h"
+#include "check/slot_checks.h"
 
 #include "reader/item_rules.h"
 

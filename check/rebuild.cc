@@ -1,14 +1,14 @@
-#include "lookix/rebuild.h"
+#include "check/rebuild.h"
 
 #include <new>
 #include <string_view>
 
+#include "check/memory_file_system.h"
 #include "common/block_allocator.h"
 #include "common/console.h"
 #include "common/failure.h"
 #include "common/messages.h"
 #include "hanzix/hanzix_run.h"
-#include "lookix/memory_file_system.h"
 #include "wordix/wordix_run.h"
 
 namespace dix::lookix {

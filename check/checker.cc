@@ -1,11 +1,11 @@
-#include "lookix/checker.h"
+#include "check/checker.h"
 
 #include <algorithm>
 
+#include "check/rebuild.h"
+#include "check/slot_checks.h"
 #include "common/format.h"
 #include "lookix/lookix_messages.h"
-#include "lookix/rebuild.h"
-#include "lookix/slot_checks.h"
 
 namespace dix::lookix {
 namespace {

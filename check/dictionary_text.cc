@@ -1,12 +1,12 @@
-#include "lookix/dictionary_text.h"
+#include "check/dictionary_text.h"
 
 #include <algorithm>
 #include <cstring>
 
+#include "check/file_bytes.h"
 #include "common/format.h"
 #include "common/messages.h"
 #include "index_format/layout.h"
-#include "lookix/file_bytes.h"
 #include "lookix/lookix_error.h"
 #include "lookix/lookix_messages.h"
 

@@ -1,4 +1,4 @@
-#include "lookix/file_bytes.h"
+#include "check/file_bytes.h"
 
 #include <algorithm>
 #include <memory>
