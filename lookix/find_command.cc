@@ -107,9 +107,10 @@ int Report(const std::string& query, const FindOptions& options, reader::Cursor&
     std::string text(line.bytes, line.available);
     // The rest of a line longer than a result hands out.
     for (uint32_t at = line.offset + line.available; at < line.offset + line.length;) {
-      const uint32_t want = std::min(line.offset + line.length - at, reader::Cursor::kNearBytes);
-      std::string_view bytes = cursor.Bytes(at, want);
-      if (cursor.read_failed() || bytes.empty()) {
+      const uint32_t want =
+          std::min(line.offset + line.length - at, reader::DictionaryWindow::kNearBytes);
+      std::string_view bytes = cursor.window().Bytes(at, want);
+      if (cursor.window().read_failed() || bytes.empty()) {
         cursor.ReadFailure();
         StopWith(kStatusTrouble, Format(msg::kLibraryMessage, cursor.message()));
       }

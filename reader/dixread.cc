@@ -335,11 +335,11 @@ int dix_header(dix_cursor* cursor, char* first, char* second, size_t size) {
     }
     uint32_t at = 0;
     for (char* out : {first, second}) {
-      const uint32_t end = c.LineEnd(at);
-      if (c.read_failed()) return c.ReadFailure();
-      std::string_view line =
-          c.Bytes(at, std::min<uint32_t>(end - at, dix::reader::Cursor::kNearBytes));
-      if (c.read_failed()) return c.ReadFailure();
+      const uint32_t end = c.window().LineEnd(at);
+      if (c.window().read_failed()) return c.ReadFailure();
+      std::string_view line = c.window().Bytes(
+          at, std::min<uint32_t>(end - at, dix::reader::DictionaryWindow::kNearBytes));
+      if (c.window().read_failed()) return c.ReadFailure();
       while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
       if (out != nullptr) {
         const size_t n = std::min(line.size(), size - 1);

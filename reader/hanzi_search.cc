@@ -74,10 +74,10 @@ bool WantedFromBegins(int group, int groups, bool single) {
 }  // namespace
 
 HanziSearch::HanziSearch(Cursor& cursor) : c_(cursor) {
-  for (auto& list : lists_) list.reserve(Cursor::kMostItems);
-  candidates_.reserve(2 * Cursor::kMostItems);
-  scratch_.reserve(Cursor::kMostItems);
-  merged_.reserve(2 * Cursor::kMostItems);
+  for (auto& list : lists_) list.reserve(ResultSet::kMostItems);
+  candidates_.reserve(2 * ResultSet::kMostItems);
+  scratch_.reserve(ResultSet::kMostItems);
+  merged_.reserve(2 * ResultSet::kMostItems);
   word_.reserve(2 * DIX_MAX_HANZI);
   previous_.reserve(static_cast<size_t>(kReverseLayout.line_buffer));
 }
@@ -87,8 +87,8 @@ int HanziSearch::Classify(uint32_t offset, int& group, bool& past, uint32_t ahea
   past = false;
   kept_read_ = {};
   const auto piece = static_cast<uint32_t>(kReverseLayout.read_bytes());
-  std::string_view read = c_.Bytes(offset, piece, ahead);
-  if (c_.read_failed()) return c_.ReadFailure();
+  std::string_view read = c_.window().Bytes(offset, piece, ahead);
+  if (c_.window().read_failed()) return c_.ReadFailure();
   if (size_t lf = read.find('\n'); lf != std::string_view::npos) read = read.substr(0, lf + 1);
   // Only what the reverse builder takes for an entry line can be found.
   if (offset < c_.reader().header_end() || !IsHandledRead(read, kReverseLayout) ||
@@ -161,7 +161,8 @@ int HanziSearch::FindHanziLines(const IndexFile& index, int groups, const Headwo
     uint32_t from[kLists], to[kLists];
     for (int i = 0; i < lists_used_; ++i) {
       list_keys_[i] = slots_[i];
-      if (int code = c_.ReadList(index, slots_[i], lists_[i], &from[i], &to[i])) return code;
+      if (int code = c_.slots().ReadList(index, slots_[i], lists_[i], &from[i], &to[i]))
+        return code;
     }
     auto intersect = [&](int leave_out, std::vector<uint32_t>& out) {
       out.clear();
@@ -209,15 +210,16 @@ int HanziSearch::FindHanziLines(const IndexFile& index, int groups, const Headwo
              !std::binary_search(lists_[in].begin(), lists_[in].end(), offset)) {
         ++in;
       }
-      if (int code = c_.CheckItem(index, list_keys_[in], lists_[in], offset, line)) return code;
+      if (int code = c_.slots().CheckItem(index, list_keys_[in], lists_[in], offset, line))
+        return code;
       // A later piece of a long line has no headword of its own.
       if (line != offset) continue;
       int group;
       bool past;
-      if (int code = Classify(offset, group, past, Cursor::kNearBytes)) return code;
+      if (int code = Classify(offset, group, past, DictionaryWindow::kNearBytes)) return code;
       if (group == DIX_CONTAINS) {
         c_.results().push_back({offset, 0, group});
-        c_.Keep(c_.results().back(), kept_read_);
+        c_.result_set().Keep(c_.results().back(), kept_read_);
       }
     }
   }
@@ -253,12 +255,12 @@ int HanziSearch::Finish() {
   }
   // Group by group, each by rank (dictionary order unranked).
   std::sort(c_.results().begin(), c_.results().end(),
-            [](const Cursor::Result& a, const Cursor::Result& b) {
+            [](const ResultSet::Result& a, const ResultSet::Result& b) {
               if (a.group != b.group) return a.group < b.group;
               if (a.rank != b.rank) return a.rank < b.rank;
               return a.offset < b.offset;
             });
-  return c_.Ready();
+  return c_.result_set().Ready();
 }
 
 int HanziSearch::RankHanziLines() {
@@ -268,14 +270,14 @@ int HanziSearch::RankHanziLines() {
   rank_headwords_.clear();
   rank_heads_.clear();
   const auto piece = static_cast<uint32_t>(kReverseLayout.read_bytes());
-  for (Cursor::Result& r : c_.results()) {
+  for (ResultSet::Result& r : c_.results()) {
     if (r.group == DIX_EQUAL) continue;
     std::string_view text;
     if (r.kept != 0) {
-      text = c_.Kept(r);
+      text = c_.result_set().Kept(r);
     } else {
-      text = c_.Bytes(r.offset, piece);
-      if (c_.read_failed()) return c_.ReadFailure();
+      text = c_.window().Bytes(r.offset, piece);
+      if (c_.window().read_failed()) return c_.ReadFailure();
     }
     rank_facts_.push_back(HanziFactsOf(text));
     const std::string_view headword = LookupHeadword(text);
@@ -299,7 +301,7 @@ int HanziSearch::RankHanziLines() {
     rank_views_.clear();
     facts_of_group_.clear();
     size_t i = 0;
-    for (const Cursor::Result& r : c_.results()) {
+    for (const ResultSet::Result& r : c_.results()) {
       if (r.group == DIX_EQUAL) continue;
       if (r.group == group) {
         rank_views_.push_back(
@@ -311,7 +313,7 @@ int HanziSearch::RankHanziLines() {
     CountCompounds(rank_views_, facts_of_group_);
     i = 0;
     size_t in_group = 0;
-    for (Cursor::Result& r : c_.results()) {
+    for (ResultSet::Result& r : c_.results()) {
       if (r.group == DIX_EQUAL) continue;
       if (r.group == group) r.rank = HanziRankKey(facts_of_group_[in_group++], rank_rules_);
       ++i;
@@ -333,13 +335,13 @@ int HanziSearch::BeginsFromTable(const HeadwordTable& table, int first, int grou
 int HanziSearch::BeginsFromRange(const IndexFile& index, int first, int groups) {
   const uint32_t size = c_.reader().dictionary_size();
   uint32_t from = 0, to = 0;
-  if (int code = c_.ReadFirstEntries(index, first, from, to)) return code;
+  if (int code = c_.slots().ReadFirstEntries(index, first, from, to)) return code;
   if (from >= size) return DIX_OK;
   if (to < from) return kDisorder;
   uint32_t line;
-  if (int code = c_.CheckFirst(index, first, from, line)) return code;
-  const uint32_t range_from = line == from ? from : c_.LineEnd(from);
-  if (c_.read_failed()) return c_.ReadFailure();
+  if (int code = c_.slots().CheckFirst(index, first, from, line)) return code;
+  const uint32_t range_from = line == from ? from : c_.window().LineEnd(from);
+  if (c_.window().read_failed()) return c_.ReadFailure();
   // A word of one hanzi, repeated or not, holds itself further on only in
   // lines of the whole range; otherwise the walk starts where the word's
   // headwords would begin and stops past them.
@@ -350,8 +352,8 @@ int HanziSearch::BeginsFromRange(const IndexFile& index, int first, int groups) 
   }
   previous_.clear();
   while (at < size) {
-    std::string_view start = c_.Bytes(at, 2, Cursor::kWalkBytes);
-    if (c_.read_failed()) return c_.ReadFailure();
+    std::string_view start = c_.window().Bytes(at, 2, DictionaryWindow::kWalkBytes);
+    if (c_.window().read_failed()) return c_.ReadFailure();
     const bool begins = start.size() == 2 && start[0] == word_[0] && start[1] == word_[1];
     // Ordered by headword, the range holds the lines of its character, and
     // they end where the next character's begin.
@@ -359,19 +361,19 @@ int HanziSearch::BeginsFromRange(const IndexFile& index, int first, int groups) 
     if (!begins) break;
     int group;
     bool past;
-    if (int code = Classify(at, group, past, Cursor::kWalkBytes)) return code;
+    if (int code = Classify(at, group, past, DictionaryWindow::kWalkBytes)) return code;
     if (!kept_read_.empty()) {
       const std::string_view headword = LookupHeadword(kept_read_);
       if (ByteLess(headword, previous_)) return kDisorder;
       previous_.assign(headword);
       if (WantedFromBegins(group, groups, single_)) {
         c_.results().push_back({at, 0, group});
-        c_.Keep(c_.results().back(), kept_read_);
+        c_.result_set().Keep(c_.results().back(), kept_read_);
       }
       if (past && !whole_range) break;
     }
-    at = c_.LineEnd(at);
-    if (c_.read_failed()) return c_.ReadFailure();
+    at = c_.window().LineEnd(at);
+    if (c_.window().read_failed()) return c_.ReadFailure();
   }
   return DIX_OK;
 }
@@ -383,16 +385,16 @@ int HanziSearch::FindPrefixStart(uint32_t from, uint32_t end, uint32_t& start) {
   uint32_t lo = from;
   uint32_t hi = std::min(end, c_.reader().dictionary_size());
   const auto head_bytes = static_cast<uint32_t>(2 * DIX_MAX_HANZI + 32);
-  while (hi > lo && hi - lo > Cursor::kNearBytes) {
+  while (hi > lo && hi - lo > DictionaryWindow::kNearBytes) {
     const uint32_t mid = lo + (hi - lo) / 2;
-    const uint32_t p = c_.LineEnd(mid);
-    if (c_.read_failed()) return c_.ReadFailure();
+    const uint32_t p = c_.window().LineEnd(mid);
+    if (c_.window().read_failed()) return c_.ReadFailure();
     if (p >= hi) {
       hi = mid;
       continue;
     }
-    std::string_view head = c_.Bytes(p, head_bytes);
-    if (c_.read_failed()) return c_.ReadFailure();
+    std::string_view head = c_.window().Bytes(p, head_bytes);
+    if (c_.window().read_failed()) return c_.ReadFailure();
     // Every line inside the range begins with its character.
     if (head.size() < 2 || head[0] != word_[0] || head[1] != word_[1]) return kDisorder;
     if (ByteLess(LookupHeadword(head), word_)) {

@@ -26,8 +26,8 @@ int PinyinSearch::Find(const PinyinTable& table, std::string_view query, int gro
   for (const PinyinTable::Found& found : found_) {
     // The byte before the line too, which must end the line above.
     const uint32_t from = found.line == 0 ? 0 : found.line - 1;
-    std::string_view read = c_.Bytes(from, piece + (found.line - from));
-    if (c_.read_failed()) return c_.ReadFailure();
+    std::string_view read = c_.window().Bytes(from, piece + (found.line - from));
+    if (c_.window().read_failed()) return c_.ReadFailure();
     const bool at_start = found.line == 0 || (!read.empty() && read[0] == '\n');
     read.remove_prefix(std::min<size_t>(read.size(), found.line - from));
     if (size_t lf = read.find('\n'); lf != std::string_view::npos) read = read.substr(0, lf + 1);
@@ -39,9 +39,9 @@ int PinyinSearch::Find(const PinyinTable& table, std::string_view query, int gro
     if (!same)
       return c_.Fail(DIX_EIO, Format(msg::kChangedUnderTable, c_.reader().dictionary_name()));
     c_.results().push_back({found.line, 0, found.group});
-    c_.Keep(c_.results().back(), read);
+    c_.result_set().Keep(c_.results().back(), read);
   }
-  return c_.Ready();
+  return c_.result_set().Ready();
 }
 
 }  // namespace dix::reader

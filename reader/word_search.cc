@@ -34,7 +34,7 @@ WordSearch::WordSearch(Cursor& cursor) : c_(cursor) {
   query_.reserve(kMostQueryBytes + 1);
   runs_.reserve(512);
   words_.reserve(512);
-  list_.reserve(Cursor::kMostItems);
+  list_.reserve(ResultSet::kMostItems);
   read_.reserve(static_cast<size_t>(kForwardLayout.line_buffer));
 }
 
@@ -85,18 +85,18 @@ int WordSearch::FindLines(const IndexFile& index_file, std::span<const std::stri
     if (walk < 0 || index->ItemCount(key) < index->ItemCount(walk)) walk = key;
   }
   std::vector<uint32_t>& list = list_;
-  if (int code = c_.ReadList(*index, walk, list)) return code;
+  if (int code = c_.slots().ReadList(*index, walk, list)) return code;
 
   const auto piece = static_cast<uint32_t>(kForwardLayout.read_bytes());
-  const std::vector<Cursor::Result>& results = c_.results();
+  const std::vector<ResultSet::Result>& results = c_.results();
   for (size_t i = 0; i < list.size(); ++i) {
     const uint32_t offset = list[i];
     uint32_t line;
-    if (int code = c_.CheckItem(*index, walk, list, offset, line)) return code;
+    if (int code = c_.slots().CheckItem(*index, walk, list, offset, line)) return code;
     // A later piece of a long line counts for the line it is part of.
     if (!results.empty() && results.back().offset == line) continue;
-    std::string_view read = c_.Bytes(offset, piece);
-    if (c_.read_failed()) return c_.ReadFailure();
+    std::string_view read = c_.window().Bytes(offset, piece);
+    if (c_.window().read_failed()) return c_.ReadFailure();
     if (size_t lf = read.find('\n'); lf != std::string_view::npos) read = read.substr(0, lf + 1);
     if (!IsHandledRead(read, kForwardLayout) || !IsForwardEntry(static_cast<uint8_t>(read[0]))) {
       continue;
@@ -121,14 +121,14 @@ int WordSearch::Add(uint32_t line, size_t kept, std::span<const std::string_view
   // The line and those after it, for the ranking: what the window holds
   // decides for most lines, which begin no line after them; a read of
   // its own only when the window ends while they still might.
-  std::string_view text = c_.Held(line, kCompoundBytes);
-  if (c_.read_failed()) return c_.ReadFailure();
+  std::string_view text = c_.window().Held(line, kCompoundBytes);
+  if (c_.window().read_failed()) return c_.ReadFailure();
   const Frequencies* frequencies = c_.reader().frequencies();
   const bool learner = frequencies != nullptr;
   RankFacts facts = RankFactsOf(text, runs_, words, learner);
   if (facts.cut && text.size() < kCompoundBytes) {
-    text = c_.Bytes(line, kCompoundBytes);
-    if (c_.read_failed()) return c_.ReadFailure();
+    text = c_.window().Bytes(line, kCompoundBytes);
+    if (c_.window().read_failed()) return c_.ReadFailure();
     facts = RankFactsOf(text, runs_, words, learner);
   }
   if (learner) {
@@ -141,10 +141,10 @@ int WordSearch::Add(uint32_t line, size_t kept, std::span<const std::string_view
     }
     facts.frequency = static_cast<uint8_t>(frequency);
   }
-  std::vector<Cursor::Result>& results = c_.results();
+  std::vector<ResultSet::Result>& results = c_.results();
   results.push_back({line, RankKey(facts, learner ? unsigned{kLearnerRankRules} : kAllRankRules),
                      facts.whole ? 1 : 0});
-  if (kept > 0) c_.Keep(results.back(), text.substr(0, kept));
+  if (kept > 0) c_.result_set().Keep(results.back(), text.substr(0, kept));
   return DIX_OK;
 }
 
@@ -157,8 +157,8 @@ int WordSearch::FindStopSenses(std::span<const std::string_view> words, int word
   found.clear();
   uint32_t line = 0;
   for (uint32_t at = 0; at < size;) {
-    std::string_view read = c_.Bytes(at, piece, Cursor::kWindowBytes);
-    if (c_.read_failed()) return c_.ReadFailure();
+    std::string_view read = c_.window().Bytes(at, piece, DictionaryWindow::kWindowBytes);
+    if (c_.window().read_failed()) return c_.ReadFailure();
     if (size_t lf = read.find('\n'); lf != std::string_view::npos) read = read.substr(0, lf + 1);
     if (!IsHandledRead(read, kForwardLayout)) break;
     if (IsForwardEntry(static_cast<uint8_t>(read[0])) && (found.empty() || found.back() != line) &&
@@ -169,8 +169,8 @@ int WordSearch::FindStopSenses(std::span<const std::string_view> words, int word
     if (read.back() == '\n') line = at;
   }
   for (const uint32_t start : found) {
-    std::string_view read = c_.Bytes(start, piece);
-    if (c_.read_failed()) return c_.ReadFailure();
+    std::string_view read = c_.window().Bytes(start, piece);
+    if (c_.window().read_failed()) return c_.ReadFailure();
     if (size_t lf = read.find('\n'); lf != std::string_view::npos) read = read.substr(0, lf + 1);
     if (int code = Add(start, read.size(), words)) return code;
   }
@@ -178,13 +178,14 @@ int WordSearch::FindStopSenses(std::span<const std::string_view> words, int word
 }
 
 int WordSearch::Finish(int flags) {
-  std::vector<Cursor::Result>& results = c_.results();
+  std::vector<ResultSet::Result>& results = c_.results();
   if (flags & DIX_RANKED) {
-    std::sort(results.begin(), results.end(), [](const Cursor::Result& a, const Cursor::Result& b) {
-      return a.rank != b.rank ? a.rank < b.rank : a.offset < b.offset;
-    });
+    std::sort(results.begin(), results.end(),
+              [](const ResultSet::Result& a, const ResultSet::Result& b) {
+                return a.rank != b.rank ? a.rank < b.rank : a.offset < b.offset;
+              });
   }
-  return c_.Ready();
+  return c_.result_set().Ready();
 }
 
 }  // namespace dix::reader
