@@ -9,6 +9,7 @@
 #include "check/index_image.h"
 #include "check/memory_file_system.h"
 #include "check/slot_checks.h"
+#include "common/arguments.h"
 #include "common/messages.h"
 #include "fuzz/fuzz_input.h"
 #include "fuzz/message_match.h"
@@ -102,6 +103,21 @@ Outcome Run(const BuilderValues& values, BuilderMain main, const CommandLine& li
   outcome.status = main(static_cast<int>(argv.size()), argv.data(), fs, allocator, console, errors);
   Require(errors.captured().empty(), "console output lost", errors.captured());
   outcome.output = console.captured();
+
+  // A help or version request, or a word written as an option, is answered
+  // before anything is read or written.
+  const auto any = [&](auto pred) { return std::any_of(line.args.begin(), line.args.end(), pred); };
+  const bool help =
+      any([](const std::string& a) { return a == "-h" || a == "--help" || a == "--version"; });
+  if (help || any([](const std::string& a) { return LooksLikeOption(a); })) {
+    Require(fs.count() == 1, "an option's answer touched the files", outcome.output);
+    Require(outcome.status == (help ? 0 : 1), "an option answered with another status",
+            outcome.output);
+    const char* usage = values.first_entry_field ? msg::kReverseUsage : msg::kForwardUsage;
+    Require(help || outcome.output.ends_with(usage), "an option refused without the usage",
+            outcome.output);
+    return outcome;
+  }
 
   const std::string* kept = fs.Get(kDefaultDictionary);
   Require(kept != nullptr && *kept == dictionary, "the dictionary changed", outcome.output);
