@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "common/builder_values.h"
+#include "builder/builder_values.h"
 #include "index_format/keywords.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The floor for peak memory: a program linked like the builders that only
 // opens the dictionary, and reads nothing.
-#include "common/file_system.h"
+#include "base/file_system.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;

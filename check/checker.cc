@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "base/format.h"
 #include "check/rebuild.h"
 #include "check/slot_checks.h"
-#include "common/format.h"
 #include "lookix/lookix_messages.h"
 
 namespace dix::lookix {

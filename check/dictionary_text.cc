@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/format.h"
+#include "base/messages.h"
 #include "check/file_bytes.h"
-#include "common/format.h"
-#include "common/messages.h"
 #include "index_format/layout.h"
 #include "lookix/lookix_error.h"
 #include "lookix/lookix_messages.h"

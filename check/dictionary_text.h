@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/file_system.h"
+#include "base/file_system.h"
 #include "index_format/layout.h"
 
 namespace dix::lookix {

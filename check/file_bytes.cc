@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "common/format.h"
-#include "common/messages.h"
+#include "base/format.h"
+#include "base/messages.h"
 #include "lookix/lookix_error.h"
 #include "lookix/lookix_messages.h"
 

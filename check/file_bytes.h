@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "common/file_system.h"
+#include "base/file_system.h"
 
 namespace dix::lookix {
 

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "common/file_system.h"
+#include "base/file_system.h"
 #include "index_format/layout.h"
 #include "reader/index_structure.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "common/memory_file.h"
+#include "base/memory_file.h"
 
 namespace dix::lookix {
 namespace {

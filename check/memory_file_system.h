@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "common/file_system.h"
+#include "base/file_system.h"
 
 namespace dix::lookix {
 

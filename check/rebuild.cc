@@ -3,11 +3,11 @@
 #include <new>
 #include <string_view>
 
+#include "base/console.h"
+#include "base/failure.h"
+#include "base/messages.h"
+#include "builder/block_allocator.h"
 #include "check/memory_file_system.h"
-#include "common/block_allocator.h"
-#include "common/console.h"
-#include "common/failure.h"
-#include "common/messages.h"
 #include "hanzix/hanzix_run.h"
 #include "wordix/wordix_run.h"
 

@@ -2,10 +2,10 @@
 
 #include <string_view>
 
-#include "common/arguments.h"
-#include "common/failure.h"
-#include "common/format.h"
-#include "common/messages.h"
+#include "base/arguments.h"
+#include "base/failure.h"
+#include "base/format.h"
+#include "base/messages.h"
 #include "dicconv/dicconv_messages.h"
 
 namespace dix::dicconv {

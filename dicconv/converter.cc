@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "common/format.h"
+#include "base/format.h"
 #include "dicconv/cedict_line.h"
 #include "dicconv/dicconv_messages.h"
 #include "dicconv/sense_splitter.h"

@@ -1,6 +1,6 @@
 // Every text DICCONV prints, each in exactly one place. Texts that DICCONV
 // shares with the builders (opening, reading and writing files) are taken
-// from common/messages.h with "DICCONV" as the program name.
+// from base/messages.h with "DICCONV" as the program name.
 #pragma once
 
 namespace dix::dicconv::msg {

@@ -2,8 +2,8 @@
 // the GB2312 dictionary the index builders read.
 #pragma once
 
-#include "common/console.h"
-#include "common/file_system.h"
+#include "base/console.h"
+#include "base/file_system.h"
 
 namespace dix::dicconv {
 

@@ -1,7 +1,7 @@
 #include "dicconv/gb2312_encoder.h"
 
-#include "common/failure.h"
-#include "common/memory_reserve.h"
+#include "base/failure.h"
+#include "base/memory_reserve.h"
 #include "dicconv/code_points.h"
 #include "dicconv/dicconv_messages.h"
 

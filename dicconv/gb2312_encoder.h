@@ -5,7 +5,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "common/iconv_converter.h"
+#include "base/iconv_converter.h"
 
 namespace dix::dicconv {
 

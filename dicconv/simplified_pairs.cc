@@ -1,6 +1,6 @@
 #include "dicconv/simplified_pairs.h"
 
-#include "common/utf8.h"
+#include "base/utf8.h"
 
 namespace dix::dicconv {
 namespace {

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "base/arguments.h"
+#include "base/messages.h"
 #include "check/dictionary_text.h"
 #include "check/index_image.h"
 #include "check/memory_file_system.h"
 #include "check/slot_checks.h"
-#include "common/arguments.h"
-#include "common/messages.h"
 #include "fuzz/fuzz_input.h"
 #include "fuzz/message_match.h"
 #include "fuzz/oracle.h"

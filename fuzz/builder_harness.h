@@ -6,10 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "common/block_allocator.h"
-#include "common/builder_values.h"
-#include "common/console.h"
-#include "common/file_system.h"
+#include "base/console.h"
+#include "base/file_system.h"
+#include "builder/block_allocator.h"
+#include "builder/builder_values.h"
 
 namespace dix::fuzz {
 

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/console.h"
+#include "base/messages.h"
 #include "check/memory_file_system.h"
-#include "common/console.h"
-#include "common/messages.h"
 #include "dicconv/converter.h"
 #include "dicconv/dicconv_messages.h"
 #include "dicconv/dicconv_run.h"

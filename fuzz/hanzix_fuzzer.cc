@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "common/builder_values.h"
+#include "builder/builder_values.h"
 #include "fuzz/builder_harness.h"
 #include "hanzix/hanzix_run.h"
 

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "common/utf8.h"
+#include "base/utf8.h"
 #include "fuzz/fuzz_input.h"
 #include "fuzz/oracle.h"
 #include "lookixd/http_assets.h"

@@ -17,12 +17,12 @@
 #include <string_view>
 #include <vector>
 
+#include "base/console.h"
+#include "base/format.h"
+#include "builder/builder_values.h"
 #include "check/index_image.h"
 #include "check/memory_file_system.h"
 #include "check/rebuild.h"
-#include "common/builder_values.h"
-#include "common/console.h"
-#include "common/format.h"
 #include "fuzz/fuzz_input.h"
 #include "fuzz/oracle.h"
 #include "index_format/keywords.h"

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "common/block_allocator.h"
-#include "common/console.h"
-#include "common/file_system.h"
+#include "base/console.h"
+#include "base/file_system.h"
+#include "builder/block_allocator.h"
 #include "index_format/layout.h"
 
 namespace dix {

@@ -1,6 +1,6 @@
 #include "hanzix/headword_indexer.h"
 
-#include "common/messages.h"
+#include "base/messages.h"
 
 namespace dix {
 

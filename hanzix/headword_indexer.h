@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "common/console.h"
-#include "common/dictionary.h"
-#include "common/posting_store.h"
+#include "base/console.h"
+#include "builder/dictionary.h"
+#include "builder/posting_store.h"
 #include "index_format/hanzi_slot.h"
 #include "index_format/headword_scan.h"
 

@@ -1,8 +1,8 @@
 // HANZIX: builds the Chinese->English (reverse) index of a dictionary.
-#include "common/block_allocator.h"
-#include "common/console.h"
-#include "common/file_system.h"
-#include "common/interrupt_cleanup.h"
+#include "base/console.h"
+#include "base/file_system.h"
+#include "base/interrupt_cleanup.h"
+#include "builder/block_allocator.h"
 #include "hanzix/hanzix_run.h"
 
 int main(int argc, char** argv) {

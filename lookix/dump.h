@@ -2,8 +2,8 @@
 // two indexes.
 #pragma once
 
+#include "base/console.h"
 #include "check/index_image.h"
-#include "common/console.h"
 
 namespace dix::lookix {
 

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "common/format.h"
-#include "common/messages.h"
-#include "common/utf8.h"
+#include "base/format.h"
+#include "base/messages.h"
+#include "base/utf8.h"
 #include "index_format/letter_runs.h"
 #include "index_format/lower_case.h"
 #include "lookix/json_line.h"

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "common/console.h"
-#include "common/file_system.h"
+#include "base/console.h"
+#include "base/file_system.h"
 #include "index_format/keywords.h"
 
 namespace dix::lookix {

@@ -4,8 +4,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "common/format.h"
-#include "common/iconv_converter.h"
+#include "base/format.h"
+#include "base/iconv_converter.h"
 #include "index_format/entry_lines.h"
 #include "index_format/frequency_layout.h"
 #include "index_format/lookup_headword.h"

@@ -1,7 +1,7 @@
 #include "lookix/json_line.h"
 
-#include "common/format.h"
-#include "common/json_string.h"
+#include "base/format.h"
+#include "base/json_string.h"
 #include "reader/entry_fields.h"
 #include "reader/text_conversion.h"
 #include "reader/tone_marks.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "common/failure.h"
+#include "base/failure.h"
 
 namespace dix::lookix {
 

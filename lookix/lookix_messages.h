@@ -1,5 +1,5 @@
 // Every text LOOKIX prints, each in exactly one place. The texts about
-// opening and reading files come from common/messages.h with "LOOKIX" as
+// opening and reading files come from base/messages.h with "LOOKIX" as
 // the program name. Fault texts have no line end: they are put into
 // kCheckFault or kDamagedIndex.
 #pragma once

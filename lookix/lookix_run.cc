@@ -6,17 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "base/arguments.h"
+#include "base/atomic_output.h"
+#include "base/format.h"
+#include "base/messages.h"
+#include "base/output_loss.h"
+#include "base/version.h"
 #include "check/checker.h"
 #include "check/dictionary_text.h"
 #include "check/file_bytes.h"
 #include "check/index_image.h"
 #include "check/word_limit_search.h"
-#include "common/arguments.h"
-#include "common/atomic_output.h"
-#include "common/format.h"
-#include "common/messages.h"
-#include "common/output_loss.h"
-#include "common/version.h"
 #include "index_format/frequency_layout.h"
 #include "index_format/keywords.h"
 #include "index_format/layout.h"

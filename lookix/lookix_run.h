@@ -6,8 +6,8 @@
 // with the options anywhere on the line.
 #pragma once
 
-#include "common/console.h"
-#include "common/file_system.h"
+#include "base/console.h"
+#include "base/file_system.h"
 
 namespace dix::lookix {
 

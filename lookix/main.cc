@@ -6,8 +6,8 @@
 #include <clocale>
 #include <cstring>
 
-#include "common/console.h"
-#include "common/file_system.h"
+#include "base/console.h"
+#include "base/file_system.h"
 #include "lookix/lookix_run.h"
 
 int main(int argc, char** argv) {

@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-#include "common/utf8.h"
+#include "base/utf8.h"
 #include "reader/text_conversion.h"
 
 namespace dix {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "common/utf8.h"
+#include "base/utf8.h"
 
 namespace dix::lookixd {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <new>
 
-#include "common/format.h"
+#include "base/format.h"
 #include "lookixd/last_answer.h"
 #include "lookixd/log.h"
 #include "lookixd/lookixd_messages.h"

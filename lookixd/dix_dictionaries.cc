@@ -10,10 +10,10 @@
 #include <unordered_set>
 #include <vector>
 
-#include "common/failure.h"
-#include "common/format.h"
-#include "common/memory_file.h"
-#include "common/messages.h"
+#include "base/failure.h"
+#include "base/format.h"
+#include "base/memory_file.h"
+#include "base/messages.h"
 #include "index_format/entry_lines.h"
 #include "index_format/lookup_headword.h"
 #include "lookix/simplified_query.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "common/file_system.h"
+#include "base/file_system.h"
 #include "lookixd/dictionaries.h"
 
 namespace dix::lookixd {

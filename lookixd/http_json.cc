@@ -2,8 +2,8 @@
 
 #include <ctime>
 
-#include "common/format.h"
-#include "common/json_string.h"
+#include "base/format.h"
+#include "base/json_string.h"
 #include "reader/tone_marks.h"
 
 namespace dix::lookixd {

@@ -2,7 +2,7 @@
 
 #include <initializer_list>
 
-#include "common/format.h"
+#include "base/format.h"
 #include "lookixd/http_assets.h"
 #include "reader/tone_marks.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <new>
 
-#include "common/format.h"
+#include "base/format.h"
 #include "lookixd/http_assets.h"
 #include "lookixd/http_json.h"
 #include "lookixd/http_page.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "common/utf8.h"
+#include "base/utf8.h"
 #include "index_format/lower_case.h"
 
 namespace dix::lookixd {

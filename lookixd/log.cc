@@ -4,7 +4,7 @@
 
 #include <cctype>
 
-#include "common/format.h"
+#include "base/format.h"
 #include "lookixd/lookixd_messages.h"
 
 namespace dix::lookixd {

@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <string>
 
-#include "common/console.h"
-#include "common/format.h"
-#include "common/messages.h"
-#include "common/program.h"
-#include "common/version.h"
+#include "base/console.h"
+#include "base/format.h"
+#include "base/messages.h"
+#include "base/program.h"
+#include "base/version.h"
 #include "lookixd/counted.h"
 #include "lookixd/dix_dictionaries.h"
 #include "lookixd/log.h"

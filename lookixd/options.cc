@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "common/failure.h"
-#include "common/format.h"
+#include "base/failure.h"
+#include "base/format.h"
 #include "lookixd/lookixd_messages.h"
 
 namespace dix::lookixd {

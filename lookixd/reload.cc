@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "common/failure.h"
-#include "common/messages.h"
+#include "base/failure.h"
+#include "base/messages.h"
 
 namespace dix::lookixd {
 

@@ -1,6 +1,6 @@
 #include "lookixd/response_writer.h"
 
-#include "common/utf8.h"
+#include "base/utf8.h"
 
 namespace dix::lookixd {
 namespace {

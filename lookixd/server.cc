@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <ctime>
 
-#include "common/failure.h"
-#include "common/format.h"
-#include "common/messages.h"
+#include "base/failure.h"
+#include "base/format.h"
+#include "base/messages.h"
 #include "lookixd/asio.h"
 #include "lookixd/connection.h"
 #include "lookixd/counted.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <new>
 
-#include "common/format.h"
-#include "common/utf8.h"
+#include "base/format.h"
+#include "base/utf8.h"
 #include "lookixd/command_parser.h"
 #include "lookixd/counted.h"
 #include "lookixd/log.h"

@@ -4,13 +4,13 @@
 #include <system_error>
 #include <thread>
 
+#include "base/failure.h"
+#include "base/format.h"
+#include "base/messages.h"
+#include "base/utf8.h"
 #include "check/checker.h"
 #include "check/dictionary_text.h"
 #include "check/index_image.h"
-#include "common/failure.h"
-#include "common/format.h"
-#include "common/messages.h"
-#include "common/utf8.h"
 #include "index_format/keywords.h"
 #include "index_format/layout.h"
 #include "lookix/lookix_error.h"

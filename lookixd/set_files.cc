@@ -4,8 +4,8 @@
 #include <functional>
 #include <string_view>
 
-#include "common/failure.h"
-#include "common/format.h"
+#include "base/failure.h"
+#include "base/format.h"
 #include "index_format/frequency_layout.h"
 #include "index_format/layout.h"
 #include "lookixd/lookixd_messages.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "common/file_system.h"
+#include "base/file_system.h"
 
 namespace dix::lookixd {
 

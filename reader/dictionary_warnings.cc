@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-#include "common/format.h"
+#include "base/format.h"
 #include "index_format/entry_lines.h"
 #include "index_format/lookup_headword.h"
 #include "reader/dixread.h"

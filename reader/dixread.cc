@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/format.h"
+#include "base/format.h"
 #include "index_format/keywords.h"
 #include "index_format/layout.h"
 #include "index_format/lower_case.h"

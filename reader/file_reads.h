@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "common/file_system.h"
+#include "base/file_system.h"
 
 namespace dix::reader {
 

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "common/format.h"
+#include "base/format.h"
 #include "index_format/entry_lines.h"
 #include "index_format/lookup_headword.h"
 #include "reader/dixread.h"

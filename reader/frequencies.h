@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/file_system.h"
+#include "base/file_system.h"
 #include "index_format/frequency_layout.h"
 #include "reader/reader.h"
 

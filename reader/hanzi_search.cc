@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "common/format.h"
+#include "base/format.h"
 #include "index_format/entry_lines.h"
 #include "index_format/hanzi_slot.h"
 #include "index_format/lookup_headword.h"

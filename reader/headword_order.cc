@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/format.h"
+#include "base/format.h"
 #include "index_format/entry_lines.h"
 #include "index_format/hanzi_slot.h"
 #include "index_format/little_endian.h"

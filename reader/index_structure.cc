@@ -1,6 +1,6 @@
 #include "reader/index_structure.h"
 
-#include "common/format.h"
+#include "base/format.h"
 #include "index_format/hanzi_slot.h"
 #include "reader/reader_messages.h"
 

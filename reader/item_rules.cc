@@ -1,6 +1,6 @@
 #include "reader/item_rules.h"
 
-#include "common/format.h"
+#include "base/format.h"
 #include "reader/index_structure.h"
 #include "reader/reader_messages.h"
 

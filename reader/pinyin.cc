@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "common/utf8.h"
+#include "base/utf8.h"
 #include "index_format/lower_case.h"
 
 namespace dix::reader {

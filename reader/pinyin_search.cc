@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "common/format.h"
+#include "base/format.h"
 #include "index_format/entry_lines.h"
 #include "reader/cursor.h"
 #include "reader/entry_fields.h"

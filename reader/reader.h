@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "common/file_system.h"
+#include "base/file_system.h"
 #include "index_format/layout.h"
 #include "reader/headword_table.h"
 #include "reader/index_structure.h"

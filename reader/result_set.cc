@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "common/format.h"
+#include "base/format.h"
 #include "reader/reader_messages.h"
 
 namespace dix::reader {

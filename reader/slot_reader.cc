@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "common/format.h"
+#include "base/format.h"
 #include "index_format/little_endian.h"
 #include "reader/file_reads.h"
 #include "reader/index_structure.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "common/utf8.h"
+#include "base/utf8.h"
 #include "reader/dixread.h"
 #include "reader/gb2312_table.h"
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "common/format.h"
-#include "common/utf8.h"
+#include "base/format.h"
+#include "base/utf8.h"
 #include "index_format/entry_lines.h"
 #include "index_format/keywords.h"
 #include "index_format/letter_runs.h"

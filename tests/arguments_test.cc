@@ -1,6 +1,6 @@
 // The forward builder's command line: the decimal parse of its numbers, the
 // floors of the word limit and the report threshold, and the defaults.
-#include "common/arguments.h"
+#include "base/arguments.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "common/file_system.h"
-#include "common/format.h"
-#include "common/messages.h"
+#include "base/file_system.h"
+#include "base/format.h"
+#include "base/messages.h"
 #include "tests/test_support.h"
 
 namespace dix {

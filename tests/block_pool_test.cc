@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "common/block_allocator.h"
+#include "builder/block_allocator.h"
 
 namespace dix {
 namespace {

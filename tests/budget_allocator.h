@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "common/block_allocator.h"
+#include "builder/block_allocator.h"
 
 namespace dix {
 

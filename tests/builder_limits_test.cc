@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "common/block_allocator.h"
-#include "common/format.h"
-#include "common/messages.h"
+#include "base/format.h"
+#include "base/messages.h"
+#include "builder/block_allocator.h"
 #include "index_format/layout.h"
 #include "tests/spill_test_support.h"
 #include "tests/test_support.h"

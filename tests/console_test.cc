@@ -1,11 +1,11 @@
-#include "common/console.h"
+#include "base/console.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "common/counting_format.h"
-#include "common/format.h"
+#include "base/counting_format.h"
+#include "base/format.h"
 
 namespace dix {
 namespace {

@@ -1,12 +1,12 @@
-#include "common/counting_format.h"
+#include "base/counting_format.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "common/format.h"
-#include "common/messages.h"
+#include "base/format.h"
+#include "base/messages.h"
 
 namespace dix {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "common/console.h"
+#include "base/console.h"
 #include "dicconv/converter.h"
 #include "dicconv/dicconv_run.h"
 #include "tests/test_support.h"

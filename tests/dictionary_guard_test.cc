@@ -1,7 +1,7 @@
 // The dictionary named as the index, or as one of the temporary files, under
 // any name: the built programs refuse before they write anything, and leave
 // the directory as it was.
-#include "common/dictionary_guard.h"
+#include "builder/dictionary_guard.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "common/builder_values.h"
-#include "common/dictionary.h"
-#include "common/failure.h"
-#include "common/file_system.h"
+#include "base/failure.h"
+#include "base/file_system.h"
+#include "builder/builder_values.h"
+#include "builder/dictionary.h"
 #include "tests/spill_test_support.h"
 #include "tests/test_support.h"
 

@@ -1,4 +1,4 @@
-#include "common/format.h"
+#include "base/format.h"
 
 #include <gtest/gtest.h>
 

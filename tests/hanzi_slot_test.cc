@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/format.h"
+#include "base/format.h"
 
 namespace dix {
 namespace {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "common/block_allocator.h"
-#include "common/builder_values.h"
-#include "common/console.h"
-#include "common/file_system.h"
+#include "base/console.h"
+#include "base/file_system.h"
+#include "builder/block_allocator.h"
+#include "builder/builder_values.h"
 #include "hanzix/hanzix_run.h"
 #include "tests/budget_allocator.h"
 #include "tests/expected_runs.h"

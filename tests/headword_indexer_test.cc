@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "common/block_allocator.h"
-#include "common/builder_values.h"
-#include "common/console.h"
-#include "common/posting_store.h"
+#include "base/console.h"
+#include "builder/block_allocator.h"
+#include "builder/builder_values.h"
+#include "builder/posting_store.h"
 #include "tests/budget_allocator.h"
 
 namespace dix {

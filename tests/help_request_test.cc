@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/version.h"
+#include "base/version.h"
 #include "tests/spill_test_support.h"
 #include "tests/test_support.h"
 

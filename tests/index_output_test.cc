@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "common/atomic_output.h"
-#include "common/format.h"
-#include "common/messages.h"
+#include "base/atomic_output.h"
+#include "base/format.h"
+#include "base/messages.h"
 #include "tests/test_support.h"
 
 namespace dix {

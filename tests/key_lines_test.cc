@@ -1,13 +1,13 @@
-#include "common/key_lines.h"
+#include "builder/key_lines.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 
-#include "common/console.h"
-#include "common/format.h"
-#include "common/messages.h"
+#include "base/console.h"
+#include "base/format.h"
+#include "base/messages.h"
 
 namespace dix {
 namespace {

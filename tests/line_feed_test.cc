@@ -1,7 +1,7 @@
 // The line feed masks, each way they are made, against a plain look at every
 // byte: a feed at every place, none, all, and bytes that differ from a feed
 // in one bit, which a lane trick could take for one.
-#include "common/line_feed.h"
+#include "base/line_feed.h"
 
 #include <gtest/gtest.h>
 

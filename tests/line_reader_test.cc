@@ -1,7 +1,7 @@
 // The line read of the dictionary scan: at most 1023 bytes per read, a stop
 // after a line feed, and an end-of-file indicator set only by a read that
 // runs out of data; and what the forward run makes of it.
-#include "common/line_reader.h"
+#include "base/line_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "common/builder_values.h"
-#include "common/console.h"
-#include "common/dictionary.h"
-#include "common/format.h"
-#include "common/messages.h"
+#include "base/console.h"
+#include "base/format.h"
+#include "base/messages.h"
+#include "builder/builder_values.h"
+#include "builder/dictionary.h"
 #include "tests/test_support.h"
 
 namespace dix {

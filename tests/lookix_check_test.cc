@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "base/console.h"
+#include "base/file_system.h"
+#include "builder/block_allocator.h"
 #include "check/checker.h"
 #include "check/dictionary_text.h"
 #include "check/index_image.h"
-#include "common/block_allocator.h"
-#include "common/console.h"
-#include "common/file_system.h"
 #include "hanzix/hanzix_run.h"
 #include "index_format/layout.h"
 #include "tests/budget_allocator.h"

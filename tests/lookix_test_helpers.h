@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "common/console.h"
-#include "common/file_system.h"
+#include "base/console.h"
+#include "base/file_system.h"
 #include "lookix/lookix_run.h"
 #include "tests/test_support.h"
 

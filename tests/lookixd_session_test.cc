@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "common/utf8.h"
+#include "base/utf8.h"
 #include "lookixd/command_parser.h"
 #include "lookixd/response_writer.h"
 #include "lookixd/session.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "common/failure.h"
+#include "base/failure.h"
 #include "lookixd/dix_dictionaries.h"
 #include "tests/test_support.h"
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "common/block_allocator.h"
-#include "common/console.h"
+#include "base/console.h"
+#include "builder/block_allocator.h"
 #include "hanzix/hanzix_run.h"
 #include "tests/test_support.h"
 #include "wordix/wordix_run.h"

@@ -1,7 +1,7 @@
 // The memory reserve given back from several threads at once, as the
 // server's workers may when the heap runs out in two of them together: it is
 // freed once, and a later release or the end of the reserve frees nothing.
-#include "common/memory_reserve.h"
+#include "base/memory_reserve.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "common/arguments.h"
-#include "common/format.h"
-#include "common/messages.h"
+#include "base/arguments.h"
+#include "base/format.h"
+#include "base/messages.h"
 #include "tests/test_support.h"
 
 #ifdef DIX_DICCONV_PATH

@@ -1,6 +1,6 @@
 // The posting store of the forward builder: one list per key, no offset
 // twice, order of first addition, blocks of exactly the list's size.
-#include "common/posting_store.h"
+#include "builder/posting_store.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "common/block_allocator.h"
-#include "common/builder_values.h"
-#include "common/console.h"
-#include "common/failure.h"
+#include "base/console.h"
+#include "base/failure.h"
+#include "builder/block_allocator.h"
+#include "builder/builder_values.h"
 #include "tests/budget_allocator.h"
 
 namespace dix {

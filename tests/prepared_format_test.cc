@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "common/format.h"
-#include "common/messages.h"
+#include "base/format.h"
+#include "base/messages.h"
 
 namespace dix {
 namespace {

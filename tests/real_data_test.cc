@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/builder_values.h"
+#include "builder/builder_values.h"
 #include "reader/dictionary_warnings.h"
 #include "reader/dixread.h"
 #include "tests/hanzi_lines.h"

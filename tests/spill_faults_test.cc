@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "common/block_allocator.h"
-#include "common/file_system.h"
+#include "base/file_system.h"
+#include "builder/block_allocator.h"
 #include "tests/budget_allocator.h"
 #include "tests/dictionary_generator.h"
 #include "tests/spill_test_support.h"

@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "common/block_allocator.h"
-#include "common/builder_values.h"
-#include "common/file_system.h"
+#include "base/file_system.h"
+#include "builder/block_allocator.h"
+#include "builder/builder_values.h"
 #include "tests/budget_allocator.h"
 #include "tests/dictionary_generator.h"
 #include "tests/expected_runs.h"

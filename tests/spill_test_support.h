@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "common/block_allocator.h"
-#include "common/console.h"
-#include "common/file_system.h"
+#include "base/console.h"
+#include "base/file_system.h"
+#include "builder/block_allocator.h"
 #include "hanzix/hanzix_run.h"
 #include "tests/budget_allocator.h"
 #include "tests/test_support.h"

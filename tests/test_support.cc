@@ -16,14 +16,14 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "common/block_allocator.h"
-#include "common/builder_values.h"
-#include "common/console.h"
+#include "base/console.h"
+#include "builder/block_allocator.h"
+#include "builder/builder_values.h"
 #include "tests/child_process.h"
 #include "wordix/wordix_run.h"
 
 #ifdef DIX_LOOKIX_PATH
-#include "common/format.h"
+#include "base/format.h"
 #include "lookix/lookix_messages.h"
 #endif
 

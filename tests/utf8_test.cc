@@ -1,7 +1,7 @@
-// The one UTF-8 decoder (common/utf8.h) that DICCONV, LOOKIX, LOOKIXD and
+// The one UTF-8 decoder (base/utf8.h) that DICCONV, LOOKIX, LOOKIXD and
 // the reader library read their text with: what is well-formed and what
 // is not, at the edges of each rule.
-#include "common/utf8.h"
+#include "base/utf8.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "common/builder_values.h"
-#include "common/format.h"
-#include "common/messages.h"
+#include "base/format.h"
+#include "base/messages.h"
+#include "builder/builder_values.h"
 #include "tests/expected_runs.h"
 #include "tests/test_support.h"
 

@@ -5,17 +5,17 @@
 #include <optional>
 #include <string>
 
-#include "common/arguments.h"
-#include "common/atomic_output.h"
-#include "common/builder_run.h"
-#include "common/builder_values.h"
-#include "common/dictionary.h"
-#include "common/dictionary_guard.h"
-#include "common/headword_encoding.h"
-#include "common/help_request.h"
-#include "common/messages.h"
-#include "common/output_loss.h"
-#include "common/program.h"
+#include "base/arguments.h"
+#include "base/atomic_output.h"
+#include "base/messages.h"
+#include "base/output_loss.h"
+#include "base/program.h"
+#include "builder/builder_run.h"
+#include "builder/builder_values.h"
+#include "builder/dictionary.h"
+#include "builder/dictionary_guard.h"
+#include "builder/headword_encoding.h"
+#include "builder/help_request.h"
 #include "index_format/entry_lines.h"
 #include "index_format/keywords.h"
 
