@@ -50,8 +50,8 @@ struct SetFacts {
   std::vector<std::string> header;
   long entries = 0;  ///< its entry lines
   std::chrono::system_clock::time_point loaded;
-  /// Differs between sets of different files (their sizes and times of
-  /// change); the same for the same files opened twice.
+  /// Differs between sets of different bytes; the same for the same bytes
+  /// opened twice.
   std::string identity;
 };
 
