@@ -1,8 +1,8 @@
 # Writes OUTPUT, a C++ file that defines dix::lookixd::<NAME> as the bytes of
 # each file in FILES (NAME=PATH pairs, separated by ';'), so that a program
 # carries them with no file to find at run time.
-set(code "// Made by cmake/embed_files.cmake from lookixd/web/; edit those files.\n")
-string(APPEND code "#include \"lookixd/http_assets.h\"\n\nnamespace dix::lookixd {\n")
+set(code "// Made by cmake/embed_files.cmake from lookixd/http/web/; edit those files.\n")
+string(APPEND code "#include \"lookixd/http/http_assets.h\"\n\nnamespace dix::lookixd {\n")
 foreach(pair IN LISTS FILES)
   string(REPLACE "=" ";" name_and_path "${pair}")
   list(GET name_and_path 0 name)

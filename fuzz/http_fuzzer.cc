@@ -27,12 +27,12 @@
 #include "base/utf8.h"
 #include "fuzz/fuzz_input.h"
 #include "fuzz/oracle.h"
-#include "lookixd/http_assets.h"
-#include "lookixd/http_limits.h"
-#include "lookixd/http_page.h"
-#include "lookixd/http_request.h"
-#include "lookixd/http_routes.h"
-#include "lookixd/http_target.h"
+#include "lookixd/http/http_assets.h"
+#include "lookixd/http/http_limits.h"
+#include "lookixd/http/http_page.h"
+#include "lookixd/http/http_request.h"
+#include "lookixd/http/http_routes.h"
+#include "lookixd/http/http_target.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 
 #include "fuzz/fuzz_input.h"
 #include "fuzz/oracle.h"
-#include "lookixd/session.h"
+#include "lookixd/dict/session.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "lookixd/dict/session.h"
 #include "lookixd/options.h"
 #include "lookixd/reload.h"
-#include "lookixd/session.h"
 #include "lookixd/worker.h"
 
 namespace dix::lookixd {

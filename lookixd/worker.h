@@ -10,7 +10,7 @@
 #include <unordered_set>
 
 #include "lookixd/asio.h"
-#include "lookixd/session.h"
+#include "lookixd/dict/session.h"
 
 namespace dix::lookixd {
 

@@ -2,7 +2,7 @@
 // indexes built by the real builders, without sockets.
 #ifdef DIX_LOOKIX_PATH
 
-#include "lookixd/http_routes.h"
+#include "lookixd/http/http_routes.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "lookixd/dix_dictionaries.h"
-#include "lookixd/http_page.h"
-#include "lookixd/http_request.h"
+#include "lookixd/http/http_page.h"
+#include "lookixd/http/http_request.h"
 #include "lookixd/reload.h"
 #include "tests/test_support.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "lookixd/dict/session.h"
 #include "lookixd/dix_dictionaries.h"
 #include "lookixd/reload.h"
-#include "lookixd/session.h"
 #include "tests/test_support.h"
 
 namespace dix::lookixd {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "base/utf8.h"
-#include "lookixd/command_parser.h"
-#include "lookixd/response_writer.h"
-#include "lookixd/session.h"
+#include "lookixd/dict/command_parser.h"
+#include "lookixd/dict/response_writer.h"
+#include "lookixd/dict/session.h"
 
 namespace dix::lookixd {
 namespace {

@@ -17,7 +17,7 @@
 
 #include "index_format/lookup_headword.h"
 #include "lookixd/dix_dictionaries.h"
-#include "lookixd/http_routes.h"
+#include "lookixd/http/http_routes.h"
 #include "lookixd/reload.h"
 #include "reader/dixread.h"
 #include "tests/lookix_test_helpers.h"

@@ -1,4 +1,4 @@
-#include "lookixd/response_writer.h"
+#include "lookixd/dict/response_writer.h"
 
 #include "base/utf8.h"
 

@@ -1,9 +1,9 @@
-#include "lookixd/http_page.h"
+#include "lookixd/http/http_page.h"
 
 #include <initializer_list>
 
 #include "base/format.h"
-#include "lookixd/http_assets.h"
+#include "lookixd/http/http_assets.h"
 #include "reader/tone_marks.h"
 
 namespace dix::lookixd {

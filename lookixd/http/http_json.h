@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "lookixd/dictionaries.h"
-#include "lookixd/http_search.h"
+#include "lookixd/http/http_search.h"
 
 namespace dix::lookixd {
 

@@ -1,5 +1,5 @@
 // The files the HTTP server serves from its own binary (made into code by
-// the build from lookixd/web/): the search page, its icon and the API's
+// the build from lookixd/http/web/): the search page, its icon and the API's
 // description.
 #pragma once
 
@@ -7,12 +7,12 @@
 
 namespace dix::lookixd {
 
-/// lookixd/web/index.html: the search page, with {{title}}, {{query}} and
+/// lookixd/http/web/index.html: the search page, with {{title}}, {{query}} and
 /// {{results}} to fill in.
 extern const std::string_view kPageHtml;
-/// lookixd/web/openapi.json: the OpenAPI 3 description of the API.
+/// lookixd/http/web/openapi.json: the OpenAPI 3 description of the API.
 extern const std::string_view kOpenApiJson;
-/// lookixd/web/favicon.svg: the page's icon (中 on the page's red).
+/// lookixd/http/web/favicon.svg: the page's icon (中 on the page's red).
 extern const std::string_view kFaviconSvg;
 
 }  // namespace dix::lookixd

@@ -16,10 +16,10 @@
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/string_body.hpp>
 
+#include "lookixd/dict/session.h"
 #include "lookixd/dictionaries.h"
-#include "lookixd/http_limits.h"
-#include "lookixd/http_routes.h"
-#include "lookixd/session.h"
+#include "lookixd/http/http_limits.h"
+#include "lookixd/http/http_routes.h"
 
 namespace dix::lookixd {
 

@@ -1,4 +1,4 @@
-#include "lookixd/http_json.h"
+#include "lookixd/http/http_json.h"
 
 #include <ctime>
 

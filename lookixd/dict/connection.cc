@@ -1,4 +1,4 @@
-#include "lookixd/connection.h"
+#include "lookixd/dict/connection.h"
 
 #include <array>
 #include <new>

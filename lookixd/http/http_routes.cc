@@ -1,16 +1,16 @@
-#include "lookixd/http_routes.h"
+#include "lookixd/http/http_routes.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <new>
 
 #include "base/format.h"
-#include "lookixd/http_assets.h"
-#include "lookixd/http_json.h"
-#include "lookixd/http_page.h"
-#include "lookixd/http_request.h"
-#include "lookixd/http_search.h"
-#include "lookixd/http_target.h"
+#include "lookixd/http/http_assets.h"
+#include "lookixd/http/http_json.h"
+#include "lookixd/http/http_page.h"
+#include "lookixd/http/http_request.h"
+#include "lookixd/http/http_search.h"
+#include "lookixd/http/http_target.h"
 #include "reader/dixread.h"
 
 namespace dix::lookixd {

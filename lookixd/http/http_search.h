@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "lookixd/dictionaries.h"
-#include "lookixd/http_target.h"
+#include "lookixd/http/http_target.h"
 
 namespace dix::lookixd {
 

@@ -1,4 +1,4 @@
-#include "lookixd/command_parser.h"
+#include "lookixd/dict/command_parser.h"
 
 #include <cstdint>
 

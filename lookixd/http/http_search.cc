@@ -1,4 +1,4 @@
-#include "lookixd/http_search.h"
+#include "lookixd/http/http_search.h"
 
 #include "lookix/simplified_query.h"
 

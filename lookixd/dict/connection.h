@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "lookixd/asio.h"
-#include "lookixd/session.h"
+#include "lookixd/dict/session.h"
 #include "lookixd/worker.h"
 
 namespace dix::lookixd {

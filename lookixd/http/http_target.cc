@@ -1,4 +1,4 @@
-#include "lookixd/http_target.h"
+#include "lookixd/http/http_target.h"
 
 #include <algorithm>
 #include <cctype>

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "lookixd/http_routes.h"
+#include "lookixd/http/http_routes.h"
 
 namespace dix::lookixd {
 

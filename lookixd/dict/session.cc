@@ -1,15 +1,15 @@
-#include "lookixd/session.h"
+#include "lookixd/dict/session.h"
 
 #include <algorithm>
 #include <new>
 
 #include "base/format.h"
 #include "base/utf8.h"
-#include "lookixd/command_parser.h"
 #include "lookixd/counted.h"
+#include "lookixd/dict/command_parser.h"
+#include "lookixd/dict/response_writer.h"
 #include "lookixd/log.h"
 #include "lookixd/lookixd_messages.h"
-#include "lookixd/response_writer.h"
 
 namespace dix::lookixd {
 namespace {

@@ -1,4 +1,4 @@
-#include "lookixd/http_connection.h"
+#include "lookixd/http/http_connection.h"
 
 #include <boost/beast/core/error.hpp>
 #include <boost/beast/http/error.hpp>
@@ -7,7 +7,7 @@
 #include <ctime>
 #include <new>
 
-#include "lookixd/http_request.h"
+#include "lookixd/http/http_request.h"
 #include "lookixd/last_answer.h"
 #include "lookixd/worker.h"
 #include "reader/dixread.h"

@@ -1,4 +1,4 @@
-#include "lookixd/http_request.h"
+#include "lookixd/http/http_request.h"
 
 #include <algorithm>
 #include <cctype>

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "lookixd/http_search.h"
+#include "lookixd/http/http_search.h"
 
 namespace dix::lookixd {
 
