@@ -23,6 +23,7 @@
 #include "reader/frequencies.h"
 #include "reader/index_structure.h"
 #include "reader/keyword_set.h"
+#include "reader/lookup.h"
 #include "reader/pinyin_table.h"
 #include "reader/reader.h"
 #include "reader/text_conversion.h"
@@ -94,32 +95,15 @@ void WarnOfFrequencies(const reader::Reader& reader, Console& err) {
   if (const char* why = reader.frequencies_warning()) err.Print(msg::kFrequenciesIgnored, why);
 }
 
-// The lines of the lookup just made on `cursor`, printed as `options` say.
+// The lines of the lookup started on `cursor`, printed as `options` say.
 int Report(const std::string& query, const FindOptions& options, reader::Cursor& cursor,
            Console& out, Console& err) {
   // Every line is found before any is printed: a damaged index found on
   // the way prints nothing.
-  std::vector<std::pair<uint32_t, std::string>> found;
-  dix_line line;
-  int code;
-  while ((code = cursor.Next(line)) == DIX_ROW) {
-    if (options.limit > 0 && static_cast<long>(found.size()) == options.limit) break;
-    std::string text(line.bytes, line.available);
-    // The rest of a line longer than a result hands out.
-    for (uint32_t at = line.offset + line.available; at < line.offset + line.length;) {
-      const uint32_t want =
-          std::min(line.offset + line.length - at, reader::DictionaryWindow::kNearBytes);
-      std::string_view bytes = cursor.window().Bytes(at, want);
-      if (cursor.window().read_failed() || bytes.empty()) {
-        cursor.ReadFailure();
-        StopWith(kStatusTrouble, Format(msg::kLibraryMessage, cursor.message()));
-      }
-      text.append(bytes);
-      at += static_cast<uint32_t>(bytes.size());
-    }
-    found.emplace_back(line.offset, std::move(text));
-  }
-  if (code != DIX_ROW && code != DIX_DONE) {
+  std::vector<reader::Found> found;
+  bool more = false;
+  if (reader::Collect(cursor, static_cast<size_t>(std::max(options.limit, 0L)), found, more) !=
+      DIX_OK) {
     StopWith(kStatusTrouble, Format(msg::kLibraryMessage, cursor.message()));
   }
   if (found.empty()) {
@@ -130,7 +114,7 @@ int Report(const std::string& query, const FindOptions& options, reader::Cursor&
   std::optional<reader::Utf8Writer> writer;
   if (utf8 && !options.json) writer.emplace();
   std::string converted;
-  for (auto& [offset, text] : found) {
+  for (auto& [offset, group, text] : found) {
     if (options.json) {
       out.Print("%s", JsonLine(offset, text, options.marks));
       continue;
@@ -202,7 +186,9 @@ int FindWords(const std::string& query, const FindOptions& options, FileSystem& 
       f != nullptr && !options.word_limit_given && f->header().word_limit > 0) {
     used.word_limit = f->header().word_limit;
   }
-  if (cursor.FindWords(query, used.word_limit, DIX_RANKED) != DIX_OK) {
+  reader::LookupQuery lookup{reader::LookupQuery::Kind::kWords, query, DIX_RANKED};
+  lookup.word_limit = used.word_limit;
+  if (reader::StartLookup(cursor, lookup) != DIX_OK) {
     StopWith(kStatusTrouble, Format(msg::kLibraryMessage, cursor.message()));
   }
   WarnOfFrequencies(*opened, err);
@@ -239,7 +225,8 @@ int FindHanzi(const std::string& query, const FindOptions& options, FileSystem& 
   if (opened->ordered() && reader::FirstOutOfOrder(WholeDictionary(*opened, cursor))) {
     opened->MarkOutOfOrder();
   }
-  const int code = cursor.FindHanzi(*word, options.groups | DIX_HANZI_RANKED);
+  const int code = reader::StartLookup(
+      cursor, {reader::LookupQuery::Kind::kHanzi, *word, options.groups | DIX_HANZI_RANKED});
   if (code == DIX_EQUERY) StopWith(kStatusTrouble, Format(msg::kNotHanzi, query));
   if (code != DIX_OK) StopWith(kStatusTrouble, Format(msg::kLibraryMessage, cursor.message()));
   WarnOfFrequencies(*opened, err);
@@ -259,7 +246,9 @@ int FindPinyin(const std::string& query, const FindOptions& options, FileSystem&
   std::string bytes = WholeDictionary(*opened, cursor);
   const reader::PinyinTable table(bytes, opened->header_end(), opened->CheckedFrequencies(bytes));
   std::string().swap(bytes);
-  const int code = cursor.FindPinyin(table, query, options.groups);
+  reader::LookupQuery lookup{reader::LookupQuery::Kind::kPinyin, query, options.groups};
+  lookup.pinyin = &table;
+  const int code = reader::StartLookup(cursor, lookup);
   if (code == DIX_EQUERY) StopWith(kStatusTrouble, Format(msg::kNotPinyin, query));
   if (code != DIX_OK) StopWith(kStatusTrouble, Format(msg::kLibraryMessage, cursor.message()));
   WarnOfFrequencies(*opened, err);

@@ -1,47 +1,54 @@
-// The answers a set gave lately (definitions, and the matches of each
-// strategy), by database and word: the words asked most cost one lookup
-// per set, not one per query, however heavy the lookup. A set's files never
-// change once checked (a new set gets a new cache), so what is kept stays
-// right; only what a lookup answered is kept, never a failure.
+// The lookups the server answered lately, as the reader found them: DICT's
+// DEFINE and MATCH and the HTTP search render the same lines, so the words
+// asked most cost one lookup, not one per query and face, however heavy
+// the lookup. One cache serves every set the server loads: a key begins
+// with the set's generation, which no other set opened in this process
+// has, so a reloaded set never meets the lines of the one before. Only
+// what a lookup found is kept, never a failure.
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "reader/lookup.h"
+
 namespace dix::lookixd {
+
+/// The lines one lookup found, in its order.
+struct FoundLines {
+  std::vector<reader::Found> lines;
+  bool more = false;  ///< lines beyond these were not taken
+};
 
 class AnswerCache {
  public:
-  /// Answers longer than this are not kept: they would push out many.
+  /// Lookups whose lines take more than this are not kept: they would push
+  /// out many.
   static constexpr size_t kLargestAnswer = 256 * 1024;
-  /// What an answer is: definitions, or the matches of a strategy (its
-  /// number in Strategy, plus one).
-  static constexpr int kDefinitions = 0;
 
-  /// Keeps at most about `most_bytes` of answers.
+  /// Keeps at most about `most_bytes` of lines.
   explicit AnswerCache(size_t most_bytes);
 
-  /// Appends the lines kept for the answer of kind `what` to `word` in
-  /// database `db` to `out`; false (and `out` as it was) when none are kept.
-  bool Get(int what, size_t db, std::string_view word, std::vector<std::string>& out) const;
-  /// Keeps `lines` as that answer.
-  void Put(int what, size_t db, std::string_view word, const std::vector<std::string>& lines);
+  /// The lines kept for `key`, or none.
+  std::shared_ptr<const FoundLines> Get(std::string_view key) const;
+  /// Keeps `lines` (complete: no more) as those of `key`.
+  void Put(std::string_view key, std::shared_ptr<const FoundLines> lines);
 
  private:
   /// Threads that ask different words seldom wait for one another.
   static constexpr size_t kShards = 16;
   struct Shard {
     std::mutex mutex;
-    std::unordered_map<std::string, std::vector<std::string>> answers;
+    std::unordered_map<std::string, std::shared_ptr<const FoundLines>> answers;
     size_t bytes = 0;
   };
-  static std::string Key(int what, size_t db, std::string_view word);
-  Shard& ShardOf(const std::string& key) const;
+  Shard& ShardOf(std::string_view key) const;
 
   size_t shard_bytes_;
   mutable std::array<Shard, kShards> shards_;

@@ -3,6 +3,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -26,6 +27,7 @@
 #include "reader/dixread.h"
 #include "reader/dixread_files.h"
 #include "reader/entry_fields.h"
+#include "reader/lookup.h"
 #include "reader/tone_marks.h"
 
 namespace dix::lookixd {
@@ -34,11 +36,7 @@ namespace {
 constexpr const char* kEnglish = "en-zh";
 constexpr const char* kChinese = "zh-en";
 
-/// The bytes of a line without its line end.
-std::string_view WithoutLineEnd(std::string_view line) {
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-  return line;
-}
+using reader::WithoutLineEnd;
 
 /// `text` from the dictionary's GB2312 in UTF-8.
 std::string ToUtf8(std::string_view text) {
@@ -101,8 +99,13 @@ bool Suggested(int code) {
 
 class DixDictionaries : public Dictionaries {
  public:
-  DixDictionaries(dix_reader* reader, bool english, bool chinese, size_t cache_bytes)
-      : reader_(reader), answers_(cache_bytes) {
+  DixDictionaries(dix_reader* reader, bool english, bool chinese,
+                  std::shared_ptr<AnswerCache> cache)
+      : reader_(reader), answers_(std::move(cache)) {
+    // Never 0 twice in a process: the cache keys of no two sets meet.
+    static std::atomic<uint64_t> generations{0};
+    const uint64_t generation = ++generations;
+    generation_.assign(reinterpret_cast<const char*>(&generation), sizeof generation);
     if (english) {
       databases_.push_back({kEnglish, "English to Chinese: the entries that hold the word"});
       kinds_.push_back(DIX_FORWARD);
@@ -210,21 +213,19 @@ class DixDictionaries : public Dictionaries {
   void Lookup(size_t db, Strategy strategy, std::string_view word, Window window,
               std::vector<Entry>& out, bool& more) const override {
     more = false;
-    Cursor cursor(*this);
-    if (!Find(cursor.get(), db, strategy, word, kHanziOnly)) return;
-    TakeEntries(cursor.get(), kinds_[db] == DIX_FORWARD, window, out, more);
+    const std::shared_ptr<const FoundLines> found =
+        Find(db, strategy, word, kHanziOnly, window.skip + window.limit);
+    if (found) TakeEntries(*found, kinds_[db] == DIX_FORWARD, window, out, more);
   }
 
   void LookupPinyin(std::string_view query, Window window, std::vector<Entry>& out,
                     bool& more) const override {
     more = false;
     if (pinyin_ == nullptr) return;
-    Cursor cursor(*this);
-    const int code =
-        dix_find_pinyin(cursor.get(), pinyin_, query.data(), query.size(), DIX_EQUAL | DIX_PREFIX);
-    if (code == DIX_EQUERY) return;
-    if (code != DIX_OK) Failed(cursor.get(), code);
-    TakeEntries(cursor.get(), false, window, out, more);
+    const std::shared_ptr<const FoundLines> found =
+        Lines({reader::LookupQuery::Kind::kPinyin, query, DIX_EQUAL | DIX_PREFIX},
+              window.skip + window.limit);
+    if (found) TakeEntries(*found, false, window, out, more);
   }
 
   std::vector<std::string> Suggest(std::string_view word, size_t most) const override {
@@ -258,50 +259,35 @@ class DixDictionaries : public Dictionaries {
   }
 
   void Define(size_t db, std::string_view word, std::vector<std::string>& out) const override {
-    if (answers_.Get(AnswerCache::kDefinitions, db, word, out)) return;
-    std::vector<std::string> lines;
-    Cursor cursor(*this);
-    if (Find(cursor.get(), db, Strategy::kExact, word, kPinyinToo)) {
-      ForEachLine(cursor.get(), [&](std::string_view line) { lines.push_back(Presented(line)); });
-    }
+    const std::shared_ptr<const FoundLines> found =
+        Find(db, Strategy::kExact, word, kPinyinToo, kAllLines);
+    if (found == nullptr || found->lines.empty()) return;
     // The definition says what was looked up when it was not the word.
-    if (!lines.empty() && kinds_[db] == DIX_REVERSE) {
+    if (kinds_[db] == DIX_REVERSE) {
       if (const std::optional<std::string> simplified = SimplifiedQuery(word)) {
-        lines.insert(lines.begin(), Format(msg::kLookedUpAs, std::string(word), *simplified));
+        out.push_back(Format(msg::kLookedUpAs, std::string(word), *simplified));
       }
     }
-    answers_.Put(AnswerCache::kDefinitions, db, word, lines);
-    out.insert(out.end(), std::make_move_iterator(lines.begin()),
-               std::make_move_iterator(lines.end()));
+    for (const reader::Found& line : found->lines) {
+      out.push_back(Presented(WithoutLineEnd(line.line)));
+    }
   }
 
   void Match(size_t db, Strategy strategy, std::string_view word,
              std::vector<std::string>& out) const override {
-    // A single hanzi's substring matches read thousands of lines: the same
-    // question again costs none of them.
-    const int what = static_cast<int>(strategy) + 1;
-    if (answers_.Get(what, db, word, out)) return;
-    std::vector<std::string> found;
-    if (kinds_[db] == DIX_FORWARD) {
-      MatchEnglish(strategy, word, found);
-    } else {
-      Cursor cursor(*this);
-      // Pinyin is completed as it is defined: clients ask exact and
-      // prefix of whatever was typed ("dian nao").
-      const bool pinyin_too = strategy == Strategy::kDefault || strategy == Strategy::kExact ||
-                              strategy == Strategy::kPrefix;
-      if (Find(cursor.get(), db, strategy, word, pinyin_too)) {
-        // A headword of several readings stands on several lines.
-        std::unordered_set<std::string> seen;
-        ForEachLine(cursor.get(), [&](std::string_view line) {
-          const std::string_view headword = LookupHeadword(line);
-          if (seen.emplace(headword).second) found.push_back(ToUtf8(headword));
-        });
-      }
+    if (kinds_[db] == DIX_FORWARD) return MatchEnglish(strategy, word, out);
+    // Pinyin is completed as it is defined: clients ask exact and
+    // prefix of whatever was typed ("dian nao").
+    const bool pinyin_too = strategy == Strategy::kDefault || strategy == Strategy::kExact ||
+                            strategy == Strategy::kPrefix;
+    const std::shared_ptr<const FoundLines> found = Find(db, strategy, word, pinyin_too, kAllLines);
+    if (found == nullptr) return;
+    // A headword of several readings stands on several lines.
+    std::unordered_set<std::string_view> seen;
+    for (const reader::Found& line : found->lines) {
+      const std::string_view headword = LookupHeadword(WithoutLineEnd(line.line));
+      if (seen.emplace(headword).second) out.push_back(ToUtf8(headword));
     }
-    answers_.Put(what, db, word, found);
-    out.insert(out.end(), std::make_move_iterator(found.begin()),
-               std::make_move_iterator(found.end()));
   }
 
   std::vector<std::string> Info(size_t db) const override {
@@ -352,13 +338,10 @@ class DixDictionaries : public Dictionaries {
   /// words more lines hold first.
   void MatchEnglish(Strategy strategy, std::string_view word, std::vector<std::string>& out) const {
     if (strategy == Strategy::kExact || strategy == Strategy::kDefault) {
-      Cursor cursor(*this);
-      if (Find(cursor.get(), IndexOf(DIX_FORWARD), Strategy::kExact, word, kHanziOnly)) {
-        bool any = false;
-        ForEachLine(cursor.get(), [&](std::string_view) { any = true; });
-        // The forward index knows no headwords: a match is the word itself.
-        if (any) out.emplace_back(word);
-      }
+      const std::shared_ptr<const FoundLines> found =
+          Find(IndexOf(DIX_FORWARD), Strategy::kExact, word, kHanziOnly, kAllLines);
+      // The forward index knows no headwords: a match is the word itself.
+      if (found != nullptr && !found->lines.empty()) out.emplace_back(word);
       if (strategy == Strategy::kExact) return;
     }
     const auto suggest = [&](int kind) {
@@ -387,66 +370,92 @@ class DixDictionaries : public Dictionaries {
   static constexpr bool kPinyinToo = true;
   static constexpr bool kHanziOnly = false;
 
-  /// Starts the lookup of `word` by `strategy`; false when the word cannot
-  /// be in the database (nothing an index can be asked for). In zh-en,
-  /// kPinyin looks the word up by its reading, and so does any other
-  /// strategy when `pinyin_too` and the word is no hanzi: the readings
-  /// equal to it, and for kPrefix then those that begin with it.
-  bool Find(dix_cursor* cursor, size_t db, Strategy strategy, std::string_view word,
-            bool pinyin_too) const {
-    int code = DIX_EQUERY;
+  /// What Find takes of a lookup: every line.
+  static constexpr size_t kAllLines = 0;
+
+  /// The lines of `word` by `strategy`, at least the first `most` (0: all)
+  /// when there are so many; none when the word cannot be in the database
+  /// (nothing an index can be asked for). In zh-en, kPinyin looks the word
+  /// up by its reading, and so does any other strategy when `pinyin_too`
+  /// and the word is no hanzi: the readings equal to it, and for kPrefix
+  /// then those that begin with it. Throws QueryError.
+  std::shared_ptr<const FoundLines> Find(size_t db, Strategy strategy, std::string_view word,
+                                         bool pinyin_too, size_t most) const {
+    using Kind = reader::LookupQuery::Kind;
+    const bool reverse = kinds_[db] == DIX_REVERSE;
     if (strategy != Strategy::kPinyin) {
       std::string query;
       if (!ToGb2312(word, query)) {
         query.clear();
         // Traditional characters (電腦): the dictionary holds the simplified.
         const std::optional<std::string> simplified =
-            kinds_[db] == DIX_REVERSE ? SimplifiedQuery(word) : std::nullopt;
+            reverse ? SimplifiedQuery(word) : std::nullopt;
         if (simplified && !ToGb2312(*simplified, query)) query.clear();
       }
-      if (kinds_[db] == DIX_FORWARD) {
-        if (query.empty()) return false;
-        code =
-            dix_find_words(cursor, query.data(), query.size(), DIX_DEFAULT_WORD_LIMIT, DIX_RANKED);
-      } else if (!query.empty()) {
+      if (!reverse) {
+        if (query.empty()) return nullptr;
+        return Lines({Kind::kWords, query, DIX_RANKED}, most);
+      }
+      if (!query.empty()) {
         const int groups = strategy == Strategy::kPrefix      ? DIX_EQUAL | DIX_PREFIX
                            : strategy == Strategy::kSubstring ? DIX_ALL
                                                               : DIX_EQUAL;
         // A word that begins with no hanzi may be a headword ("88", "3Q")
         // or pinyin ("nihao", "lü4"): headwords when any is found.
         const bool no_hanzi_first = static_cast<uint8_t>(query[0]) < 0xB0;
-        dix_line row;
-        if (no_hanzi_first && pinyin_too &&
-            dix_find_hanzi(cursor, query.data(), query.size(), groups) == DIX_OK &&
-            dix_next(cursor, &row) == DIX_DONE) {
-          code = DIX_EQUERY;
-        } else {
-          code = dix_find_hanzi(cursor, query.data(), query.size(), groups | DIX_HANZI_RANKED);
+        bool headwords = true;
+        if (no_hanzi_first && pinyin_too) {
+          const std::shared_ptr<const FoundLines> any = Lines({Kind::kHanzi, query, groups}, 1);
+          headwords = any == nullptr || !any->lines.empty();
+        }
+        if (headwords) {
+          std::shared_ptr<const FoundLines> found =
+              Lines({Kind::kHanzi, query, groups | DIX_HANZI_RANKED}, most);
+          if (found != nullptr) return found;
         }
       }
     }
-    if (code == DIX_EQUERY && kinds_[db] == DIX_REVERSE &&
-        (strategy == Strategy::kPinyin || pinyin_too)) {
-      const int groups = strategy == Strategy::kPrefix ? DIX_EQUAL | DIX_PREFIX : DIX_EQUAL;
-      code = dix_find_pinyin(cursor, pinyin_, word.data(), word.size(), groups);
-    }
-    if (code == DIX_EQUERY) return false;
-    if (code != DIX_OK) Failed(cursor, code);
-    return true;
+    if (!reverse || !(strategy == Strategy::kPinyin || pinyin_too)) return nullptr;
+    const int groups = strategy == Strategy::kPrefix ? DIX_EQUAL | DIX_PREFIX : DIX_EQUAL;
+    return Lines({Kind::kPinyin, word, groups}, most);
   }
 
-  /// Appends the lines in `window` of the lookup made on `cursor` to `out`,
-  /// their parts in UTF-8; `more` when others follow.
-  void TakeEntries(dix_cursor* cursor, bool forward, Window window, std::vector<Entry>& out,
-                   bool& more) const {
-    size_t seen = 0;
-    ForEachRow(cursor, [&](const dix_line& row, std::string_view line) {
-      if (seen++ < window.skip) return true;
-      if (seen > window.skip + window.limit) {
-        more = true;
-        return false;
-      }
-      const reader::EntryFields fields = reader::SplitEntry(line);
+  /// The lines of `query`, from the cache or looked up (all of them when
+  /// the cache may keep them, else at least `most`); none for DIX_EQUERY.
+  /// Throws QueryError.
+  std::shared_ptr<const FoundLines> Lines(const reader::LookupQuery& query, size_t most) const {
+    std::string key;
+    if (answers_ != nullptr) {
+      key = generation_;
+      key.push_back(static_cast<char>(query.kind));
+      key.push_back(static_cast<char>(query.flags));
+      key += query.text;
+      if (std::shared_ptr<const FoundLines> kept = answers_->Get(key)) return kept;
+      most = kAllLines;
+    }
+    auto found = std::make_shared<FoundLines>();
+    {
+      Cursor cursor(*this);
+      reader::LookupQuery asked = query;
+      asked.word_limit = DIX_DEFAULT_WORD_LIMIT;
+      const int code =
+          reader::LookupOn(cursor.get(), asked, pinyin_, most, found->lines, found->more);
+      if (code == DIX_EQUERY) return nullptr;
+      if (code != DIX_OK) Failed(cursor.get(), code);
+    }
+    if (answers_ != nullptr) answers_->Put(key, found);
+    return found;
+  }
+
+  /// Appends the lines in `window` of `found` to `out`, their parts in
+  /// UTF-8; `more` when others follow.
+  static void TakeEntries(const FoundLines& found, bool forward, Window window,
+                          std::vector<Entry>& out, bool& more) {
+    const std::vector<reader::Found>& lines = found.lines;
+    more = found.more || lines.size() > window.skip + window.limit;
+    for (size_t i = window.skip; i < lines.size() && i < window.skip + window.limit; ++i) {
+      const reader::Found& row = lines[i];
+      const reader::EntryFields fields = reader::SplitEntry(WithoutLineEnd(row.line));
       Entry& entry = out.emplace_back();
       entry.offset = row.offset;
       entry.match = forward                   ? (row.group == 1 ? "sense" : "keyword")
@@ -456,40 +465,7 @@ class DixDictionaries : public Dictionaries {
       entry.headword = ToUtf8(fields.headword);
       entry.reading = ToUtf8(fields.reading);
       for (std::string_view sense : fields.senses) entry.senses.push_back(ToUtf8(sense));
-      return true;
-    });
-  }
-
-  /// Calls `take` with each line found (without its line end), read whole.
-  template <class Take>
-  void ForEachLine(dix_cursor* cursor, Take take) const {
-    ForEachRow(cursor, [&](const dix_line&, std::string_view line) {
-      take(line);
-      return true;
-    });
-  }
-
-  /// Calls `take(row, line)` with each row found and its line (without its
-  /// line end), read whole, while it returns true.
-  template <class Take>
-  void ForEachRow(dix_cursor* cursor, Take take) const {
-    dix_line line;
-    std::string whole;
-    int code;
-    while ((code = dix_next(cursor, &line)) == DIX_ROW) {
-      if (line.available == line.length) {
-        if (!take(line, WithoutLineEnd(std::string_view(line.bytes, line.length)))) return;
-        continue;
-      }
-      whole.assign(line.length, '\0');
-      size_t got = 0;
-      if (const int read = dix_read(cursor, line.offset, whole.data(), whole.size(), &got)) {
-        Failed(cursor, read);
-      }
-      whole.resize(got);
-      if (!take(line, WithoutLineEnd(whole))) return;
     }
-    if (code != DIX_DONE) Failed(cursor, code);
   }
 
   dix_reader* reader_;
@@ -502,8 +478,11 @@ class DixDictionaries : public Dictionaries {
   mutable std::vector<dix_cursor*> cursors_;
   /// Every cursor opened, so many as cursors_ can take back.
   mutable size_t opened_ = 0;
-  /// The answers given lately.
-  mutable AnswerCache answers_;
+  /// The lookups answered lately, shared with the server's other sets;
+  /// none when nothing is kept.
+  std::shared_ptr<AnswerCache> answers_;
+  /// The set's own beginning of every key in answers_.
+  std::string generation_;
 };
 
 /// A server with no index: no database, but the dictionary must be there.
@@ -554,7 +533,8 @@ dix_reader* OpenReader(const SetFiles& files) {
 }
 
 /// The set of `files`, once it passed the check.
-std::shared_ptr<const Dictionaries> OpenSet(const SetFiles& files, size_t cache_bytes) {
+std::shared_ptr<const Dictionaries> OpenSet(const SetFiles& files,
+                                            const std::shared_ptr<AnswerCache>& cache) {
   std::unique_ptr<dix_reader, void (*)(dix_reader*)> reader(OpenReader(files), dix_close);
   // The check runs beside the making of the tables: both read the whole
   // dictionary, the same bytes the set answers from.
@@ -575,7 +555,7 @@ std::shared_ptr<const Dictionaries> OpenSet(const SetFiles& files, size_t cache_
     run_check();
   }
   auto dictionaries = std::make_shared<DixDictionaries>(reader.get(), !files.forward.path.empty(),
-                                                        !files.reverse.path.empty(), cache_bytes);
+                                                        !files.reverse.path.empty(), cache);
   dix_reader* const handle = reader.release();  // the set's now
   dictionaries->ReadHeader();
   dictionaries->TakeFacts(*files.dictionary.bytes, BytesIdentity(files));
@@ -598,7 +578,8 @@ constexpr int kReadings = 3;
 std::shared_ptr<const Dictionaries> OpenDictionaries(const std::string& dictionary,
                                                      const std::string& forward_index,
                                                      const std::string& reverse_index,
-                                                     size_t cache_bytes, FileSystem& fs) {
+                                                     std::shared_ptr<AnswerCache> cache,
+                                                     FileSystem& fs) {
   if (forward_index.empty() && reverse_index.empty()) {
     if (!fs.OpenForReading(dictionary)) {
       Fail(Format(dix::msg::kCantOpenForReading, msg::kProgramName, dictionary));
@@ -611,7 +592,7 @@ std::shared_ptr<const Dictionaries> OpenDictionaries(const std::string& dictiona
     // which the check refuses; the files are read again then.
     const SetFiles files = ReadSetFiles(fs, dictionary, forward_index, reverse_index);
     try {
-      return OpenSet(files, cache_bytes);
+      return OpenSet(files, cache);
     } catch (const Failure&) {
       if (reading == kReadings || !ChangedSince(fs, files)) throw;
     }

@@ -9,17 +9,19 @@
 #include <string>
 
 #include "base/file_system.h"
+#include "lookixd/answer_cache.h"
 #include "lookixd/dictionaries.h"
 
 namespace dix::lookixd {
 
 /// Opens `dictionary` with the indexes that are not empty names; each is
 /// checked as it is opened. Throws Failure saying which file is at fault.
-/// The set keeps up to `cache_bytes` of the answers it gave lately.
+/// The set keeps the lines of its lookups in `cache` (none: not kept),
+/// which other sets may share.
 std::shared_ptr<const Dictionaries> OpenDictionaries(const std::string& dictionary,
                                                      const std::string& forward_index,
                                                      const std::string& reverse_index,
-                                                     size_t cache_bytes = 8 << 20,
+                                                     std::shared_ptr<AnswerCache> cache = nullptr,
                                                      FileSystem& fs = RealFileSystem());
 
 }  // namespace dix::lookixd

@@ -35,9 +35,14 @@ int main(int argc, char** argv) {
       std::fputs(dix::Format(dix::msg::kVersionLine, "LOOKIXD", dix::kVersion).c_str(), stdout);
       return;
     }
-    ReloadableDictionaries dictionaries([&options] {
+    // One cache for every set: the lines of a set are keyed by it.
+    std::shared_ptr<AnswerCache> cache;
+    if (options.cache_mib > 0) {
+      cache = std::make_shared<AnswerCache>(static_cast<size_t>(options.cache_mib) << 20);
+    }
+    ReloadableDictionaries dictionaries([&options, &cache] {
       return OpenDictionaries(options.dictionary, options.forward_index, options.reverse_index,
-                              static_cast<size_t>(options.cache_mib) << 20);
+                              cache);
     });
     int limit = 0;
     bool raised = false;

@@ -531,3 +531,20 @@ int dix_to_utf8(const char* text, size_t length, char* out, size_t size, size_t*
 }
 
 }  // extern "C"
+
+namespace dix::reader {
+
+int LookupOn(dix_cursor* cursor, LookupQuery query, const dix_pinyin* table, size_t most,
+             std::vector<Found>& found, bool& more) {
+  more = false;
+  return Guard(cursor, [&](Cursor& c) {
+    if (query.kind == LookupQuery::Kind::kPinyin) {
+      if (table == nullptr) return c.Fail(DIX_EMISUSE, msg::kMisuse);
+      if (&table->reader != &c.reader()) return c.Fail(DIX_EMISUSE, msg::kOtherReader);
+      query.pinyin = &table->table;
+    }
+    return Lookup(c, query, most, found, more);
+  });
+}
+
+}  // namespace dix::reader

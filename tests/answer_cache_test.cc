@@ -1,61 +1,64 @@
-// The cache of a set's recent definitions: what it keeps, what it refuses,
-// and that it stays within its bound.
+// The cache of recent lookups: what it keeps, what it refuses, and that it
+// stays within its bound.
 #include "lookixd/answer_cache.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace dix::lookixd {
 namespace {
 
-TEST(AnswerCacheTest, KeepsAnswersByDatabaseAndWord) {
-  AnswerCache cache(1 << 20);
-  cache.Put(AnswerCache::kDefinitions, 0, "dog", {"狗 [gou3] /dog/", "犬 [quan3] /dog/"});
-  cache.Put(AnswerCache::kDefinitions, 1, "dog", {});  // an answer of no lines is one too
-  cache.Put(2, 0, "dog", {"dogs"});  // the matches of a strategy are another answer
-  struct Case {
-    int what;
-    size_t db;
-    std::string word;
-    bool kept;
-    std::vector<std::string> lines;
-  };
-  const Case cases[] = {
-      {0, 0, "dog", true, {"before", "狗 [gou3] /dog/", "犬 [quan3] /dog/"}},
-      {0, 1, "dog", true, {"before"}},
-      {2, 0, "dog", true, {"before", "dogs"}},
-      {1, 0, "dog", false, {"before"}},
-      {0, 0, "Dog", false, {"before"}},
-      {0, 0, "do", false, {"before"}},
-  };
-  for (const Case& c : cases) {
-    std::vector<std::string> out = {"before"};
-    EXPECT_EQ(cache.Get(c.what, c.db, c.word, out), c.kept) << c.what << c.db << " " << c.word;
-    EXPECT_EQ(out, c.lines) << c.db << " " << c.word;
+std::shared_ptr<const FoundLines> LinesOf(std::vector<std::string> texts) {
+  auto lines = std::make_shared<FoundLines>();
+  uint32_t offset = 0;
+  for (std::string& text : texts) {
+    lines->lines.push_back({offset, 0, std::move(text)});
+    offset += 100;
   }
+  return lines;
+}
+
+TEST(AnswerCacheTest, KeepsLookupsByKey) {
+  AnswerCache cache(1 << 20);
+  cache.Put("1dog", LinesOf({"狗 [gou3] /dog/\n", "犬 [quan3] /dog/\n"}));
+  cache.Put("2dog", LinesOf({}));  // a lookup that found nothing is one too
+  const struct {
+    std::string key;
+    bool kept;
+    size_t lines;
+  } cases[] = {
+      {"1dog", true, 2}, {"2dog", true, 0},  {"1Dog", false, 0},
+      {"1do", false, 0}, {"3dog", false, 0},
+  };
+  for (const auto& c : cases) {
+    const std::shared_ptr<const FoundLines> got = cache.Get(c.key);
+    EXPECT_EQ(got != nullptr, c.kept) << c.key;
+    if (got != nullptr) {
+      EXPECT_EQ(got->lines.size(), c.lines) << c.key;
+    }
+  }
+  EXPECT_EQ(cache.Get("1dog")->lines[1].line, "犬 [quan3] /dog/\n");
 }
 
 TEST(AnswerCacheTest, StaysWithinItsBoundAndRefusesHugeAnswers) {
   AnswerCache cache(16 * 1024);
-  cache.Put(0, 0, "huge", {std::string(AnswerCache::kLargestAnswer, 'x')});
-  std::vector<std::string> out;
-  EXPECT_FALSE(cache.Get(0, 0, "huge", out));
-  const std::vector<std::string> line = {std::string(100, 'y')};
+  cache.Put("huge", LinesOf({std::string(AnswerCache::kLargestAnswer, 'x')}));
+  EXPECT_EQ(cache.Get("huge"), nullptr);
   // (The words are made by append: GCC 12 warns of a false overlap in
   // "w" + std::to_string(i) at -O2, which -Werror makes an error.)
   const auto word = [](int i) { return std::string("w").append(std::to_string(i)); };
-  for (int i = 0; i < 1000; ++i) cache.Put(0, 0, word(i), line);
+  for (int i = 0; i < 1000; ++i) cache.Put(word(i), LinesOf({std::string(100, 'y')}));
   int kept = 0;
   for (int i = 0; i < 1000; ++i) {
-    out.clear();
-    if (cache.Get(0, 0, word(i), out)) {
+    if (const std::shared_ptr<const FoundLines> got = cache.Get(word(i))) {
       ++kept;
-      EXPECT_EQ(out, line);
+      EXPECT_EQ(got->lines.at(0).line, std::string(100, 'y'));
     }
   }
-  // Each answer takes more than its 100 bytes; 16 KiB holds fewer than 164.
+  // Each lookup takes more than its 100 bytes; 16 KiB holds fewer than 164.
   EXPECT_GT(kept, 0);
   EXPECT_LT(kept, 164);
 }

@@ -159,8 +159,8 @@ TEST_F(SetOpenTest, FilesReplacedWhileTheSetOpensAreNeverServedUnchecked) {
     ReplacingFileSystem fs(dir_ / "NUVRA.DIC", c.meanwhile);
     std::shared_ptr<const Dictionaries> set;
     try {
-      set = OpenDictionaries(dir_ / "NUVRA.DIC", dir_ / "WORDIX.DIC", dir_ / "HANZIX.DIC", 8 << 20,
-                             fs);
+      set = OpenDictionaries(dir_ / "NUVRA.DIC", dir_ / "WORDIX.DIC", dir_ / "HANZIX.DIC",
+                             std::make_shared<AnswerCache>(8 << 20), fs);
     } catch (const Failure& failure) {
       ADD_FAILURE() << "refused, though the files on disk are a sound set now: "
                     << failure.message();
@@ -178,7 +178,8 @@ TEST_F(SetOpenTest, EachFileIsOpenedAndReadOnceAndNoneAfterwards) {
   Build("set", ReadFile(kFixture));
   CountingFileSystem fs;
   std::shared_ptr<const Dictionaries> set =
-      OpenDictionaries(dir_ / "set.dic", dir_ / "set.wix", dir_ / "set.hix", 8 << 20, fs);
+      OpenDictionaries(dir_ / "set.dic", dir_ / "set.wix", dir_ / "set.hix",
+                       std::make_shared<AnswerCache>(8 << 20), fs);
   // Lookups of both databases and a pinyin one read nothing more.
   EXPECT_TRUE(ListsBig(*set, "big"));
   std::vector<std::string> lines;

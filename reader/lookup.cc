@@ -1,0 +1,60 @@
+#include "reader/lookup.h"
+
+#include <algorithm>
+
+namespace dix::reader {
+int StartLookup(Cursor& cursor, const LookupQuery& query) {
+  switch (query.kind) {
+    case LookupQuery::Kind::kWords:
+      return cursor.FindWords(query.text, query.word_limit, query.flags);
+    case LookupQuery::Kind::kHanzi:
+      return cursor.FindHanzi(query.text, query.flags);
+    case LookupQuery::Kind::kPinyin:
+      return cursor.FindPinyin(*query.pinyin, query.text, query.flags);
+  }
+  return DIX_EMISUSE;
+}
+
+int Lookup(Cursor& cursor, const LookupQuery& query, size_t most, std::vector<Found>& found,
+           bool& more) {
+  more = false;
+  if (const int code = StartLookup(cursor, query)) return code;
+  return Collect(cursor, most, found, more);
+}
+
+int Collect(Cursor& cursor, size_t most, std::vector<Found>& found, bool& more) {
+  more = false;
+  const size_t before = found.size();
+  dix_line line;
+  int code;
+  while ((code = cursor.Next(line)) == DIX_ROW) {
+    if (most > 0 && found.size() - before == most) {
+      more = true;
+      return DIX_OK;
+    }
+    Found& one = found.emplace_back();
+    one.offset = line.offset;
+    one.group = line.group;
+    one.line.assign(line.bytes, line.available);
+    // The rest of a line longer than a result hands out.
+    for (uint32_t at = line.offset + line.available; at < line.offset + line.length;) {
+      const uint32_t want = std::min(line.offset + line.length - at, DictionaryWindow::kNearBytes);
+      const std::string_view bytes = cursor.window().Bytes(at, want);
+      if (cursor.window().read_failed() || bytes.empty()) {
+        found.resize(before);
+        return cursor.ReadFailure();
+      }
+      one.line.append(bytes);
+      at += static_cast<uint32_t>(bytes.size());
+    }
+  }
+  if (code != DIX_DONE) found.resize(before);
+  return code == DIX_DONE ? DIX_OK : code;
+}
+
+std::string_view WithoutLineEnd(std::string_view line) {
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  return line;
+}
+
+}  // namespace dix::reader

@@ -1,0 +1,54 @@
+// One lookup, whichever way it finds its lines (English words, a Chinese
+// headword, a reading in pinyin), and the one form every program takes its
+// answer in: the lines found, each whole. LOOKIX prints them, LOOKIXD's
+// DICT and HTTP faces render them; a cache keeps them as they are.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "reader/cursor.h"
+#include "reader/pinyin_table.h"
+
+namespace dix::reader {
+
+/// A line a lookup found.
+struct Found {
+  uint32_t offset = 0;  ///< where the line starts in the dictionary
+  int group = 0;        ///< as dix_line.group
+  std::string line;     ///< its bytes (GB2312), through its line feed
+};
+
+/// What a lookup asks for, as the cursor's lookups of that name take it.
+struct LookupQuery {
+  enum class Kind { kWords, kHanzi, kPinyin };
+  Kind kind = Kind::kWords;
+  std::string_view text;                ///< GB2312 for kWords and kHanzi; UTF-8 for kPinyin
+  int flags = 0;                        ///< kWords: DIX_RANKED or 0; else the groups
+  int word_limit = 2;                   ///< kWords: the forward index's word limit
+  const PinyinTable* pinyin = nullptr;  ///< kPinyin: the table of `cursor`'s reader
+};
+
+/// Starts the lookup of `query` on `cursor`. Returns DIX_OK (Collect
+/// gives the lines) or the lookup's code.
+int StartLookup(Cursor& cursor, const LookupQuery& query);
+
+/// Appends to `found` the lines of the lookup started on `cursor`, as
+/// Lookup does.
+int Collect(Cursor& cursor, size_t most, std::vector<Found>& found, bool& more);
+
+/// Looks `query` up on `cursor` and appends to `found` the lines in the
+/// order the lookup gives them, at most `most` of them (0: all); `more`
+/// tells whether others follow. Returns DIX_OK or the lookup's code
+/// (DIX_EQUERY, DIX_EIO, ...; the cursor's message says why), `found` then
+/// as it was.
+int Lookup(Cursor& cursor, const LookupQuery& query, size_t most, std::vector<Found>& found,
+           bool& more);
+
+/// The bytes of `line` without its line end.
+std::string_view WithoutLineEnd(std::string_view line);
+
+}  // namespace dix::reader
