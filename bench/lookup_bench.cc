@@ -9,6 +9,7 @@
 //
 // Usage: lookup_bench dictionary forward-index reverse-index database [rounds]
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -23,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "index_format/frequency_layout.h"
 #include "reader/dixread.h"
 
 namespace {
@@ -124,6 +126,14 @@ struct Library {
     int code = dix_open(dictionary, forward, reverse, &reader);
     if (code != DIX_OK)
       Fail(std::string("dix_open: ") + (reader ? dix_errmsg(reader) : "no memory"));
+    // The frequency file beside the dictionary, as LOOKIX and LOOKIXD use it.
+    const std::string frequencies = dix::DefaultFrequenciesPath(dictionary);
+    if (access(frequencies.c_str(), F_OK) == 0) {
+      if (dix_attach_frequencies(reader, frequencies.c_str()) != DIX_OK) {
+        Fail("dix_attach_frequencies: " + std::string(dix_frequencies_warning(reader)));
+      }
+      std::fprintf(stderr, "lookup_bench: ranking with %s\n", frequencies.c_str());
+    }
     if (dix_cursor_open(reader, &cursor) != DIX_OK) Fail("dix_cursor_open failed");
   }
   ~Library() {

@@ -40,8 +40,10 @@
 // dictionary changed since shows there as a record that does not fit.
 #pragma once
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -88,26 +90,38 @@ inline uint32_t FrequencyBuckets(uint32_t size) {
   return (size >> kFrequencyBucketShift) + 1;
 }
 
-/// The checksum of the layout: 64 bits, eight bytes at a time (a change of
-/// any byte or of the length changes it but for chance).
+/// The checksum of the layout: 64 bits, in four lanes of eight bytes at a
+/// time so that it runs at memory speed (a change of any byte or of the
+/// length changes it but for chance).
 inline uint64_t Checksum(std::string_view bytes, uint64_t seed = 0x6A09E667F3BCC908ull) {
-  uint64_t h = seed ^ (bytes.size() * 0x9E3779B97F4A7C15ull);
+  constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+  uint64_t lane[4] = {seed, seed ^ 0xBB67AE8584CAA73Bull, seed ^ 0x3C6EF372FE94F82Bull,
+                      seed ^ 0xA54FF53A5F1D36F1ull};
   const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
   size_t n = bytes.size();
-  for (; n >= 8; n -= 8, p += 8) {
-    const uint64_t w = Get32(p) | static_cast<uint64_t>(Get32(p + 4)) << 32;
-    h = (h ^ w) * 0x9E3779B97F4A7C15ull;
-    h ^= h >> 31;
+  for (; n >= 32; n -= 32, p += 32) {
+    for (int k = 0; k < 4; ++k) {
+      uint64_t w;
+      std::memcpy(&w, p + 8 * k, sizeof w);
+      if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+      lane[k] = (lane[k] ^ w) * kMultiplier;
+      lane[k] ^= lane[k] >> 31;
+    }
   }
+  uint64_t h = bytes.size() * kMultiplier;
+  for (int k = 0; k < 4; ++k) h = (h ^ lane[k]) * kMultiplier, h ^= h >> 29;
   for (; n > 0; --n, ++p) h = (h ^ *p) * 0x100000001B3ull;
   h ^= h >> 29;
   h *= 0xBF58476D1CE4E5B9ull;
   return h ^ (h >> 32);
 }
 
-/// The byte a record holds to tell its line's headword from others.
+/// The byte a record holds to tell its line's headword from others: FNV-1a
+/// of its bytes, folded to eight bits.
 inline uint8_t HeadwordCheck(std::string_view headword) {
-  return static_cast<uint8_t>(Checksum(headword) >> 56);
+  uint32_t h = 2166136261u;
+  for (char c : headword) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
+  return static_cast<uint8_t>(h ^ h >> 8 ^ h >> 16 ^ h >> 24);
 }
 
 /// The class of a word counted `count` times (count >= 1) in a corpus:

@@ -27,14 +27,16 @@ Status Frequencies::Load(ReadableFile& file, const std::string& name, uint32_t d
   if (!f) return {DIX_ENOMEM, msg::kNoMemory};
   f->name_ = name;
   try {
-    f->bytes_.resize(static_cast<size_t>(info.size));
+    f->size_ = static_cast<size_t>(info.size);
+    // Not zeroed first: every byte is read into it.
+    f->bytes_ = std::make_unique_for_overwrite<uint8_t[]>(f->size_);
   } catch (const std::bad_alloc&) {
     return {DIX_ENOMEM, msg::kNoMemory};
   }
-  if (!ReadFully(file, 0, f->bytes_.data(), f->bytes_.size())) {
+  if (!ReadFully(file, 0, f->bytes_.get(), f->size_)) {
     return {DIX_EIO, Format(msg::kReadFailed, name)};
   }
-  const std::string_view bytes(reinterpret_cast<const char*>(f->bytes_.data()), f->bytes_.size());
+  const std::string_view bytes(reinterpret_cast<const char*>(f->bytes_.get()), f->size_);
   FrequencyHeader& h = f->header_;
   if (std::string_view why = GetFrequencyHeader(bytes, h); !why.empty()) return damaged(why);
   if (h.buckets != FrequencyBuckets(h.dictionary_size)) return damaged("bucket count wrong");
@@ -55,10 +57,9 @@ Status Frequencies::Load(ReadableFile& file, const std::string& name, uint32_t d
     const uint32_t from = f->DirectoryAt(b), to = f->DirectoryAt(b + 1);
     if (to < from || to > h.records)
       return damaged(Format("directory entry %ld is wrong", long(b)));
-    for (uint32_t i = from + 1; i < to; ++i) {
-      if (f->LowOf(i) <= f->LowOf(i - 1)) return damaged("its records are out of order");
-    }
   }
+  // Each bucket's order is checked when a lookup first searches it.
+  f->bucket_state_ = std::make_unique<std::atomic<uint8_t>[]>(h.buckets);
   if (h.records > 0 && f->OffsetOf(h.records - 1) >= h.dictionary_size) {
     return damaged("a record past the end of the dictionary");
   }
@@ -85,9 +86,37 @@ uint32_t Frequencies::OffsetOf(uint32_t i) const {
   return lo << kFrequencyBucketShift | LowOf(i);
 }
 
+bool Frequencies::Ascends(uint32_t bucket) const {
+  std::atomic<uint8_t>& state = bucket_state_[bucket];
+  const uint8_t known = state.load(std::memory_order_relaxed);
+  if (known != kUnchecked) return known == kAscending;
+  const uint32_t from = DirectoryAt(bucket), to = DirectoryAt(bucket + 1);
+  const uint8_t* r = Record(from);
+  bool ascends = true;
+  uint32_t previous = 0;
+  for (uint32_t i = from; i < to && ascends; ++i, r += kFrequencyRecordBytes) {
+    const uint32_t low = r[0] | uint32_t{r[1]} << 8;
+    ascends = i == from || low > previous;
+    previous = low;
+  }
+  state.store(ascends ? kAscending : kDisordered, std::memory_order_relaxed);
+  return ascends;
+}
+
+std::string Frequencies::Refusal(int code, uint32_t offset,
+                                 const std::string& dictionary_name) const {
+  if (code == kDamaged) {
+    return Format(msg::kFrequenciesDamaged, name_,
+                  Format("the records of bucket %ld are out of order",
+                         static_cast<long>(offset >> kFrequencyBucketShift)));
+  }
+  return Format(msg::kFrequenciesMisfit, name_, dictionary_name, static_cast<long>(offset));
+}
+
 int Frequencies::Of(uint32_t offset, std::string_view headword) const {
   const uint32_t bucket = offset >> kFrequencyBucketShift;
   if (bucket >= header_.buckets) return 0;
+  if (!Ascends(bucket)) return kDamaged;
   uint32_t lo = DirectoryAt(bucket), hi = DirectoryAt(bucket + 1);
   const uint32_t low = offset & ((1u << kFrequencyBucketShift) - 1);
   while (lo < hi) {
@@ -111,6 +140,9 @@ std::string Frequencies::Misfit(std::string_view dictionary,
   }
   if (Checksum(dictionary) != header_.dictionary_checksum) {
     return Format(msg::kFrequenciesChecksum, name_, dictionary_name);
+  }
+  for (uint32_t b = 0; b < header_.buckets; ++b) {
+    if (!Ascends(b)) return Refusal(kDamaged, b << kFrequencyBucketShift, dictionary_name);
   }
   for (uint32_t i = 0; i < header_.records; ++i) {
     const uint32_t at = OffsetOf(i);

@@ -284,11 +284,10 @@ int HanziSearch::RankHanziLines() {
     if (const Frequencies* f = c_.reader().frequencies();
         f != nullptr && (rank_rules_ & kHanziRankFrequency)) {
       const int frequency = f->Of(r.offset, headword);
-      if (frequency == Frequencies::kMismatch) {
+      if (frequency < 0) {
         // The file does not fit: refused, and this lookup ranks without it.
-        c_.reader().RefuseFrequencies(Format(msg::kFrequenciesMisfit, f->name(),
-                                             c_.reader().dictionary_name(),
-                                             static_cast<long>(r.offset)));
+        c_.reader().RefuseFrequencies(
+            f->Refusal(frequency, r.offset, c_.reader().dictionary_name()));
         rank_rules_ &= ~unsigned{kHanziRankFrequency};
       }
       rank_facts_.back().frequency = static_cast<uint8_t>(std::max(frequency, 0));

@@ -84,15 +84,15 @@ bool Holds(std::string_view sense, std::span<const std::string_view> words) {
 }
 
 uint32_t Compounds(std::string_view text, std::string_view headword, bool& cut) {
-  // The headwords of the lines after it that are longer and begin with it,
-  // up to the first line of another: in a dictionary ordered by headword,
-  // all its compounds. The same headword with another reading is passed.
-  std::string_view heads[kMostCompounds + 1];
-  heads[0] = headword;
-  size_t n = 1;
+  // The lines after it that are longer and begin with it, up to the first
+  // line of another: in a dictionary ordered by headword, CompoundsAt's
+  // count, taken from the dictionary's own order as it is read (no list
+  // of headwords to make). The same headword with another reading is
+  // passed.
+  uint32_t count = 0;
   size_t at = text.find('\n');
   cut = at == std::string_view::npos;
-  while (at != std::string_view::npos && n <= kMostCompounds) {
+  while (at != std::string_view::npos && count < kMostCompounds) {
     const std::string_view next = text.substr(at + 1);
     const size_t end = next.find('\n');
     // Another headword ends them, even one cut off by the end of `text`;
@@ -105,13 +105,13 @@ uint32_t Compounds(std::string_view text, std::string_view headword, bool& cut) 
     if (!next.starts_with(headword)) break;
     const uint32_t length = LookupHeadwordLength(next);
     if (length > headword.size()) {
-      heads[n++] = next.substr(0, length);
+      ++count;
     } else if (length < headword.size()) {
       break;
     }
     at += 1 + end;
   }
-  return CompoundsAt(std::span(heads, n), 0, kMostCompounds);
+  return count;
 }
 
 /// Whether `text` opens with a note that names a register of its own
@@ -253,27 +253,53 @@ RankFacts RankFactsOf(std::string_view text, std::span<const std::string_view> r
   facts.position = kMostPosition;
   const size_t at = line.find(']', 1);
   if (at == std::string_view::npos) return facts;
-  std::string_view senses = line.substr(at + 1);
-  if (learner) LearnerFacts(senses, words, facts);
+  const std::string_view all_senses = line.substr(at + 1);
+  std::string_view senses = all_senses;
   bool holding = false;
   std::string_view previous;  // the note just before, if any
+  // The first sense that holds the words, the note before it and the
+  // sense after it, for the learner's facts.
+  std::string_view first, first_before, first_after;
+  bool want_after = false;
   for (;;) {
     const size_t end = senses.find('/');
     const std::string_view sense = senses.substr(0, end);
-    if (sense.find_first_not_of(" \r") != std::string_view::npos && !IsNote(sense)) {
+    const bool blank = sense.find_first_not_of(" \r") == std::string_view::npos;
+    const bool note = !blank && IsNote(sense);
+    if (want_after && !blank) {
+      first_after = sense;
+      want_after = false;
+    }
+    if (!blank && !note) {
       if (!holding && Holds(sense, words)) {
         facts.position = std::min(facts.senses, kMostPosition);
-        facts.marked = NamesRegister(previous) || NamesRegister(sense);
+        // The learner's rules read the notes themselves.
+        facts.marked = !learner && (NamesRegister(previous) || NamesRegister(sense));
         holding = true;
+        first = sense;
+        first_before = previous;
+        want_after = true;
       }
       if (!facts.whole && IsQuery(sense, runs)) facts.whole = true;
       ++facts.senses;
     }
-    if (sense.find_first_not_of(" \r") != std::string_view::npos) {
-      previous = IsNote(sense) ? sense : std::string_view();
-    }
+    if (!blank) previous = note ? sense : std::string_view();
     if (end == std::string_view::npos) break;
     senses.remove_prefix(end + 1);
+  }
+  if (learner) {
+    // Mostly the first sense that holds the words decides alone: no
+    // reference in it, no note that marks it before, in or after it.
+    const bool plain =
+        holding &&
+        std::none_of(first.begin(), first.end(), [](char c) { return c == '[' || c == ':'; }) &&
+        !(IsNote(first_before) && NoteMarks(first_before)) && !MarkedWithin(first) &&
+        !(IsNote(Trimmed(first_after)) && NoteMarks(Trimmed(first_after)));
+    if (plain) {
+      facts.plain_position = facts.position;
+    } else {
+      LearnerFacts(all_senses, words, facts);
+    }
   }
   return facts;
 }

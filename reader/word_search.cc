@@ -134,9 +134,9 @@ int WordSearch::Add(uint32_t line, size_t kept, std::span<const std::string_view
   if (learner) {
     if (facts.references_only) return DIX_OK;
     const int frequency = frequencies->Of(line, LookupHeadword(text));
-    if (frequency == Frequencies::kMismatch) {
-      c_.reader().RefuseFrequencies(Format(msg::kFrequenciesMisfit, frequencies->name(),
-                                           c_.reader().dictionary_name(), static_cast<long>(line)));
+    if (frequency < 0) {
+      c_.reader().RefuseFrequencies(
+          frequencies->Refusal(frequency, line, c_.reader().dictionary_name()));
       return kMisfit;
     }
     facts.frequency = static_cast<uint8_t>(frequency);

@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "index_format/frequency_layout.h"
 #include "reader/dixread.h"
 #include "tests/lookix_test_helpers.h"
 #include "tests/test_support.h"
@@ -179,6 +181,19 @@ const Fault kFaults[] = {
        WriteFile(dir / "FREQIX.DIC", f);
      },
      "is damaged: its checksum does not match its records", "dog"},
+    {"records out of order, the checksums made again",
+     [](const ScratchDir& dir) {
+       std::string f = ReadFile(dir / "FREQIX.DIC");
+       // The fixture's lines all lie in bucket 0: swap its first two records.
+       const size_t at = kFrequencyHeaderBytes + 4 * 2;
+       std::swap_ranges(f.begin() + at, f.begin() + at + 4, f.begin() + at + 4);
+       FrequencyHeader h;
+       ASSERT_EQ(GetFrequencyHeader(f, h), "");
+       h.body_checksum = Checksum(std::string_view(f).substr(kFrequencyHeaderBytes));
+       PutFrequencyHeader(reinterpret_cast<uint8_t*>(f.data()), h);
+       WriteFile(dir / "FREQIX.DIC", f);
+     },
+     "is damaged: the records of bucket 0 are out of order", "dog"},
     {"cut short",
      [](const ScratchDir& dir) {
        std::string f = ReadFile(dir / "FREQIX.DIC");
