@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "common/iconv_converter.h"
-#include "common/memory_file.h"
+#include "base/iconv_converter.h"
+#include "base/memory_file.h"
 #include "index_format/frequency_layout.h"
 #include "lookix/frequency_file.h"
 #include "reader/dixread.h"
