@@ -33,6 +33,12 @@ std::string_view DictionaryWindow::Bytes(uint32_t offset, uint32_t n, uint32_t a
   return {window_.data() + (offset - window_start_), n};
 }
 
+bool DictionaryWindow::Cover(uint32_t offset, uint32_t end) {
+  if (offset >= reader_.dictionary_size()) return true;
+  Bytes(offset, end - offset, end - offset);
+  return !read_failed_;
+}
+
 std::string_view DictionaryWindow::Held(uint32_t offset, uint32_t most) {
   if (Bytes(offset, 1).empty()) return {};
   return Holding(offset).substr(0, most);

@@ -22,6 +22,10 @@ class DictionaryWindow {
   /// after a read like Bytes' when it holds none: a look further on that
   /// costs no read of its own.
   std::string_view Held(uint32_t offset, uint32_t most);
+  /// Makes the window hold [offset, end) (cut at the dictionary's end) with
+  /// one read, unless it holds it already. False when the read fails.
+  /// REQUIRES: offset < end, end - offset <= kWindowBytes.
+  bool Cover(uint32_t offset, uint32_t end);
   /// Whether the last call failed to read.
   bool read_failed() const { return read_failed_; }
 

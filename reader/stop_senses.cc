@@ -20,22 +20,21 @@ bool SameWord(std::string_view run, std::string_view lower) {
 
 /// Whether `sense` is a sense of stop words that holds the query.
 bool Matches(std::string_view sense, std::span<const std::string_view> query, int word_limit) {
+  // Most senses hold a word too long for a stop word, or too many words:
+  // they are given up at once.
   int words = 0;
-  bool stops = true;
   bool any = false;
-  ForEachLetterRun(sense, [&](std::string_view run) {
-    ++words;
-    if (run.size() < 2 || !stops) return;
-    if (run.size() > kLongestStopWord) {
-      stops = false;
-      return;
-    }
+  LetterRuns runs(sense);
+  for (std::string_view run = runs.Next(); !run.empty(); run = runs.Next()) {
+    if (++words > word_limit) return false;
+    if (run.size() < 2) continue;
+    if (run.size() > kLongestStopWord) return false;
     char lower[kLongestStopWord];
     for (size_t i = 0; i < run.size(); ++i) lower[i] = LowerAscii(run[i]);
-    stops = !MayIndex(std::string_view(lower, run.size()));
+    if (MayIndex(std::string_view(lower, run.size()))) return false;
     any = true;
-  });
-  if (!stops || !any || words > word_limit) return false;
+  }
+  if (!any) return false;
   return std::all_of(query.begin(), query.end(), [&](std::string_view word) {
     bool held = false;
     ForEachLetterRun(sense, [&](std::string_view run) { held = held || SameWord(run, word); });
@@ -54,11 +53,14 @@ bool HoldsStopSense(std::string_view line, std::span<const std::string_view> que
                     int word_limit) {
   size_t at = line.find('/');
   if (at == std::string_view::npos) return false;
-  const size_t end = std::min(line.find('\n'), line.size());
+  const size_t lf = line.find('\n');
+  const size_t end = std::min(lf, line.size());
   while (at < end) {
-    const size_t close = line.find_first_of("/\n", at + 1);
+    // Senses end at a "/" or at the line feed (searched for one byte at a
+    // time: find_first_of would look each byte up in the set).
+    const size_t close = std::min(line.find('/', at + 1), lf);
     // A sense the line does not close (a read cut short) is not indexed.
-    if (close == std::string_view::npos || close > end) return false;
+    if (close == std::string_view::npos) return false;
     if (Matches(line.substr(at + 1, close - at - 1), query, word_limit)) return true;
     at = close;
   }

@@ -21,6 +21,13 @@ namespace {
 
 constexpr size_t kMostQueryBytes = 1023;
 
+// What a lookup reads at an item: the builder's read there, the byte after
+// it, and so most often the lines after it that the ranking looks at.
+constexpr uint32_t kItemReadBytes = 1024;
+// Items at most this far apart are read together: a read costs about as
+// much as copying this many bytes more.
+constexpr uint32_t kCoalesceGap = 8192;
+
 // The first few bytes of an over-long query, for its message: enough to
 // tell which it was, and not cut inside a UTF-8 character.
 std::string_view QueryStart(std::string_view query) {
@@ -89,8 +96,21 @@ int WordSearch::FindLines(const IndexFile& index_file, std::span<const std::stri
 
   const auto piece = static_cast<uint32_t>(kForwardLayout.read_bytes());
   const std::vector<ResultSet::Result>& results = c_.results();
-  for (size_t i = 0; i < list.size(); ++i) {
+  for (size_t i = 0, covered = 0; i < list.size(); ++i) {
     const uint32_t offset = list[i];
+    if (i == covered) {
+      // The read of this item (with the byte before it, which tells whether
+      // it starts a line) and of the items after it that lie so near that
+      // the bytes between cost less than a read of their own.
+      const uint32_t from = offset == 0 ? 0 : offset - 1;
+      uint32_t end = offset + kItemReadBytes;
+      while (covered + 1 < list.size() && list[covered + 1] - list[covered] <= kCoalesceGap &&
+             list[covered + 1] + kItemReadBytes - from <= DictionaryWindow::kWindowBytes) {
+        end = list[++covered] + kItemReadBytes;
+      }
+      ++covered;
+      if (!c_.window().Cover(from, end)) return c_.ReadFailure();
+    }
     uint32_t line;
     if (int code = c_.slots().CheckItem(*index, walk, list, offset, line)) return code;
     // A later piece of a long line counts for the line it is part of.

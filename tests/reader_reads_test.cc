@@ -1,0 +1,104 @@
+// How much of the dictionary an English lookup reads, counted through the
+// file-system seam: items near each other come in one read, an item far
+// from the others in a read of about its line, not a page.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "reader/cursor.h"
+#include "reader/reader.h"
+#include "tests/test_support.h"
+
+namespace dix {
+namespace {
+
+// The real file system, counting the reads of one file and their bytes.
+class CountingFileSystem : public test::PassThroughFileSystem {
+ public:
+  explicit CountingFileSystem(std::string counted) : counted_(std::move(counted)) {}
+
+  std::unique_ptr<ReadableFile> OpenForReading(const std::string& path) override {
+    auto real = PassThroughFileSystem::OpenForReading(path);
+    if (!real || path != counted_) return real;
+    return std::make_unique<Counted>(std::move(real), *this);
+  }
+
+  long reads = 0;
+  long bytes = 0;
+
+ private:
+  class Counted : public ReadableFile {
+   public:
+    Counted(std::unique_ptr<ReadableFile> real, CountingFileSystem& fs)
+        : real_(std::move(real)), fs_(fs) {}
+    long Read(void* buffer, size_t n) override { return Count(real_->Read(buffer, n)); }
+    long ReadAt(uint64_t offset, void* buffer, size_t n) override {
+      return Count(real_->ReadAt(offset, buffer, n));
+    }
+    FileInfo Info() override { return real_->Info(); }
+
+   private:
+    long Count(long got) {
+      ++fs_.reads;
+      if (got > 0) fs_.bytes += got;
+      return got;
+    }
+    std::unique_ptr<ReadableFile> real_;
+    CountingFileSystem& fs_;
+  };
+
+  std::string counted_;
+};
+
+// `n` lines "<hanzi> [gou3] /<word>/", each followed by `gap` bytes of comment lines.
+std::string Lines(const std::string& word, int n, size_t gap) {
+  static const std::string kComment = "# a comment line between two entries\n";
+  std::string text;
+  for (int i = 0; i < n; ++i) {
+    text += "\xB9\xB7 [gou3] /" + word + "/\n";  // 狗
+    for (size_t filled = 0; filled < gap; filled += kComment.size()) text += kComment;
+  }
+  return text;
+}
+
+TEST(ReaderReadsTest, NearItemsComeInOneReadAFarOneInAboutItsLine) {
+  test::ScratchDir dir;
+  const std::string header = "# reads\n# counted\n";
+  test::WriteFile(dir / "NUVRA.DIC", header + Lines("dog", 20, 5000) + Lines("cat", 8, 100000));
+  test::ProgramResult r = test::RunProgram(test::WordixPath(), {}, dir.path());
+  ASSERT_EQ(r.status, 0) << r.output;
+
+  const struct {
+    const char* word;
+    size_t lines;
+    long most_reads;
+    long most_bytes;
+  } cases[] = {
+      // 20 lines over 100 KB: two windows' worth.
+      {"dog", 20, 2, 2 * 64 * 1024},
+      // 8 lines 100 KB apart: a read each, of the builder's read there.
+      {"cat", 8, 8, 8 * 1025},
+  };
+  const std::string dictionary = dir / "NUVRA.DIC";
+  const std::string forward = dir / "WORDIX.DIC";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.word);
+    CountingFileSystem fs(dictionary);
+    std::unique_ptr<reader::Reader> opened;
+    ASSERT_EQ(reader::Reader::Open(fs, dictionary.c_str(), forward.c_str(), nullptr, opened).code,
+              DIX_OK);
+    reader::Cursor cursor(*opened);
+    fs.reads = fs.bytes = 0;
+    ASSERT_EQ(cursor.FindWords(c.word, 2, DIX_RANKED), DIX_OK) << cursor.message();
+    size_t found = 0;
+    dix_line line;
+    while (cursor.Next(line) == DIX_ROW) ++found;
+    EXPECT_EQ(found, c.lines);
+    EXPECT_LE(fs.reads, c.most_reads);
+    EXPECT_LE(fs.bytes, c.most_bytes);
+  }
+}
+
+}  // namespace
+}  // namespace dix
