@@ -1,13 +1,16 @@
 #include "check/checker.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/format.h"
+#include "check/check_messages.h"
 #include "check/rebuild.h"
 #include "check/slot_checks.h"
-#include "lookix/lookix_messages.h"
+#include "check/word_limit_search.h"
+#include "reader/dictionary_warnings.h"
 
-namespace dix::lookix {
+namespace dix::check {
 namespace {
 
 // The first difference of `key`'s slot from the same slot of `expected`.
@@ -42,41 +45,77 @@ std::optional<std::string> SlotDifference(const IndexImage& image, const IndexIm
   return std::nullopt;
 }
 
-}  // namespace
-
-std::optional<std::string> CheckIndex(const IndexImage& image, const DictionaryText& dictionary,
-                                      int word_limit) {
-  if (image.fault()) return image.fault();
+// The first fault of `image`, of one of the four kinds of faults.
+std::optional<Finding> FirstFault(const IndexImage& image, const DictionaryText& dictionary,
+                                  int word_limit) {
+  const auto fault = [](FindingKind kind, std::string what) {
+    return Finding{kind, Severity::kFault, {}, std::move(what)};
+  };
+  if (image.fault()) return fault(FindingKind::kStructure, *image.fault());
   const IndexLayout& values = image.values();
   for (int key = 0; key < values.keys; ++key) {
-    if (auto fault = SlotFault(image, key, dictionary)) return fault;
+    if (auto what = SlotFault(image, key, dictionary)) return fault(FindingKind::kSlot, *what);
   }
 
   const std::string note = values.first_entry_field ? "" : Format(msg::kWordLimitNote, word_limit);
   Rebuilt rebuilt = RebuildIndex(values, dictionary.bytes(), word_limit);
-  if (!rebuilt.index) return Format(msg::kFaultBuildFails, note, rebuilt.failure);
+  if (!rebuilt.index) {
+    return fault(FindingKind::kBuildFails, Format(msg::kFaultBuildFails, note, rebuilt.failure));
+  }
   const IndexImage expected(values, std::move(*rebuilt.index));
   // A build always writes a sound index; a fault here is the builder's.
-  if (expected.fault()) return Format(msg::kFaultBuildFails, note, *expected.fault());
+  if (expected.fault()) {
+    return fault(FindingKind::kBuildFails, Format(msg::kFaultBuildFails, note, *expected.fault()));
+  }
 
   for (int key = 0; key < values.keys; ++key) {
-    if (auto fault = SlotDifference(image, expected, key, note)) return fault;
+    if (auto what = SlotDifference(image, expected, key, note)) {
+      return fault(FindingKind::kDiffersFromBuild, *what);
+    }
   }
   // Equal slots make equal tables and trailers; the byte comparison makes
   // sure that nothing else can differ.
   const std::string& have = image.bytes();
   const std::string& want = expected.bytes();
   if (have.size() != want.size()) {
-    return Format(msg::kFaultSizeDiffers, static_cast<long>(have.size()), note,
-                  static_cast<long>(want.size()));
+    return fault(FindingKind::kDiffersFromBuild,
+                 Format(msg::kFaultSizeDiffers, static_cast<long>(have.size()), note,
+                        static_cast<long>(want.size())));
   }
   auto at = std::mismatch(have.begin(), have.end(), want.begin()).first;
   if (at != have.end()) {
     const size_t i = static_cast<size_t>(at - have.begin());
-    return Format(msg::kFaultByteDiffers, static_cast<long>(i), static_cast<uint8_t>(have[i]), note,
-                  static_cast<uint8_t>(want[i]));
+    return fault(FindingKind::kDiffersFromBuild,
+                 Format(msg::kFaultByteDiffers, static_cast<long>(i), static_cast<uint8_t>(have[i]),
+                        note, static_cast<uint8_t>(want[i])));
   }
   return std::nullopt;
 }
 
-}  // namespace dix::lookix
+}  // namespace
+
+std::optional<Finding> CheckIndex(const std::string& path, const IndexImage& image,
+                                  const DictionaryText& dictionary, const IndexCheck& how) {
+  std::optional<Finding> finding = FirstFault(image, dictionary, how.word_limit);
+  if (!finding) return finding;
+  // A sound index built with another word limit is no fault; it finds
+  // less, or more, unless it is looked up with that limit.
+  if (how.other_limits) {
+    if (std::optional<int> limit = FindWordLimit(image, dictionary, how.word_limit)) {
+      finding = Finding{FindingKind::kOtherWordLimit, Severity::kNote, {}, {}, *limit};
+    }
+  }
+  finding->where = path;
+  return finding;
+}
+
+Findings CheckDictionary(const std::string& path, const DictionaryText& dictionary) {
+  Findings findings;
+  for (const reader::DictionaryWarning& warning : reader::DictionaryWarnings(dictionary.bytes())) {
+    findings.push_back(Finding{FindingKind::kDictionary, Severity::kWarning, path, warning.message,
+                               0, warning.kind});
+  }
+  return findings;
+}
+
+}  // namespace dix::check

@@ -3,14 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "base/format.h"
-#include "base/messages.h"
-#include "check/file_bytes.h"
 #include "index_format/layout.h"
-#include "lookix/lookix_error.h"
-#include "lookix/lookix_messages.h"
 
-namespace dix::lookix {
+namespace dix::check {
 
 DictionaryText::DictionaryText(std::string bytes)
     : DictionaryText(std::make_shared<const std::string>(std::move(bytes))) {}
@@ -26,14 +21,6 @@ DictionaryText::DictionaryText(std::shared_ptr<const std::string> bytes)
     p = static_cast<const char*>(lf) + 1;
     if (p < end) line_starts_.push_back(static_cast<uint32_t>(p - begin));
   }
-}
-
-DictionaryText DictionaryText::Load(FileSystem& fs, const std::string& path) {
-  std::string bytes = ReadFileBytes(fs, path, kLargestDictionary);
-  if (bytes.size() > kLargestDictionary) {
-    StopWith(kStatusTrouble, Format(dix::msg::kTooLarge, msg::kProgramName, path));
-  }
-  return DictionaryText(std::move(bytes));
 }
 
 bool DictionaryText::IsReadStart(uint32_t offset, const IndexLayout& layout) const {
@@ -53,4 +40,4 @@ std::string_view DictionaryText::LineAt(uint32_t offset) const {
   return lf == std::string_view::npos ? rest : rest.substr(0, lf + 1);
 }
 
-}  // namespace dix::lookix
+}  // namespace dix::check

@@ -1,4 +1,4 @@
-// The dictionary as LOOKIX reads it: all of its bytes in memory, and the
+// The dictionary as a check reads it: all of its bytes in memory, and the
 // positions at which the builders' line reads begin. Every access takes an
 // offset that the caller has checked against size().
 #pragma once
@@ -9,20 +9,15 @@
 #include <string_view>
 #include <vector>
 
-#include "base/file_system.h"
 #include "index_format/layout.h"
 
-namespace dix::lookix {
+namespace dix::check {
 
 class DictionaryText {
  public:
   explicit DictionaryText(std::string bytes);
   /// The same on bytes shared with others.
   explicit DictionaryText(std::shared_ptr<const std::string> bytes);
-
-  /// Reads `path`. Ends the command with status 2 when it cannot be read or
-  /// is larger than an index can address.
-  static DictionaryText Load(FileSystem& fs, const std::string& path);
 
   const std::string& bytes() const { return *bytes_; }
   uint32_t size() const { return static_cast<uint32_t>(bytes_->size()); }
@@ -45,4 +40,4 @@ class DictionaryText {
   std::vector<uint32_t> line_starts_;  // ascending; 0 first
 };
 
-}  // namespace dix::lookix
+}  // namespace dix::check

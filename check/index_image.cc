@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "check/file_bytes.h"
 #include "index_format/little_endian.h"
 #include "reader/index_structure.h"
 
-namespace dix::lookix {
+namespace dix::check {
 
 uint32_t Little24(const std::string& bytes, size_t at) {
   if (at + 3 > bytes.size()) throw std::out_of_range("item beyond the index");
@@ -29,14 +28,6 @@ IndexImage::IndexImage(const IndexLayout& values, std::shared_ptr<const std::str
   const std::string_view tail(bytes_->data() + bytes_->size() - std::min(bytes_->size(), notice),
                               std::min(bytes_->size(), notice));
   fault_ = reader::CheckStructure(values_, data, bytes_->size(), tail, oversize).fault;
-}
-
-IndexImage IndexImage::Load(FileSystem& fs, const std::string& path, const IndexLayout& values) {
-  const uint64_t largest = LargestIndex(values);
-  std::string bytes = ReadFileBytes(fs, path, largest);
-  bool oversize = bytes.size() > largest;
-  if (oversize) bytes.resize(static_cast<size_t>(largest));
-  return IndexImage(values, std::move(bytes), oversize);
 }
 
 uint64_t IndexImage::LargestIndex(const IndexLayout& values) {
@@ -77,4 +68,4 @@ uint32_t IndexImage::FirstEntry(int key) const {
   return Little24(*bytes_, Slot(key).start);
 }
 
-}  // namespace dix::lookix
+}  // namespace dix::check

@@ -10,11 +10,10 @@
 #include <optional>
 #include <string>
 
-#include "base/file_system.h"
 #include "index_format/layout.h"
 #include "reader/index_structure.h"
 
-namespace dix::lookix {
+namespace dix::check {
 
 class IndexImage {
  public:
@@ -24,10 +23,6 @@ class IndexImage {
   /// The same on bytes shared with others.
   IndexImage(const IndexLayout& values, std::shared_ptr<const std::string> bytes,
              bool oversize = false);
-
-  /// Reads the index at `path`. Ends the command with status 2 when it
-  /// cannot be read; a file too large to be an index gives a structure fault.
-  static IndexImage Load(FileSystem& fs, const std::string& path, const IndexLayout& values);
 
   /// The largest file a build of `values`' layout writes.
   static uint64_t LargestIndex(const IndexLayout& values);
@@ -72,4 +67,4 @@ std::string SlotLabel(const IndexLayout& values, int key);
 /// The 3-byte little-endian value at `at`. REQUIRES: at + 3 <= bytes.size().
 uint32_t Little24(const std::string& bytes, size_t at);
 
-}  // namespace dix::lookix
+}  // namespace dix::check

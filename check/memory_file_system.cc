@@ -5,7 +5,7 @@
 
 #include "base/memory_file.h"
 
-namespace dix::lookix {
+namespace dix::check {
 namespace {
 
 class MemoryWritable : public WritableFile {
@@ -99,4 +99,4 @@ LockResult MemoryFileSystem::Lock(const std::string& path, bool /*wait*/,
   return LockResult::kLocked;
 }
 
-}  // namespace dix::lookix
+}  // namespace dix::check

@@ -9,7 +9,7 @@
 
 #include "base/file_system.h"
 
-namespace dix::lookix {
+namespace dix::check {
 
 class MemoryFileSystem : public FileSystem {
  public:
@@ -38,4 +38,4 @@ class MemoryFileSystem : public FileSystem {
   int unique_ = 0;
 };
 
-}  // namespace dix::lookix
+}  // namespace dix::check

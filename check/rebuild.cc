@@ -11,7 +11,7 @@
 #include "hanzix/hanzix_run.h"
 #include "wordix/wordix_run.h"
 
-namespace dix::lookix {
+namespace dix::check {
 namespace {
 
 constexpr const char* kDictionaryName = "dictionary";
@@ -58,4 +58,4 @@ Rebuilt RebuildIndex(const IndexLayout& values, const std::string& dictionary, i
   return {*index, {}};
 }
 
-}  // namespace dix::lookix
+}  // namespace dix::check

@@ -7,7 +7,7 @@
 
 #include "index_format/layout.h"
 
-namespace dix::lookix {
+namespace dix::check {
 
 struct Rebuilt {
   std::optional<std::string> index;  ///< the index's bytes, when the build completed
@@ -19,4 +19,4 @@ struct Rebuilt {
 /// runs out of memory throws std::bad_alloc: that is no fault of the index.
 Rebuilt RebuildIndex(const IndexLayout& values, const std::string& dictionary, int word_limit);
 
-}  // namespace dix::lookix
+}  // namespace dix::check

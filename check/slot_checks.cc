@@ -2,7 +2,7 @@
 
 #include "reader/item_rules.h"
 
-namespace dix::lookix {
+namespace dix::check {
 
 std::optional<std::string> SlotFault(const IndexImage& image, int key,
                                      const DictionaryText& dictionary) {
@@ -32,4 +32,4 @@ std::optional<std::string> SlotFault(const IndexImage& image, int key,
   return std::nullopt;
 }
 
-}  // namespace dix::lookix
+}  // namespace dix::check

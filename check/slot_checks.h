@@ -9,7 +9,7 @@
 #include "check/dictionary_text.h"
 #include "check/index_image.h"
 
-namespace dix::lookix {
+namespace dix::check {
 
 /// The first fault of the slot of `key` against `dictionary`: an item past
 /// the dictionary's end, one where no line read begins, one that repeats or
@@ -19,4 +19,4 @@ namespace dix::lookix {
 std::optional<std::string> SlotFault(const IndexImage& image, int key,
                                      const DictionaryText& dictionary);
 
-}  // namespace dix::lookix
+}  // namespace dix::check

@@ -5,7 +5,7 @@
 #include "check/rebuild.h"
 #include "index_format/keywords.h"
 
-namespace dix::lookix {
+namespace dix::check {
 
 std::optional<int> FindWordLimit(const IndexImage& image, const DictionaryText& dictionary,
                                  int tried) {
@@ -41,4 +41,4 @@ std::optional<int> FindWordLimit(const IndexImage& image, const DictionaryText& 
   return same ? found : std::nullopt;
 }
 
-}  // namespace dix::lookix
+}  // namespace dix::check

@@ -7,7 +7,7 @@
 #include "check/dictionary_text.h"
 #include "check/index_image.h"
 
-namespace dix::lookix {
+namespace dix::check {
 
 /// The smallest word limit other than `tried` with which the forward
 /// builder writes exactly `image` from `dictionary`, if there is one.
@@ -17,4 +17,4 @@ namespace dix::lookix {
 std::optional<int> FindWordLimit(const IndexImage& image, const DictionaryText& dictionary,
                                  int tried);
 
-}  // namespace dix::lookix
+}  // namespace dix::check

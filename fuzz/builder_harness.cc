@@ -93,7 +93,7 @@ CommandLine PickArguments(const BuilderValues& values, FuzzInput& input) {
 
 Outcome Run(const BuilderValues& values, BuilderMain main, const CommandLine& line,
             const std::string& dictionary, BlockAllocator& allocator) {
-  lookix::MemoryFileSystem fs;
+  check::MemoryFileSystem fs;
   fs.Put(kDefaultDictionary, dictionary);
   std::vector<const char*> argv = {values.name};
   for (const std::string& arg : line.args) argv.push_back(arg.c_str());
@@ -148,11 +148,11 @@ Outcome Run(const BuilderValues& values, BuilderMain main, const CommandLine& li
 
 void RequireSound(const BuilderValues& values, const std::string& index,
                   const std::string& dictionary) {
-  const lookix::IndexImage image(values, index);
+  const check::IndexImage image(values, index);
   if (image.fault()) Violated("the index fails the structural checks", *image.fault());
-  const lookix::DictionaryText text(dictionary);
+  const check::DictionaryText text(dictionary);
   for (int key = 0; key < values.keys; ++key) {
-    if (auto fault = lookix::SlotFault(image, key, text)) {
+    if (auto fault = check::SlotFault(image, key, text)) {
       Violated("the index does not fit its dictionary", *fault);
     }
   }

@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<const char*> argv = {"DICCONV"};
   if (strict) argv.push_back("--strict");
   argv.insert(argv.end(), {kInput, kOutput});
-  dix::lookix::MemoryFileSystem fs;
+  dix::check::MemoryFileSystem fs;
   fs.Put(kInput, text);
   dix::Console console(-1);
   const int status =

@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
   }
 
-  dix::lookix::MemoryFileSystem fs;
+  dix::check::MemoryFileSystem fs;
   fs.Put(kDictionary, dictionary);
   fs.Put(kIndex, index);
   dix::Console out(-1);
@@ -124,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             printed);
   }
   if (command == 3) {
-    const dix::IndexLayout* values = dix::lookix::IndexImage::LayoutOf(index);
+    const dix::IndexLayout* values = dix::check::IndexImage::LayoutOf(index);
     Require(values != nullptr && std::count(printed.begin(), printed.end(), '\n') == values->keys,
             "a dump without a line per key", printed);
   }
@@ -139,13 +139,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int word_limit = other.value_or(given);
     Require(!other || (!reverse && *other != given), "a word limit reported for no reason",
             printed);
-    dix::lookix::Rebuilt rebuilt = dix::lookix::RebuildIndex(values, dictionary, word_limit);
+    dix::check::Rebuilt rebuilt = dix::check::RebuildIndex(values, dictionary, word_limit);
     Require(rebuilt.index && *rebuilt.index == index,
             "check called an index OK that a build does not write", printed);
     if (other) {
       for (int limit : {given, *other - 1}) {
         if (limit < 1) continue;
-        dix::lookix::Rebuilt below = dix::lookix::RebuildIndex(values, dictionary, limit);
+        dix::check::Rebuilt below = dix::check::RebuildIndex(values, dictionary, limit);
         Require(!below.index || *below.index != index,
                 "check reported a word limit that is not the smallest", printed);
       }

@@ -5,7 +5,7 @@
 
 namespace dix::lookix {
 
-void DumpIndex(const IndexImage& index, Console& out) {
+void DumpIndex(const check::IndexImage& index, Console& out) {
   const IndexLayout& values = index.values();
   for (int key = 0; key < values.keys; ++key) {
     if (values.first_entry_field) {

@@ -13,19 +13,15 @@
 #include "base/output_loss.h"
 #include "base/version.h"
 #include "check/checker.h"
-#include "check/dictionary_text.h"
-#include "check/file_bytes.h"
-#include "check/index_image.h"
-#include "check/word_limit_search.h"
 #include "index_format/frequency_layout.h"
 #include "index_format/keywords.h"
 #include "index_format/layout.h"
 #include "lookix/dump.h"
+#include "lookix/file_bytes.h"
 #include "lookix/find_command.h"
 #include "lookix/frequency_file.h"
 #include "lookix/lookix_error.h"
 #include "lookix/lookix_messages.h"
-#include "reader/dictionary_warnings.h"
 #include "reader/dixread.h"
 #include "reader/frequencies.h"
 
@@ -35,6 +31,21 @@ static_assert(NamesDefaultWordLimit(msg::kUsage));
 namespace {
 
 constexpr const char* kSkip = "-";
+
+// A finding of the check as the line LOOKIX check prints for it.
+void PrintFinding(Console& out, const check::Finding& finding) {
+  switch (finding.severity) {
+    case check::Severity::kNote:
+      out.Print(msg::kCheckOtherLimit, finding.where, finding.word_limit, finding.word_limit);
+      break;
+    case check::Severity::kWarning:
+      out.Print(msg::kCheckWarning, finding.where, finding.what);
+      break;
+    case check::Severity::kFault:
+      out.Print(msg::kCheckFault, finding.where, finding.what);
+      break;
+  }
+}
 
 struct CommandLine {
   std::vector<std::string> args;  // the command and its positional arguments
@@ -200,21 +211,21 @@ class Lookix {
     const std::string forward = ArgOr(line_, 3, kForwardLayout.default_index);
     const std::string target = ArgOr(line_, 4, DefaultFrequenciesPath(dictionary_path).c_str());
     const std::string list = ReadFileBytes(fs_, line_.args[1], uint64_t{1} << 30);
-    DictionaryText dictionary = DictionaryText::Load(fs_, dictionary_path);
+    const check::DictionaryText dictionary = LoadDictionary(fs_, dictionary_path);
     RefuseUnwritableOutput(fs_, target, msg::kProgramName);
     // The forward index's word limit, as check finds it; "-": not known.
     int limit = 0;
     if (forward != kSkip) {
-      IndexImage index = IndexImage::Load(fs_, forward, kForwardLayout);
-      std::optional<std::string> fault = CheckIndex(index, dictionary, line_.word_limit);
-      if (!fault) {
+      const check::IndexImage index = LoadIndex(fs_, forward, kForwardLayout);
+      const std::optional<check::Finding> finding = check::CheckIndex(
+          forward, index, dictionary, {line_.word_limit, !line_.word_limit_given});
+      if (!finding) {
         limit = line_.word_limit;
-      } else if (std::optional<int> other =
-                     line_.word_limit_given ? std::nullopt
-                                            : FindWordLimit(index, dictionary, line_.word_limit)) {
-        limit = *other;
+      } else if (finding->kind == check::FindingKind::kOtherWordLimit) {
+        limit = finding->word_limit;
       } else {
-        StopWith(kStatusTrouble, Format(msg::kIndexDoesNotFit, forward, dictionary_path, *fault));
+        StopWith(kStatusTrouble,
+                 Format(msg::kIndexDoesNotFit, forward, dictionary_path, finding->what));
       }
     }
     FrequencyCounts counts;
@@ -237,29 +248,22 @@ class Lookix {
       UsageError("");
     }
     const std::string dictionary_path = ArgOr(line_, 1, kDefaultDictionary);
-    DictionaryText dictionary = DictionaryText::Load(fs_, dictionary_path);
-    // What to know about the dictionary itself; no fault of an index.
-    for (const reader::DictionaryWarning& warning :
-         reader::DictionaryWarnings(dictionary.bytes())) {
-      out_.Print(msg::kCheckWarning, dictionary_path, warning.message);
+    const check::DictionaryText dictionary = LoadDictionary(fs_, dictionary_path);
+    for (const check::Finding& warning : check::CheckDictionary(dictionary_path, dictionary)) {
+      PrintFinding(out_, warning);
     }
     int status = kStatusOk;
     for (auto [path, values] : {std::pair{forward, &kForwardLayout}, {reverse, &kReverseLayout}}) {
       if (path == kSkip) continue;
       try {
-        IndexImage index = IndexImage::Load(fs_, path, *values);
-        std::optional<std::string> fault = CheckIndex(index, dictionary, line_.word_limit);
-        // A sound index built with another word limit is no fault; it
-        // finds less, or more, unless it is looked up with that limit.
-        std::optional<int> limit;
-        if (fault) limit = FindWordLimit(index, dictionary, line_.word_limit);
-        if (limit) {
-          out_.Print(msg::kCheckOtherLimit, path, *limit, *limit);
-        } else if (fault) {
-          out_.Print(msg::kCheckFault, path, *fault);
-          status = std::max(status, kStatusFault);
-        } else {
+        const check::IndexImage index = LoadIndex(fs_, path, *values);
+        const std::optional<check::Finding> finding =
+            check::CheckIndex(path, index, dictionary, {line_.word_limit, true});
+        if (!finding) {
           out_.Print(msg::kCheckOk, path);
+        } else {
+          PrintFinding(out_, *finding);
+          if (finding->severity == check::Severity::kFault) status = std::max(status, kStatusFault);
         }
       } catch (const Failure& stop) {
         // One index that cannot be read does not keep the other unchecked.
@@ -283,7 +287,7 @@ class Lookix {
   }
 
   int CheckFrequencies(const std::string& path, const std::string& dictionary_path,
-                       const DictionaryText& dictionary) {
+                       const check::DictionaryText& dictionary) {
     std::unique_ptr<ReadableFile> file = fs_.OpenForReading(path);
     if (!file)
       StopWith(kStatusTrouble, Format(dix::msg::kCantOpenForReading, msg::kProgramName, path));
@@ -308,15 +312,15 @@ class Lookix {
   int Dump() {
     RequireArgs(line_, 2, 2);
     const std::string& path = line_.args[1];
-    const uint64_t largest = std::max(IndexImage::LargestIndex(kForwardLayout),
-                                      IndexImage::LargestIndex(kReverseLayout));
+    const uint64_t largest = std::max(check::IndexImage::LargestIndex(kForwardLayout),
+                                      check::IndexImage::LargestIndex(kReverseLayout));
     std::string bytes = ReadFileBytes(fs_, path, largest);
-    const IndexLayout* values = IndexImage::LayoutOf(bytes);
+    const IndexLayout* values = check::IndexImage::LayoutOf(bytes);
     if (values == nullptr) StopWith(kStatusTrouble, Format(msg::kUnknownLayout, path));
-    const uint64_t limit = IndexImage::LargestIndex(*values);
+    const uint64_t limit = check::IndexImage::LargestIndex(*values);
     const bool oversize = bytes.size() > limit;
     if (oversize) bytes.resize(static_cast<size_t>(limit));
-    IndexImage index(*values, std::move(bytes), oversize);
+    const check::IndexImage index(*values, std::move(bytes), oversize);
     if (index.fault()) StopWith(kStatusTrouble, Format(msg::kDamagedIndex, path, *index.fault()));
     DumpIndex(index, out_);
     return kStatusOk;

@@ -1,20 +1,16 @@
 #include "lookixd/set_check.h"
 
 #include <new>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
-#include "base/failure.h"
 #include "base/format.h"
 #include "base/messages.h"
 #include "base/utf8.h"
 #include "check/checker.h"
-#include "check/dictionary_text.h"
-#include "check/index_image.h"
 #include "index_format/keywords.h"
 #include "index_format/layout.h"
-#include "lookix/lookix_error.h"
-#include "reader/dictionary_warnings.h"
 #include "reader/dixread.h"
 #include "reader/index_structure.h"
 #include "reader/reader_messages.h"
@@ -22,30 +18,22 @@
 namespace dix::lookixd {
 namespace {
 
-/// A LOOKIX message without the program's name and the line end.
-std::string Reason(std::string message) {
-  const size_t colon = message.find(": ");
-  if (colon != std::string::npos && message.compare(0, colon, "LOOKIX") == 0) {
-    message.erase(0, colon + 2);
-  }
-  while (!message.empty() && message.back() == '\n') message.pop_back();
-  return message;
+// A finding as the reason a set is refused.
+std::string Refusal(const check::Finding& finding) {
+  return finding.where + ": " + finding.what;
 }
 
 std::optional<std::string> CheckOne(const SetFile& file, const IndexLayout& layout,
-                                    const lookix::DictionaryText& dictionary) {
-  try {
-    const uint64_t largest = reader::LargestIndex(layout);
-    const std::shared_ptr<const std::string>& bytes = file.bytes;
-    const lookix::IndexImage index =
-        bytes->size() > largest
-            ? lookix::IndexImage(layout, bytes->substr(0, static_cast<size_t>(largest)), true)
-            : lookix::IndexImage(layout, bytes);
-    std::optional<std::string> fault = lookix::CheckIndex(index, dictionary, kDefaultWordLimit);
-    if (fault) return file.path + ": " + *fault;
-  } catch (const Failure& stop) {
-    return Reason(stop.message());
-  }
+                                    const check::DictionaryText& dictionary) {
+  const uint64_t largest = reader::LargestIndex(layout);
+  const std::shared_ptr<const std::string>& bytes = file.bytes;
+  const check::IndexImage index =
+      bytes->size() > largest
+          ? check::IndexImage(layout, bytes->substr(0, static_cast<size_t>(largest)), true)
+          : check::IndexImage(layout, bytes);
+  const std::optional<check::Finding> fault =
+      check::CheckIndex(file.path, index, dictionary, {kDefaultWordLimit, false});
+  if (fault) return Refusal(*fault);
   return std::nullopt;
 }
 
@@ -56,22 +44,24 @@ std::optional<std::string> CheckSet(const SetFiles& files) {
   if (files.dictionary.bytes->size() > kLargestDictionary) {
     return Format(reader::msg::kTooLarge, dictionary_path);
   }
-  const lookix::DictionaryText dictionary(files.dictionary.bytes);
+  const check::DictionaryText dictionary(files.dictionary.bytes);
   // A UTF-8 dictionary reads as nonsense however well indexed. (A stray
   // byte in a GB2312 one is only worth LOOKIX check's warning.)
-  for (const reader::DictionaryWarning& warning : reader::DictionaryWarnings(dictionary.bytes())) {
-    if (warning.kind == DIX_WARN_NOT_GB2312 && IsUtf8(dictionary.bytes())) {
-      return dictionary_path + ": " + warning.message;
+  for (const check::Finding& warning : check::CheckDictionary(dictionary_path, dictionary)) {
+    if (warning.warning == DIX_WARN_NOT_GB2312 && IsUtf8(dictionary.bytes())) {
+      return Refusal(warning);
     }
   }
   // The two indexes at once: each check rebuilds its index.
-  const auto check = [&](const SetFile& file, const IndexLayout& layout) {
+  const auto check_index = [&](const SetFile& file, const IndexLayout& layout) {
     std::optional<std::string> fault;
     if (file.path.empty()) return fault;
     try {
       fault = CheckOne(file, layout, dictionary);
     } catch (const std::bad_alloc&) {
-      fault = file.path + ": " + Reason(msg::kNotEnoughMemory);
+      // The builders' text for it, as a reason: without its line end.
+      const std::string_view no_memory = msg::kNotEnoughMemory;
+      fault = file.path + ": " + std::string(no_memory.substr(0, no_memory.find('\n')));
     }
     return fault;
   };
@@ -79,7 +69,7 @@ std::optional<std::string> CheckSet(const SetFiles& files) {
   bool forward_no_memory = false;
   const auto check_forward = [&] {
     try {
-      forward_fault = check(files.forward, kForwardLayout);
+      forward_fault = check_index(files.forward, kForwardLayout);
     } catch (...) {
       forward_no_memory = true;  // even for the message: told after the join
     }
@@ -90,7 +80,7 @@ std::optional<std::string> CheckSet(const SetFiles& files) {
   } catch (const std::system_error&) {
     check_forward();  // no room for another thread: one after the other
   }
-  const std::optional<std::string> reverse_fault = check(files.reverse, kReverseLayout);
+  const std::optional<std::string> reverse_fault = check_index(files.reverse, kReverseLayout);
   if (forward.joinable()) forward.join();
   if (forward_no_memory) throw std::bad_alloc();
   return forward_fault ? forward_fault : reverse_fault;

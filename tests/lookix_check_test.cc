@@ -26,9 +26,9 @@
 namespace dix::lookix_test {
 namespace {
 
-using lookix::CheckIndex;
-using lookix::DictionaryText;
-using lookix::IndexImage;
+using check::CheckIndex;
+using check::DictionaryText;
+using check::IndexImage;
 
 constexpr uint32_t kBias = 0x19980000u;
 const std::string kForwardNotice = "WORDIX.DIC Copyright (C) 1998. All rights reserved.";
@@ -175,8 +175,13 @@ class LookixFaultTest : public ::testing::Test {
                                                int word_limit = 2,
                                                const std::string* dictionary = nullptr) {
     const IndexLayout& values = reverse ? kReverseLayout : kForwardLayout;
-    return CheckIndex(IndexImage(values, index),
-                      DictionaryText(dictionary ? *dictionary : *dictionary_), word_limit);
+    const std::optional<check::Finding> fault =
+        CheckIndex("index", IndexImage(values, index),
+                   DictionaryText(dictionary ? *dictionary : *dictionary_), {word_limit, false});
+    if (!fault) return std::nullopt;
+    EXPECT_EQ(fault->severity, check::Severity::kFault);
+    EXPECT_EQ(fault->where, "index");
+    return fault->what;
   }
   static uint32_t SlotStart(const std::string& index, int key) {
     return Le32(index, 4 * static_cast<size_t>(key)) - kBias;

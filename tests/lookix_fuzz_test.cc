@@ -18,7 +18,7 @@
 namespace dix::lookix_test {
 namespace {
 
-using lookix::MemoryFileSystem;
+using check::MemoryFileSystem;
 
 constexpr int kRounds = 300;
 constexpr size_t kTrailer = 51;

@@ -12,6 +12,7 @@
 namespace dix::lookix {
 namespace {
 
+using check::DictionaryText;
 using reader::Gb2312ToUtf8;
 using reader::IsGb2312Hanzi;
 using reader::Utf8ToGb2312;

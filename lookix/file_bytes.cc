@@ -1,4 +1,4 @@
-#include "check/file_bytes.h"
+#include "lookix/file_bytes.h"
 
 #include <algorithm>
 #include <memory>
@@ -32,6 +32,22 @@ std::string ReadFileBytes(FileSystem& fs, const std::string& path, uint64_t limi
     bytes.append(chunk.data(), static_cast<size_t>(got));
   }
   return bytes;
+}
+
+check::DictionaryText LoadDictionary(FileSystem& fs, const std::string& path) {
+  std::string bytes = ReadFileBytes(fs, path, kLargestDictionary);
+  if (bytes.size() > kLargestDictionary) {
+    StopWith(kStatusTrouble, Format(dix::msg::kTooLarge, msg::kProgramName, path));
+  }
+  return check::DictionaryText(std::move(bytes));
+}
+
+check::IndexImage LoadIndex(FileSystem& fs, const std::string& path, const IndexLayout& values) {
+  const uint64_t largest = check::IndexImage::LargestIndex(values);
+  std::string bytes = ReadFileBytes(fs, path, largest);
+  bool oversize = bytes.size() > largest;
+  if (oversize) bytes.resize(static_cast<size_t>(largest));
+  return check::IndexImage(values, std::move(bytes), oversize);
 }
 
 }  // namespace dix::lookix
