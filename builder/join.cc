@@ -100,8 +100,8 @@ constexpr size_t kWindowBytes = 8192;
 constexpr size_t kSourceWindowBytes = 2 * kWindowBytes;
 
 [[noreturn]] void ReadFailed(WindowReader::Result result, const std::string& name, bool seeking) {
-  if (result == WindowReader::kError && seeking) FailReadingTemporary(msg::kSeekFailed);
-  FailReadingTemporary(Format(msg::kCantReadTemporary, name));
+  if (result == WindowReader::kError && seeking) Fail(msg::kSeekFailed);
+  Fail(Format(msg::kCantReadTemporary, name));
 }
 
 inline void Check(WindowReader::Result result, const std::string& name, bool seeking) {
@@ -345,7 +345,7 @@ size_t Assemble(const BuilderValues& values, std::span<Source> sources, const Ho
                   std::memcmp(slice.first, joined.data() + length - kItemBytes, kItemBytes) == 0;
     size_t keep = repeat ? slice.bytes - kItemBytes : slice.bytes;
     // The first pass let this length through: the file changed since.
-    if (length + keep > joined.size()) FailReadingTemporary(Format(msg::kCantReadTemporary, name));
+    if (length + keep > joined.size()) Fail(Format(msg::kCantReadTemporary, name));
     if (!repeat) {
       for (size_t i = 0; i < slice.head; ++i) joined[length + i] = slice.first[i];
       length += slice.head;
@@ -365,8 +365,10 @@ size_t Assemble(const BuilderValues& values, std::span<Source> sources, const Ho
   return length;
 }
 
-void JoinFiles(const BuilderValues& values, TemporaryFiles& temporaries,
-               const int32_t* first_entries, FinalIndexWriter& writer, Console& console) {
+}  // namespace
+
+void Join(const BuilderValues& values, TemporaryFiles& temporaries, const int32_t* first_entries,
+          FinalIndexWriter& writer, Console& console) {
   console.Print(msg::kJoinStart, temporaries.count());
   // The join starts right after the last spill, on a heap that may have no
   // room left: what it needs for sure lives on the stack.
@@ -407,7 +409,7 @@ void JoinFiles(const BuilderValues& values, TemporaryFiles& temporaries,
     find_holders(key);
     size_t length = Assemble(values, sources, holders, key, joined);
     if (length != writer.planned(key)) {
-      FailReadingTemporary(Format(msg::kCantReadTemporary, sources.back().file->name));
+      Fail(Format(msg::kCantReadTemporary, sources.back().file->name));
     }
     writer.Slot(key, first_entries ? first_entries[key] : 0, {joined.data(), length});
   }
@@ -416,18 +418,6 @@ void JoinFiles(const BuilderValues& values, TemporaryFiles& temporaries,
   writer.End();
   if (!values.join_report_first)
     console.Print(values.join_report, writer.longest(), writer.longest_key());
-}
-
-}  // namespace
-
-void Join(const BuilderValues& values, TemporaryFiles& temporaries, const int32_t* first_entries,
-          FinalIndexWriter& writer, Console& console) {
-  try {
-    JoinFiles(values, temporaries, first_entries, writer, console);
-  } catch (const TemporaryReadFailure&) {
-    temporaries.KeepForInspection();
-    throw;
-  }
 }
 
 }  // namespace dix

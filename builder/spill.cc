@@ -42,18 +42,10 @@ void TemporaryFiles::FillEmpty(int from, int to) {
   for (int i = from + 1; i <= to; ++i) table_[i] = at;
 }
 
-TemporaryFiles::~TemporaryFiles() {
-  if (keep_) return;
-  if (!unfinished_.empty()) fs_.Remove(unfinished_);
-  RemoveAll();
-}
-
 void TemporaryFiles::Spill(PostingStore& store) {
   cushion_.reset();
   std::string name = values_.temporary_name(count());
   console_.Print(msg::kSpillStart, name);
-  // Made by the lock or the create, written in part when the spill fails.
-  unfinished_ = name;
   if (!lock_) lock_ = LockTemporaryFiles(fs_, values_, console_);
   std::unique_ptr<WritableFile> file = fs_.Create(name);
   if (!file) Fail(Format(msg::kCantCreateTemporary, name));
@@ -115,12 +107,8 @@ void TemporaryFiles::Spill(PostingStore& store) {
   cushion_ = TryAllocate<char>(kCushionBytes);
 
   std::unique_ptr<ReadableFile> stream = fs_.OpenForReading(name);
-  if (!stream) {
-    keep_ = true;
-    FailReadingTemporary(Format(msg::kCantReopenTemporary, name));
-  }
+  if (!stream) Fail(Format(msg::kCantReopenTemporary, name));
   files_.push_back({std::move(name), std::move(stream), size});
-  unfinished_.clear();
   if (count() == kMaxTemporaryFiles) Fail(values_.too_many_message);
 }
 

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "base/console.h"
-#include "base/failure.h"
 #include "base/file_system.h"
 #include "builder/builder_values.h"
 #include "builder/key_lines.h"
@@ -17,19 +16,6 @@
 #include "builder/posting_store.h"
 
 namespace dix {
-
-/// The failure of a run whose temporary file, once written, could not be
-/// read back: the temporary files stay, to be looked at.
-class TemporaryReadFailure : public Failure {
- public:
-  using Failure::Failure;
-};
-
-/// Ends the run with a TemporaryReadFailure carrying `message`.
-[[noreturn]] inline void FailReadingTemporary(std::string message) {
-  MemoryReserve::Release();
-  throw TemporaryReadFailure(std::move(message));
-}
 
 class TemporaryFiles : public SpillTarget {
  public:
@@ -42,13 +28,6 @@ class TemporaryFiles : public SpillTarget {
   /// `verbose` adds a line per key to every spill.
   TemporaryFiles(const BuilderValues& values, FileSystem& fs, Console& console, OffsetTable& table,
                  bool verbose);
-  /// A run that fails deletes its temporary files (they would only fill
-  /// the disk), a half-written one too, unless one could not be read back
-  /// (KeepForInspection). An interrupted run leaves them (no destructor
-  /// runs on a signal).
-  ~TemporaryFiles() override;
-  TemporaryFiles(const TemporaryFiles&) = delete;
-  TemporaryFiles& operator=(const TemporaryFiles&) = delete;
 
   /// Writes the whole store to the next temporary index file, empties the
   /// store and keeps the file open for reading. Ends the run when the file
@@ -63,10 +42,6 @@ class TemporaryFiles : public SpillTarget {
   /// them go.
   void RemoveAll();
 
-  /// Keeps the files on disk when the run fails: one could not be read
-  /// back, and what they hold is what to look at.
-  void KeepForInspection() { keep_ = true; }
-
  private:
   void FillEmpty(int from, int to);
 
@@ -80,8 +55,6 @@ class TemporaryFiles : public SpillTarget {
   // full heap; taken again once the store is empty.
   OptionalBlock<char> cushion_;
   std::vector<File> files_;
-  std::string unfinished_;  // the file a spill is writing, until it is in files_
-  bool keep_ = false;
   KeyLines progress_;
   // Held from the first spill until the files are deleted (temporary_lock.h).
   std::unique_ptr<FileLock> lock_;

@@ -140,9 +140,13 @@ Outcome Run(const BuilderValues& values, BuilderMain main, const CommandLine& li
                             {values.too_many_message, values.overflow_message,
                              msg::kNotEnoughMemory, msg::kIsTheDictionary, msg::kIsATemporaryFile}),
           "a failure that the input cannot cause", outcome.output);
-  // A failed run leaves nothing but the dictionary: its temporary files
-  // stay only when one could not be read back, which memory never refuses.
-  Require(fs.count() == 1, "a failed run left files behind", outcome.output);
+  // What stays after a failure is the temporary files, for inspection.
+  size_t temporaries = 0;
+  for (int i = 0; i < kMaxTemporaryFiles; ++i) {
+    if (fs.Get(values.temporary_name(i)) != nullptr) ++temporaries;
+  }
+  Require(fs.count() == 1 + temporaries, "a failed run left other files than its temporary ones",
+          outcome.output);
   return outcome;
 }
 

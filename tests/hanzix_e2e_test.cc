@@ -391,7 +391,7 @@ class NoNewIndex : public test::PassThroughFileSystem {
   }
 };
 
-TEST(HanzixFailureTest, TemporaryFilesGoWhenTheIndexCannotBeCreated) {
+TEST(HanzixFailureTest, TemporaryFilesStayWhenTheIndexCannotBeCreated) {
   std::string dictionary = kHeader + "\xB0\xA1\xB0\xA2\xB0\xA3\n";
   ScratchDir dir;
   WriteFile(dir / "d.dic", dictionary);
@@ -402,7 +402,7 @@ TEST(HanzixFailureTest, TemporaryFilesGoWhenTheIndexCannotBeCreated) {
   const std::string message = "HANZIX: Can't open file i.dic for writing\n";
   ASSERT_GE(r.output.size(), message.size());
   EXPECT_EQ(r.output.substr(r.output.size() - message.size()), message);
-  EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{"d.dic"}));
+  EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{"HANZIX.000", "d.dic"}));
 }
 
 TEST(HanzixFailureTest, ReadErrorOnTheDictionary) {

@@ -231,7 +231,7 @@ TEST(SpillPlaceholderTest, SpillStartsItsFileWithTheTableItHolds) {
             "\xB9\xB7 [gou3] /dog/\n"
             "\xC3\xA8 [mao1] /cat/\n"
             "\xC4\xF1 [niao3] /bird/\n");  // no room for bird: the first spill
-  KeepingTemporaries fs;
+  FaultyFileSystem fs;
   fs.FailAt(FaultyFileSystem::kWrite, 3);  // two writes for the first file
   ProgramResult run = RunWithBudget(kWordix, 6, fs);
   EXPECT_EQ(run.status, 1);

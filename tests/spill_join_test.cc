@@ -211,7 +211,7 @@ class SpillJoinTest : public ::testing::Test {
   /// dictionary, stores them in `first` and `second` and removes them.
   void RunKeepingTwoFiles(const Builder& b, size_t budget, std::string& first,
                           std::string& second) {
-    KeepingTemporaries fs;
+    FaultyFileSystem fs;
     fs.FailAt(FaultyFileSystem::kRename, 1);
     ProgramResult run = RunWithBudget(b, budget, fs);
     ASSERT_EQ(run.status, 1);
@@ -474,8 +474,8 @@ TEST_P(ListLimitTest, LongListsSpillAtTheScratchLimitAndJoinWhole) {
 
   // With all the memory there is, the list's own limit makes the spills.
   {
-    KeepingTemporaries fs;
-    fs.FailAt(FaultyFileSystem::kRename, 1);
+    FaultyFileSystem fs;
+    fs.FailAt(FaultyFileSystem::kRename, 1);  // keeps the temporary files
     HeapAllocator heap;
     ProgramResult run = RunBuilder(c.builder, heap, fs);
     ASSERT_EQ(run.status, 1);
@@ -539,8 +539,7 @@ TEST_P(ListLimitEdgeTest, JoinedListOneItemTooLongEndsTheRun) {
   EXPECT_TRUE(EndsWith(run.output, progress + message))
       << run.output.substr(run.output.size() - 80);
   EXPECT_EQ(ReadFile(kIndex), "previous index");
-  // The temporary files would only fill the disk.
-  EXPECT_EQ(ListDir(dir_.path()), DictionaryIndexAndTemporaries(c.builder, 0));
+  EXPECT_EQ(ListDir(dir_.path()), DictionaryIndexAndTemporaries(c.builder, 3));
 }
 
 INSTANTIATE_TEST_SUITE_P(Builders, ListLimitEdgeTest,
@@ -583,8 +582,7 @@ TEST_P(SpillLimitsTest, NoRoomEvenForOneItemSpillsTwiceAndStops) {
   for (size_t budget : {0, 2}) {
     SCOPED_TRACE("budget " + std::to_string(budget));
     WriteFile(kIndex, "previous index");
-    KeepingTemporaries fs;
-    ProgramResult run = RunWithBudget(b, budget, fs);
+    ProgramResult run = RunWithBudget(b, budget);
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(EndsWith(run.output, SpillLines(b, 0) + SpillLines(b, 1) + "Not enough memory!\n"));
     EXPECT_EQ(ListDir(dir_.path()), DictionaryIndexAndTemporaries(b, 2));
@@ -602,8 +600,7 @@ TEST_P(SpillLimitsTest, SpillMakingFile098EndsTheRun) {
     for (const std::string& name : ListDir(dir_.path())) std::remove(name.c_str());
     std::vector<uint32_t> offsets = WriteOneKeyLines(lines);
     WriteFile(kIndex, "previous index");
-    KeepingTemporaries fs;
-    ProgramResult run = RunWithBudget(b, 3, fs);
+    ProgramResult run = RunWithBudget(b, 3);
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(EndsWith(run.output, SpillLines(b, 98) + b.too_many));
     EXPECT_EQ(Count(run.output, "\nWriting to temporary file: "), 99);
@@ -677,7 +674,7 @@ TEST_F(SpillJoinTest, ForwardTemporaryFileHoldsTheStoreBehindAnUnbiasedTable) {
   dict.Add({"cat"});   // 9 bytes in use
   dict.Add({"bird"});  // no room: the store spills here
   WriteFile(kDictionary, dict.text);
-  KeepingTemporaries fs;
+  FaultyFileSystem fs;
   fs.FailAt(FaultyFileSystem::kCreate, 2);  // the index: the scan's file stays
   BudgetAllocator allocator(9);
   ProgramResult run = RunBuilder(kWordix, allocator, fs);
@@ -703,7 +700,7 @@ TEST_F(SpillJoinTest, ReverseTemporaryFileHoldsTheStoreBehindAnUnbiasedTable) {
   text += ReverseLine({5, 6768});  // 9 bytes in use
   text += ReverseLine({5, 8});     // no room: the store spills here
   WriteFile(kDictionary, text);
-  KeepingTemporaries fs;
+  FaultyFileSystem fs;
   fs.FailAt(FaultyFileSystem::kCreate, 2);
   BudgetAllocator allocator(9);
   ProgramResult run = RunBuilder(kHanzix, allocator, fs);

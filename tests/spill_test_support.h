@@ -76,16 +76,6 @@ inline bool IsTemporaryName(const Builder& b, const std::string& name) {
   return false;
 }
 
-/// A file system on which the temporary files of a run stay, to look at
-/// what a spill wrote: it refuses to delete them, which a failed run does.
-class KeepingTemporaries : public FaultyFileSystem {
- public:
-  bool Remove(const std::string& path) override {
-    if (IsTemporaryName(kWordix, path) || IsTemporaryName(kHanzix, path)) return false;
-    return FaultyFileSystem::Remove(path);
-  }
-};
-
 /// Removes every file in `dir` but the dictionary.
 inline void ClearAllButDictionary(const std::string& dir) {
   for (const std::string& name : ListDir(dir)) {

@@ -315,8 +315,4 @@ bool FaultyFileSystem::Rename(const std::string& from, const std::string& to) {
   return !Hit(kRename) && RealFileSystem().Rename(from, to);
 }
 
-bool FaultyFileSystem::Remove(const std::string& path) {
-  return !Hit(kRemove) && RealFileSystem().Remove(path);
-}
-
 }  // namespace dix::test

@@ -175,7 +175,7 @@ class PassThroughFileSystem : public FileSystem {
 /// sticky, every later one) fail.
 class FaultyFileSystem : public PassThroughFileSystem {
  public:
-  enum Op { kOpen, kCreate, kWrite, kSeek, kSync, kClose, kRename, kRead, kRemove, kOpCount };
+  enum Op { kOpen, kCreate, kWrite, kSeek, kSync, kClose, kRename, kRead, kOpCount };
 
   void FailAt(Op op, long call, bool sticky = false) {
     fail_at_[op] = call;
@@ -191,7 +191,6 @@ class FaultyFileSystem : public PassThroughFileSystem {
                                              std::optional<unsigned> mode,
                                              std::string* path) override;
   bool Rename(const std::string& from, const std::string& to) override;
-  bool Remove(const std::string& path) override;
 
  private:
   long fail_at_[kOpCount] = {};
