@@ -248,7 +248,8 @@ RankFacts RankFactsOf(std::string_view text, std::span<const std::string_view> r
   facts.headword = length;
   // Symbols and ASCII are no common hanzi either.
   facts.rare_hanzi = !AllFirstLevel(headword);
-  facts.compounds = Compounds(text, headword, facts.cut);
+  // The learner's rules do not count them (word_rank.h).
+  if (!learner) facts.compounds = Compounds(text, headword, facts.cut);
 
   facts.position = kMostPosition;
   const size_t at = line.find(']', 1);
@@ -317,7 +318,6 @@ uint64_t RankKey(const RankFacts& facts, unsigned rules) {
         .Later(kRankSensePosition, facts.plain_position > 0)
         .More(kRankFrequency, 8, static_cast<uint64_t>(frequency))
         .Later(kRankCommonHanzi, facts.rare_hanzi)
-        .More(kRankCompounds, 3, DoublingScale(facts.compounds))
         .More(kRankSenseCount, 5, facts.senses)
         .Fewer(kRankHeadwordLength, 24, facts.headword)
         .key();

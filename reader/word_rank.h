@@ -41,8 +41,11 @@ enum RankRule : unsigned {
   // kRankSensePosition (whether the first plain sense that holds the words,
   // if any, is the entry's first: past that, how common the word is tells
   // more than which later sense it is), kRankFrequency (a one-character
-  // headword a quarter of its count), kRankCommonHanzi, kRankCompounds (now
-  // a tie-break only), kRankSenseCount, kRankHeadwordLength; and a line
+  // headword a quarter of its count), kRankCommonHanzi, kRankSenseCount,
+  // kRankHeadwordLength. The compounds, which the frequency outweighs (and
+  // which favoured bound forms), decide nothing there: as a tie-break
+  // after the frequency they changed one first answer of 1235 in the
+  // learner benchmark, for the worse, and they cost a read after the line. And a line
   // whose senses hold the words only inside references ("CL:台[tai2]",
   // "see 好[hao3]") is no match (kRankReferencesAside).
 
@@ -56,7 +59,7 @@ enum RankRule : unsigned {
   /// Words inside a reading or a classifier reference are no match.
   kRankReferencesAside = 1u << 9,
   kLearnerRankRules = kRankWholeSense | kRankNotedSense | kRankSensePosition | kRankFrequency |
-                      kRankCommonHanzi | kRankCompounds | kRankSenseCount | kRankHeadwordLength |
+                      kRankCommonHanzi | kRankSenseCount | kRankHeadwordLength |
                       kRankReferencesAside,
 };
 
