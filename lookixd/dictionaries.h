@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "reader/entry_json.h"
+
 namespace dix::lookixd {
 
 /// How MATCH compares: the strategies clients name, and kDefault ("."),
@@ -26,15 +28,7 @@ struct Database {
 };
 
 /// A dictionary line found, its parts in UTF-8.
-struct Entry {
-  uint32_t offset = 0;  ///< where the line starts in the dictionary
-  /// How it matched: "equal", "prefix" or "contains" (its headword, for
-  /// zh-en); "sense" (a sense is the query) or "keyword" (for en-zh).
-  std::string_view match;
-  std::string headword;
-  std::string reading;  ///< as the dictionary writes it
-  std::vector<std::string> senses;
-};
+using Entry = reader::TextEntry;
 
 /// The part of a lookup's lines that is wanted: `limit` lines after the
 /// first `skip`, a page of them.

@@ -4,32 +4,24 @@
 
 #include "base/format.h"
 #include "base/json_string.h"
-#include "reader/tone_marks.h"
+#include "reader/entry_json.h"
 
 namespace dix::lookixd {
 namespace {
 
 void AppendEntry(std::string& out, const Entry& entry) {
-  out += "{\"headword\":";
-  AppendJsonString(out, entry.headword);
-  out += ",\"reading\":";
-  AppendJsonString(out, entry.reading);
-  out += ",\"pinyin\":";
-  AppendJsonString(out, reader::ToneMarks(entry.reading));
-  out += ",\"senses\":[";
-  for (size_t i = 0; i < entry.senses.size(); ++i) {
-    if (i > 0) out.push_back(',');
-    AppendJsonString(out, entry.senses[i]);
-  }
+  using reader::EntryValue;
   // The senses as a learner reads them, beside the reading in marks.
-  out += "],\"pinyin_senses\":[";
-  for (size_t i = 0; i < entry.senses.size(); ++i) {
-    if (i > 0) out.push_back(',');
-    AppendJsonString(out, reader::BracketedToneMarks(entry.senses[i]));
-  }
-  AppendFormat(out, "],\"offset\":%ld,\"match\":", {static_cast<long>(entry.offset)});
-  AppendJsonString(out, entry.match);
-  out.push_back('}');
+  static constexpr reader::JsonField kFields[] = {
+      {"headword", EntryValue::kHeadword},
+      {"reading", EntryValue::kReading},
+      {"pinyin", EntryValue::kPinyin},
+      {"senses", EntryValue::kSenses},
+      {"pinyin_senses", EntryValue::kPinyinSenses},
+      {"offset", EntryValue::kOffset},
+      {"match", EntryValue::kMatch},
+  };
+  reader::AppendEntryJson(out, entry, kFields);
 }
 
 void AppendStrings(std::string& out, const std::vector<std::string>& texts) {
