@@ -11,6 +11,7 @@
 #include "reader/headword_order.h"
 #include "reader/index_structure.h"
 #include "reader/reader_messages.h"
+#include "reader/stop_sense_table.h"
 
 namespace dix::reader {
 
@@ -179,6 +180,15 @@ Status Reader::Headwords(const HeadwordTable*& table) const {
   }
   table = headwords_.get();
   return {};
+}
+
+const StopSenseTable* Reader::KeepStopSenses(std::unique_ptr<StopSenseTable> table) const {
+  std::lock_guard<std::mutex> lock(stop_senses_mutex_);
+  if (!stop_senses_) {
+    stop_senses_ = std::move(table);
+    stop_senses_ready_.store(stop_senses_.get(), std::memory_order_release);
+  }
+  return stop_senses_.get();
 }
 
 Status Reader::OpenIndex(const IndexLayout& values, Opened opened,

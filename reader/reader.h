@@ -59,6 +59,7 @@ struct NamedFile {
 };
 
 class Frequencies;
+class StopSenseTable;
 
 class Reader {
  public:
@@ -102,6 +103,14 @@ class Reader {
   /// reads the whole dictionary) and kept until the reader closes; any
   /// thread may call this.
   Status Headwords(const HeadwordTable*& table) const;
+  /// The table of the reads that may hold a sense of stop words alone,
+  /// once a lookup has made one: null before. Any thread may call this.
+  const StopSenseTable* stop_senses() const {
+    return stop_senses_ready_.load(std::memory_order_acquire);
+  }
+  /// Keeps `table`, made by a lookup from this reader's dictionary, unless
+  /// another lookup kept one first; returns the one kept.
+  const StopSenseTable* KeepStopSenses(std::unique_ptr<StopSenseTable> table) const;
   /// Whether the dictionary itself is out of headword order, as far as is
   /// known: true only once Headwords has read it and found it so (ranges
   /// that cannot be trusted may also come from a damaged index or from
@@ -153,6 +162,9 @@ class Reader {
   mutable std::unique_ptr<HeadwordTable> headwords_;
   mutable std::atomic<const HeadwordTable*> headwords_ready_{nullptr};
   mutable std::atomic<bool> out_of_order_{false};
+  mutable std::mutex stop_senses_mutex_;
+  mutable std::unique_ptr<StopSenseTable> stop_senses_;
+  mutable std::atomic<const StopSenseTable*> stop_senses_ready_{nullptr};
   std::unique_ptr<Frequencies> frequencies_;
   mutable std::atomic<bool> frequencies_refused_{false};
   mutable std::mutex refusal_mutex_;

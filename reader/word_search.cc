@@ -13,6 +13,7 @@
 #include "reader/frequencies.h"
 #include "reader/query_words.h"
 #include "reader/reader_messages.h"
+#include "reader/stop_sense_table.h"
 #include "reader/stop_senses.h"
 #include "reader/word_rank.h"
 
@@ -42,6 +43,7 @@ WordSearch::WordSearch(Cursor& cursor) : c_(cursor) {
   runs_.reserve(512);
   words_.reserve(512);
   list_.reserve(ResultSet::kMostItems);
+  stop_found_.reserve(ResultSet::kMostItems);
   read_.reserve(static_cast<size_t>(kForwardLayout.line_buffer));
 }
 
@@ -169,30 +171,34 @@ int WordSearch::Add(uint32_t line, size_t kept, std::span<const std::string_view
 }
 
 int WordSearch::FindStopSenses(std::span<const std::string_view> words, int word_limit) {
-  // The dictionary read as the forward builder reads it, a piece of a line
-  // at a time, through a window that reads far ahead.
-  const auto piece = static_cast<uint32_t>(kForwardLayout.read_bytes());
-  const uint32_t size = c_.reader().dictionary_size();
-  std::vector<uint32_t>& found = list_;
-  found.clear();
-  uint32_t line = 0;
-  for (uint32_t at = 0; at < size;) {
-    std::string_view read = c_.window().Bytes(at, piece, DictionaryWindow::kWindowBytes);
-    if (c_.window().read_failed()) return c_.ReadFailure();
-    if (size_t lf = read.find('\n'); lf != std::string_view::npos) read = read.substr(0, lf + 1);
-    if (!IsHandledRead(read, kForwardLayout)) break;
-    if (IsForwardEntry(static_cast<uint8_t>(read[0])) && (found.empty() || found.back() != line) &&
-        HoldsStopSense(read, words, word_limit)) {
-      found.push_back(line);
-    }
-    at += static_cast<uint32_t>(read.size());
-    if (read.back() == '\n') line = at;
+  // The reads that may hold such a sense, found once for the reader by a
+  // read of the whole dictionary.
+  const Reader& reader = c_.reader();
+  const StopSenseTable* table = reader.stop_senses();
+  if (table == nullptr) {
+    std::unique_ptr<StopSenseTable> made =
+        StopSenseTable::Build(c_.window(), reader.dictionary_size());
+    if (!made) return c_.ReadFailure();
+    table = reader.KeepStopSenses(std::move(made));
   }
-  for (const uint32_t start : found) {
-    std::string_view read = c_.window().Bytes(start, piece);
+  stop_found_.clear();
+  table->Find(words, word_limit, stop_found_);
+  const auto piece = static_cast<uint32_t>(kForwardLayout.read_bytes());
+  for (const StopSenseTable::Found& found : stop_found_) {
+    // The table was made from the dictionary as it was then: the read is
+    // made again and must still hold the sense.
+    std::string_view read = c_.window().Bytes(found.at, piece);
     if (c_.window().read_failed()) return c_.ReadFailure();
     if (size_t lf = read.find('\n'); lf != std::string_view::npos) read = read.substr(0, lf + 1);
-    if (int code = Add(start, read.size(), words)) return code;
+    if (!HoldsStopSense(read, words, word_limit)) {
+      return c_.Fail(DIX_EIO, Format(msg::kChangedUnderTable, reader.dictionary_name()));
+    }
+    if (found.at != found.line) {
+      read = c_.window().Bytes(found.line, piece);
+      if (c_.window().read_failed()) return c_.ReadFailure();
+      if (size_t lf = read.find('\n'); lf != std::string_view::npos) read = read.substr(0, lf + 1);
+    }
+    if (int code = Add(found.line, read.size(), words)) return code;
   }
   return DIX_OK;
 }

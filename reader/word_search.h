@@ -11,6 +11,7 @@
 
 #include "index_format/keywords.h"
 #include "reader/reader.h"
+#include "reader/stop_sense_table.h"
 
 namespace dix::reader {
 
@@ -34,8 +35,8 @@ class WordSearch {
   /// Adds the line at `line` to the results, ranked; keeps its first `kept`
   /// bytes (the whole line) when not 0.
   int Add(uint32_t line, size_t kept, std::span<const std::string_view> words);
-  /// Adds the lines that hold a sense of the stop words `words`, found by
-  /// reading the whole dictionary (stop_senses.h).
+  /// Adds the lines that hold a sense of the stop words `words`, found in
+  /// the reader's table of such senses (made by the first such lookup).
   int FindStopSenses(std::span<const std::string_view> words, int word_limit);
   /// Ranks the results as `flags` ask and ends the lookup.
   int Finish(int flags);
@@ -45,6 +46,7 @@ class WordSearch {
   std::vector<std::string_view> runs_;
   std::vector<std::string_view> words_;  // those the index is asked for
   std::vector<uint32_t> list_;
+  std::vector<StopSenseTable::Found> stop_found_;
   KeywordList keywords_;
   std::string read_;  // a read of the dictionary with a NUL after it
 };

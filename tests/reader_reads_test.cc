@@ -1,10 +1,12 @@
 // How much of the dictionary an English lookup reads, counted through the
 // file-system seam: items near each other come in one read, an item far
-// from the others in a read of about its line, not a page.
+// from the others in a read of about its line, not a page; stop words read
+// the whole dictionary once for a reader, not at every lookup.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "reader/cursor.h"
 #include "reader/reader.h"
@@ -98,6 +100,56 @@ TEST(ReaderReadsTest, NearItemsComeInOneReadAFarOneInAboutItsLine) {
     EXPECT_LE(fs.reads, c.most_reads);
     EXPECT_LE(fs.bytes, c.most_bytes);
   }
+}
+
+TEST(ReaderReadsTest, OnlyTheFirstLookupOfStopWordsReadsTheWholeDictionaryLaterOnesTheirLines) {
+  test::ScratchDir dir;
+  const std::string dictionary = dir / "NUVRA.DIC";
+  const std::string to = "\xB5\xBD [dao4] /to/to arrive/\n";  // 到
+  test::WriteFile(dictionary,
+                  "# reads\n# counted\n" + Lines("dog", 4, 100000) + to + Lines("cat", 4, 100000));
+  test::ProgramResult r = test::RunProgram(test::WordixPath(), {}, dir.path());
+  ASSERT_EQ(r.status, 0) << r.output;
+  const std::string forward = dir / "WORDIX.DIC";
+  CountingFileSystem fs(dictionary);
+  std::unique_ptr<reader::Reader> opened;
+  ASSERT_EQ(reader::Reader::Open(fs, dictionary.c_str(), forward.c_str(), nullptr, opened).code,
+            DIX_OK);
+  reader::Cursor cursor(*opened);
+  const long size = opened->dictionary_size();
+  const uint32_t to_line = static_cast<uint32_t>(test::ReadFile(dictionary).find(to));
+  const struct {
+    const char* query;
+    std::vector<uint32_t> lines;
+    bool whole;  // reads the whole dictionary
+  } cases[] = {
+      {"to", {to_line}, true},
+      {"to", {to_line}, false},
+      {"the", {}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.query);
+    fs.bytes = 0;
+    ASSERT_EQ(cursor.FindWords(c.query, 2, DIX_RANKED), DIX_OK) << cursor.message();
+    std::vector<uint32_t> found;
+    dix_line line;
+    while (cursor.Next(line) == DIX_ROW) found.push_back(line.offset);
+    EXPECT_EQ(found, c.lines);
+    if (c.whole) {
+      EXPECT_GE(fs.bytes, size);
+    } else {
+      EXPECT_LE(fs.bytes, 2 * 1025);
+    }
+  }
+  // Changed in place since: the line the reader's table has is no answer
+  // now, and a lookup (of a cursor with nothing read yet) says so rather
+  // than give it.
+  std::string bytes = test::ReadFile(dictionary);
+  bytes.replace(to_line + bytes.substr(to_line).find("/to/"), 4, "/xo/");
+  test::WriteFile(dictionary, bytes);
+  reader::Cursor later(*opened);
+  EXPECT_EQ(later.FindWords("to", 2, DIX_RANKED), DIX_EIO);
+  EXPECT_NE(later.message().find("changed"), std::string::npos) << later.message();
 }
 
 }  // namespace
