@@ -295,14 +295,24 @@ def main():
                 check(driver.title.startswith("Not found"), "its title says so (%r)" % driver.title)
                 field = driver.find_element(By.ID, "q")
                 field.send_keys("tea", Keys.ENTER)
+                wait_until(lambda: headwords(driver)[:1] == ["茶"])
                 check(headwords(driver)[:1] == ["茶"], "and the search works from it")
 
                 # Pages, link by link, each a page from the server.
                 driver.get(server.url + "/?q=%E7%94%B5&limit=2")
                 pages = [headwords(driver)]
                 for rel in ("next", "next", "prev"):
-                    driver.find_element(By.CSS_SELECTOR, "#results a[rel=%s]" % rel).click()
-                    pages.append(headwords(driver))
+                    # The click starts the next page's load; wait for it,
+                    # not only for the page it leaves.
+                    links = wait_until(lambda: driver.find_elements(
+                        By.CSS_SELECTOR, "#results a[rel=%s]" % rel))
+                    if not links:
+                        pages.append("no %s link" % rel)
+                        break
+                    before = driver.current_url
+                    links[0].click()
+                    wait_until(lambda: driver.current_url != before)
+                    pages.append(wait_until(lambda: headwords(driver)) or [])
                 check(pages == [["电", "电话"], ["电脑", "电视"], ["手电"], ["电脑", "电视"]],
                       "without JavaScript Next and Previous page through (%s)" % pages)
 
