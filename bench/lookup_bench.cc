@@ -5,7 +5,8 @@
 // every result row read. Prints one tab-separated row per workload:
 //   name queries rows bytes median_s min_s queries_per_s reads_per_query
 // and, for the prefix lookups, the queries whose row counts differ between
-// the two (they answer the same question, so this should be 0).
+// the two (they answer the same question, so this should be 0). The
+// workloads take turns, a pass each, round after round.
 //
 // Usage: lookup_bench dictionary forward-index reverse-index database [rounds]
 #include <sqlite3.h>
@@ -251,23 +252,31 @@ struct Sqlite {
 
 // ---------------------------------------------------------------- timing
 
-void Measure(const Workload& workload, int rounds) {
-  workload.pass();  // warm-up: the files in the page cache, the caches filled
-  std::vector<double> seconds;
-  Pass pass;
+// Every workload once to warm up (the files in the page cache, the caches
+// filled), then round after round each workload once, so that a change in
+// the machine's load falls on all of them alike.
+void Measure(const std::vector<Workload>& workloads, int rounds) {
+  std::vector<Pass> passes;
+  for (const Workload& workload : workloads) passes.push_back(workload.pass());
+  std::vector<std::vector<double>> seconds(workloads.size());
   for (int round = 0; round < rounds; ++round) {
-    auto start = std::chrono::steady_clock::now();
-    pass = workload.pass();
-    seconds.push_back(
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    for (size_t i = 0; i < workloads.size(); ++i) {
+      auto start = std::chrono::steady_clock::now();
+      passes[i] = workloads[i].pass();
+      seconds[i].push_back(
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
   }
-  std::sort(seconds.begin(), seconds.end());
-  double median = seconds[seconds.size() / 2];
-  std::printf("%s\t%zu\t%llu\t%llu\t%.6f\t%.6f\t%.0f\t%.2f\n", workload.name.c_str(),
-              pass.rows_per_query.size(), static_cast<unsigned long long>(pass.rows),
-              static_cast<unsigned long long>(pass.bytes), median, seconds.front(),
-              static_cast<double>(pass.rows_per_query.size()) / median,
-              static_cast<double>(pass.reads) / static_cast<double>(pass.rows_per_query.size()));
+  for (size_t i = 0; i < workloads.size(); ++i) {
+    const Pass& pass = passes[i];
+    std::sort(seconds[i].begin(), seconds[i].end());
+    double median = seconds[i][seconds[i].size() / 2];
+    std::printf("%s\t%zu\t%llu\t%llu\t%.6f\t%.6f\t%.0f\t%.2f\n", workloads[i].name.c_str(),
+                pass.rows_per_query.size(), static_cast<unsigned long long>(pass.rows),
+                static_cast<unsigned long long>(pass.bytes), median, seconds[i].front(),
+                static_cast<double>(pass.rows_per_query.size()) / median,
+                static_cast<double>(pass.reads) / static_cast<double>(pass.rows_per_query.size()));
+  }
   std::fflush(stdout);
 }
 
@@ -301,7 +310,7 @@ int main(int argc, char** argv) {
       {"library-chinese-all", [&] { return library.Hanzi(chinese, DIX_ALL); }},
       {"sqlite-chinese-range", [&] { return sqlite.Prefixes(chinese_utf8, chinese_ends); }},
   };
-  for (const Workload& workload : workloads) Measure(workload, rounds);
+  Measure(workloads, rounds);
 
   // The prefix lookups answer the same question on both sides.
   Pass ours = library.Hanzi(chinese, DIX_EQUAL | DIX_PREFIX);
