@@ -14,8 +14,9 @@ inline constexpr const char* kUsage =
     "Usage: LOOKIXD [--listen HOST:PORT] [--max-clients N] [--idle-timeout SECONDS]\n"
     "               [--cache MIB] [--http HOST:PORT [--cors-origin ORIGIN]...]\n"
     "               [dictionary [forward-index [reverse-index]]]\n"
-    "Defaults: 127.0.0.1:2628, 1024 clients, 60 seconds, 8 MiB of recent answers kept, no\n"
-    "HTTP, NUVRA.DIC, WORDIX.DIC, HANZIX.DIC; \"-\" for an index leaves its database out.\n"
+    "Defaults: 127.0.0.1:2628, 1024 clients, 60 seconds, 8 MiB of recent answers kept for\n"
+    "the whole server, no HTTP, NUVRA.DIC, WORDIX.DIC, HANZIX.DIC; \"-\" for an index\n"
+    "leaves its database out.\n"
     "--http also serves the search page and the JSON API; --cors-origin lets scripts of that\n"
     "origin (\"*\": any) read them. -h, --help prints this help; --version the version.\n";
 /// A Chinese word in traditional characters, looked up in simplified ones.

@@ -11,7 +11,8 @@ struct Options {
   int port = 2628;  ///< 0 picks a free port
   int max_clients = 1024;
   int idle_timeout_seconds = 60;
-  /// --cache: MiB of recent answers kept per set; 0 keeps none.
+  /// --cache: MiB of recent answers kept for the whole server, whatever
+  /// sets it loads; 0 keeps none.
   int cache_mib = 8;
   std::string dictionary = "NUVRA.DIC";
   std::string forward_index = "WORDIX.DIC";  ///< empty: no en-zh database
