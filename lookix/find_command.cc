@@ -12,7 +12,6 @@
 #include "base/messages.h"
 #include "base/utf8.h"
 #include "index_format/letter_runs.h"
-#include "index_format/lower_case.h"
 #include "lookix/json_line.h"
 #include "lookix/lookix_error.h"
 #include "lookix/lookix_messages.h"
@@ -156,16 +155,12 @@ std::string HanziOutsideGb2312(std::string_view query) {
 void Suggest(const std::string& query, const FindOptions& options, reader::Cursor& cursor,
              Console& err) {
   constexpr size_t kMost = 5;
-  std::string word;
-  for (char c : query) {
-    if (!IsAsciiLetter(c)) return;
-    word.push_back(LowerAscii(c));
-  }
-  if (word.size() < 2) return;
+  // Not worth a read of the whole dictionary: a letter alone, or what the
+  // set would refuse.
+  if (query.size() < 2 || !std::all_of(query.begin(), query.end(), IsAsciiLetter)) return;
   const reader::KeywordSet set(WholeDictionary(cursor.reader(), cursor), options.word_limit);
   std::vector<uint32_t> near;
-  set.Near(word, near);
-  if (near.empty()) return;
+  if (reader::Suggest(set, query, DIX_SUGGEST_NEAR, near) != DIX_OK || near.empty()) return;
   std::string words;
   for (size_t i = 0; i < near.size() && i < kMost; ++i) {
     if (i > 0) words += ", ";

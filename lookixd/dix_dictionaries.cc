@@ -230,14 +230,7 @@ class DixDictionaries : public Dictionaries {
 
   std::vector<std::string> Suggest(std::string_view word, size_t most) const override {
     std::vector<std::string> out;
-    if (keywords_ == nullptr) return out;
-    std::vector<const char*> words(most);
-    size_t found = 0;
-    if (!Suggested(dix_suggest(keywords_, word.data(), word.size(), DIX_SUGGEST_NEAR, words.data(),
-                               most, &found))) {
-      return out;
-    }
-    for (size_t i = 0; i < std::min(found, most); ++i) out.emplace_back(words[i]);
+    Suggestions(word, DIX_SUGGEST_NEAR, most, out);
     return out;
   }
 
@@ -344,21 +337,26 @@ class DixDictionaries : public Dictionaries {
       if (found != nullptr && !found->lines.empty()) out.emplace_back(word);
       if (strategy == Strategy::kExact) return;
     }
-    const auto suggest = [&](int kind) {
-      size_t found = 0;
-      if (!Suggested(dix_suggest(keywords_, word.data(), word.size(), kind, nullptr, 0, &found))) {
-        return;
-      }
-      std::vector<const char*> words(found);
-      Suggested(dix_suggest(keywords_, word.data(), word.size(), kind, words.data(), words.size(),
-                            &found));
-      for (const char* w : words) {
-        if (std::find(out.begin(), out.end(), w) == out.end()) out.emplace_back(w);
-      }
-    };
-    if (strategy == Strategy::kPrefix) return suggest(DIX_SUGGEST_PREFIX);
-    suggest(DIX_SUGGEST_EXACT);
-    suggest(DIX_SUGGEST_NEAR);
+    if (strategy == Strategy::kPrefix) return Suggestions(word, DIX_SUGGEST_PREFIX, kAll, out);
+    Suggestions(word, DIX_SUGGEST_EXACT, kAll, out);
+    Suggestions(word, DIX_SUGGEST_NEAR, kAll, out);
+  }
+
+  /// Appends to `out` the first `most` keywords that `word` suggests by
+  /// `kind` (as dix_suggest), those already there left out.
+  void Suggestions(std::string_view word, int kind, size_t most,
+                   std::vector<std::string>& out) const {
+    if (keywords_ == nullptr) return;
+    size_t found = 0;
+    if (!Suggested(dix_suggest(keywords_, word.data(), word.size(), kind, nullptr, 0, &found))) {
+      return;
+    }
+    std::vector<const char*> words(std::min(found, most));
+    Suggested(
+        dix_suggest(keywords_, word.data(), word.size(), kind, words.data(), words.size(), &found));
+    for (const char* w : words) {
+      if (std::find(out.begin(), out.end(), w) == out.end()) out.emplace_back(w);
+    }
   }
 
   size_t IndexOf(int kind) const {
@@ -372,6 +370,8 @@ class DixDictionaries : public Dictionaries {
 
   /// What Find takes of a lookup: every line.
   static constexpr size_t kAllLines = 0;
+  /// What Suggestions takes: every keyword.
+  static constexpr size_t kAll = static_cast<size_t>(-1);
 
   /// The lines of `word` by `strategy`, at least the first `most` (0: all)
   /// when there are so many; none when the word cannot be in the database

@@ -12,7 +12,6 @@
 #include "base/format.h"
 #include "index_format/keywords.h"
 #include "index_format/layout.h"
-#include "index_format/lower_case.h"
 #include "reader/cursor.h"
 #include "reader/dictionary_warnings.h"
 #include "reader/dixread_files.h"
@@ -501,21 +500,11 @@ int dix_suggest(const dix_keywords* set, const char* word, size_t length, int ki
     return DIX_EMISUSE;
   }
   *found = 0;
-  if (length == 0 || length > 255) return DIX_EQUERY;
   return Plain([&] {
-    std::string lower(word, length);
-    for (char& c : lower) {
-      c = dix::LowerAscii(c);
-      if (c < 'a' || c > 'z') return DIX_EQUERY;
-    }
     std::vector<uint32_t> matches;
-    if (kind == DIX_SUGGEST_EXACT) {
-      if (const long i = set->set.Find(lower); i >= 0) matches.push_back(static_cast<uint32_t>(i));
-    } else if (kind == DIX_SUGGEST_PREFIX) {
-      set->set.Prefix(lower, matches);
-    } else {
-      set->set.Near(lower, matches);
-    }
+    const int code = dix::reader::Suggest(
+        set->set, std::string_view(word == nullptr ? "" : word, length), kind, matches);
+    if (code != DIX_OK) return code;
     for (size_t i = 0; i < matches.size() && i < most; ++i) words[i] = set->set.word(matches[i]);
     *found = matches.size();
     return DIX_OK;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "index_format/lower_case.h"
+
 namespace dix::reader {
 int StartLookup(Cursor& cursor, const LookupQuery& query) {
   switch (query.kind) {
@@ -50,6 +52,27 @@ int Collect(Cursor& cursor, size_t most, std::vector<Found>& found, bool& more) 
   }
   if (code != DIX_DONE) found.resize(before);
   return code == DIX_DONE ? DIX_OK : code;
+}
+
+int Suggest(const KeywordSet& set, std::string_view word, int kind, std::vector<uint32_t>& found) {
+  if (word.empty() || word.size() > 255) return DIX_EQUERY;
+  std::string lower(word);
+  for (char& c : lower) {
+    c = LowerAscii(c);
+    if (c < 'a' || c > 'z') return DIX_EQUERY;
+  }
+  switch (kind) {
+    case DIX_SUGGEST_EXACT:
+      if (const long i = set.Find(lower); i >= 0) found.push_back(static_cast<uint32_t>(i));
+      return DIX_OK;
+    case DIX_SUGGEST_PREFIX:
+      set.Prefix(lower, found);
+      return DIX_OK;
+    case DIX_SUGGEST_NEAR:
+      set.Near(lower, found);
+      return DIX_OK;
+  }
+  return DIX_EMISUSE;
 }
 
 std::string_view WithoutLineEnd(std::string_view line) {

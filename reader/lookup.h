@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "reader/cursor.h"
+#include "reader/keyword_set.h"
 #include "reader/pinyin_table.h"
 
 namespace dix::reader {
@@ -47,6 +48,13 @@ int Collect(Cursor& cursor, size_t most, std::vector<Found>& found, bool& more);
 /// as it was.
 int Lookup(Cursor& cursor, const LookupQuery& query, size_t most, std::vector<Found>& found,
            bool& more);
+
+/// The keywords of `set` that the English `word` (ASCII letters, any
+/// case) suggests by `kind` (DIX_SUGGEST_EXACT, _PREFIX or _NEAR, as
+/// dix_suggest takes them), appended to `found` in the set's ranking.
+/// Returns DIX_OK, or DIX_EQUERY for a word that is empty, longer than 255
+/// bytes or not letters alone (`found` then as it was).
+int Suggest(const KeywordSet& set, std::string_view word, int kind, std::vector<uint32_t>& found);
 
 /// The bytes of `line` without its line end.
 std::string_view WithoutLineEnd(std::string_view line);
