@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 namespace dix {
 
@@ -75,7 +76,13 @@ void Console::Emit(const char* data, size_t n) {
     return;
   }
   if (fd_ < 0) {
-    captured_.append(data, n);
+    // Lost like a failed write: a flush must not throw, for the destructor
+    // flushes too, and a throw there while a failure unwinds ends the run.
+    try {
+      captured_.append(data, n);
+    } catch (const std::bad_alloc&) {
+      Lose(ENOMEM);
+    }
     return;
   }
   while (n > 0) {
