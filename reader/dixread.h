@@ -168,8 +168,10 @@ const char* dix_cursor_errmsg(const dix_cursor* cursor);
  * A query of stop words alone ("take", "to go", "go out"; a leading "to"
  * aside) asks for the senses made of stop words alone that hold them all
  * ("/to take/", "/take/"), of at most `word_limit` words: the index lists
- * none of them but a stop word that is a sense by itself, so they are found
- * by reading the whole dictionary, 64 KiB at a time.
+ * none of them but a stop word that is a sense by itself, so the first such
+ * query on a reader reads the whole dictionary, 64 KiB at a time, and the
+ * reader keeps the reads that may hold such a sense (about 80 KiB for
+ * CC-CEDICT); later ones read the lines found again.
  *
  * `flags` 0 gives the lines in dictionary order; DIX_RANKED gives them as a
  * learner who typed a gloss wants them: first the lines one of whose senses
@@ -191,10 +193,12 @@ const char* dix_cursor_errmsg(const dix_cursor* cursor);
  * piece find the whole line (its offset is the line's).
  *
  * Reads: two table entries per word, the shortest of the words' slots, and
- * for each line of that slot the 1023 bytes a builder reads there, with
- * the 8192 bytes from the start of each line found in the same read; for
- * stop words alone the whole dictionary and each line found.
- * Memory: within the cursor.
+ * for each line of that slot the 1023 bytes a builder reads there, lines
+ * within 8 KiB of each other in one read; a line found whose compounds may
+ * go on past that read again with the 8192 bytes from its start; for stop
+ * words alone the whole dictionary at the reader's first such query, and
+ * each line found.
+ * Memory: within the cursor, and the reader's table of stop senses.
  * Returns DIX_OK (then dix_next gives the lines), DIX_EMISUSE, DIX_ENOINDEX,
  * DIX_EQUERY (no word left), DIX_EIO or DIX_EDAMAGED. */
 #define DIX_RANKED 1

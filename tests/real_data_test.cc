@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "builder/builder_values.h"
+#include "index_format/keywords.h"
 #include "reader/dictionary_warnings.h"
 #include "reader/dixread.h"
 #include "tests/hanzi_lines.h"
@@ -382,7 +383,8 @@ TEST_F(RealDataTest, LibraryLookupsFindWhatAScanFinds) {
     return lines;
   };
 
-  // Every keyword's lines, from the scan; then every 40th keyword asked.
+  // Every keyword's lines, from the scan, and every keyword asked but the
+  // stop words, which also find senses of several stop words (stop_senses.h).
   std::map<std::string, std::vector<uint32_t>> by_word;
   for (const test::ScannedLine& line : test::ScanLines(dictionary_)) {
     for (size_t at = 0; at < line.text.size(); at += 1023) {
@@ -395,9 +397,8 @@ TEST_F(RealDataTest, LibraryLookupsFindWhatAScanFinds) {
     }
   }
   ASSERT_GT(by_word.size(), 10000u);
-  size_t i = 0;
   for (const auto& [word, lines] : by_word) {
-    if (i++ % 40 != 0 && word != "dog" && word != "computer" && word != "water") continue;
+    if (!MayIndex(word)) continue;
     std::vector<uint32_t> offsets;
     for (auto [offset, group] : found(dix_find_words(cursor, word.data(), word.size(), 2, 0))) {
       offsets.push_back(offset);
