@@ -1,5 +1,6 @@
 #include "check/word_limit_search.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "check/rebuild.h"
@@ -21,18 +22,36 @@ std::optional<int> FindWordLimit(const IndexImage& image, const DictionaryText& 
   };
   const size_t tried_size = size_with(tried);
   if (built && *built == want) return std::nullopt;  // `tried` itself
+  std::optional<int> found;
+  bool same = false;  // the build with `found` is the index
+  // Whether a build with `limit` is at least as large as the index.
+  auto large_enough = [&](int limit) {
+    if (size_with(limit) < want.size()) return false;
+    found = limit;
+    same = built && *built == want;
+    return true;
+  };
   // The smallest limit in [lo, hi] whose build is at least as large as the
-  // index.
+  // index. Above `tried`, the limits just above it are the likely ones (an
+  // index of 3 where 2 was tried): they are stepped through 1, 2, 4, ...
+  // past `tried`, and the last step halved.
   int lo = tried_size < want.size() ? tried + 1 : 1;
   int hi = tried_size < want.size() ? kLargestWordLimit : tried - 1;
   if (lo > hi) return std::nullopt;
-  std::optional<int> found;
-  bool same = false;  // the build with `found` is the index
+  if (tried_size < want.size()) {
+    for (int step = 1;; step *= 2) {
+      const int at = std::min(tried + step, kLargestWordLimit);
+      if (large_enough(at)) {
+        hi = at - 1;
+        break;
+      }
+      if (at == kLargestWordLimit) return std::nullopt;
+      lo = at + 1;
+    }
+  }
   while (lo <= hi) {
     const int mid = lo + (hi - lo) / 2;
-    if (size_with(mid) >= want.size()) {
-      found = mid;
-      same = built && *built == want;
+    if (large_enough(mid)) {
       hi = mid - 1;
     } else {
       lo = mid + 1;

@@ -12,8 +12,8 @@ namespace dix::check {
 /// The smallest word limit other than `tried` with which the forward
 /// builder writes exactly `image` from `dictionary`, if there is one.
 /// Builds with a larger limit index more senses, so their indexes never
-/// shrink: the limit is halved for, a build or so for each halving (about
-/// 15 at most).
+/// shrink: the limit is searched for by size, a limit just above `tried`
+/// in two or three builds, any other in about 30 at most.
 std::optional<int> FindWordLimit(const IndexImage& image, const DictionaryText& dictionary,
                                  int tried);
 
