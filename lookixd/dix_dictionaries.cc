@@ -124,9 +124,11 @@ class DixDictionaries : public Dictionaries {
   }
 
   /// Makes the tables in memory that suggestions and pinyin lookups need:
-  /// the pinyin table, and the keyword set with the forward index, both at
-  /// once, each from its own read of the dictionary.
-  void MakeTables() {
+  /// the pinyin table, and the keyword set with the forward index under
+  /// `word_limit`, the limit English lookups use; both at once, each from
+  /// its own read of the dictionary.
+  void MakeTables(int word_limit) {
+    word_limit_ = word_limit;
     // Each table made into its handle; a failure leaves its message.
     // A thread's exception must not escape it; the message is made after
     // the join, where a failure to get memory for it ends the run cleanly.
@@ -141,7 +143,7 @@ class DixDictionaries : public Dictionaries {
       }
     };
     const auto keyword_set = [this](dix_cursor* cursor) {
-      return dix_keywords_open(cursor, DIX_DEFAULT_WORD_LIMIT, &keywords_);
+      return dix_keywords_open(cursor, word_limit_, &keywords_);
     };
     std::string keywords_failed;
     bool keywords_no_memory = false;
@@ -173,6 +175,21 @@ class DixDictionaries : public Dictionaries {
     }
     // What the builds held for a while goes back to the system, from every
     // thread's heap, rather than staying with the server for its life.
+    malloc_trim(0);
+  }
+
+  /// Takes `word_limit` for English lookups and suggestions from now on,
+  /// the keyword set made again when it was made under another.
+  void UseWordLimit(int word_limit) {
+    if (word_limit == word_limit_) return;
+    word_limit_ = word_limit;
+    if (keywords_ == nullptr) return;
+    dix_keywords_close(keywords_);
+    keywords_ = nullptr;
+    Cursor cursor(*this);
+    const int code = dix_keywords_open(cursor.get(), word_limit_, &keywords_);
+    if (code == DIX_ENOMEM) throw std::bad_alloc();
+    if (code != DIX_OK) Fail(Format(msg::kFilesRefused, dix_cursor_errmsg(cursor.get())));
     malloc_trim(0);
   }
 
@@ -437,7 +454,7 @@ class DixDictionaries : public Dictionaries {
     {
       Cursor cursor(*this);
       reader::LookupQuery asked = query;
-      asked.word_limit = DIX_DEFAULT_WORD_LIMIT;
+      asked.word_limit = word_limit_;
       const int code =
           reader::LookupOn(cursor.get(), asked, pinyin_, most, found->lines, found->more);
       if (code == DIX_EQUERY) return nullptr;
@@ -471,6 +488,8 @@ class DixDictionaries : public Dictionaries {
   dix_reader* reader_;
   dix_pinyin* pinyin_ = nullptr;
   dix_keywords* keywords_ = nullptr;
+  /// The forward index's word limit, as the set check found it.
+  int word_limit_ = DIX_DEFAULT_WORD_LIMIT;
   SetFacts facts_;
   std::vector<Database> databases_;
   std::vector<int> kinds_;
@@ -536,13 +555,17 @@ dix_reader* OpenReader(const SetFiles& files) {
 std::shared_ptr<const Dictionaries> OpenSet(const SetFiles& files,
                                             const std::shared_ptr<AnswerCache>& cache) {
   std::unique_ptr<dix_reader, void (*)(dix_reader*)> reader(OpenReader(files), dix_close);
+  // The forward index's word limit: the frequency file's, else the
+  // default, which the check confirms or corrects by builds of others.
+  const int recorded = dix_frequencies_word_limit(reader.get());
+  const int word_limit = recorded > 0 ? recorded : DIX_DEFAULT_WORD_LIMIT;
   // The check runs beside the making of the tables: both read the whole
   // dictionary, the same bytes the set answers from.
-  std::optional<std::string> fault;
+  SetCheck checked;
   bool check_no_memory = false;
   const auto run_check = [&] {
     try {
-      fault = CheckSet(files);
+      checked = CheckSet(files, word_limit);
     } catch (...) {
       check_no_memory = true;
     }
@@ -560,13 +583,18 @@ std::shared_ptr<const Dictionaries> OpenSet(const SetFiles& files,
   dictionaries->ReadHeader();
   dictionaries->TakeFacts(*files.dictionary.bytes, BytesIdentity(files));
   // The pinyin table compares the frequency file with the whole dictionary.
-  dictionaries->MakeTables();
+  dictionaries->MakeTables(word_limit);
   if (const char* why = dix_frequencies_warning(handle)) {
     Log(Format(msg::kFrequenciesIgnored, why));
   }
   if (check.joinable()) check.join();
   if (check_no_memory) throw std::bad_alloc();
-  if (fault) Fail(Format(msg::kFilesRefused, *fault));
+  if (checked.fault) Fail(Format(msg::kFilesRefused, *checked.fault));
+  if (recorded > 0 && checked.word_limit != recorded) {
+    Log(Format(msg::kOtherWordLimit, files.frequencies.path, recorded, files.forward.path,
+               checked.word_limit, checked.word_limit));
+  }
+  dictionaries->UseWordLimit(checked.word_limit);
   return dictionaries;
 }
 

@@ -42,6 +42,9 @@ inline constexpr const char* kStopped = "LOOKIXD: stopped\n";
 // Opening the files, at start and on reload.
 inline constexpr const char* kFilesRefused = "LOOKIXD: %s\n";
 inline constexpr const char* kFrequenciesIgnored = "LOOKIXD: WARNING: %s; ranking without it\n";
+inline constexpr const char* kOtherWordLimit =
+    "LOOKIXD: WARNING: %s records word limit %d, but %s was built with word limit %d; "
+    "looking words up with %d\n";
 inline constexpr const char* kReloaded = "LOOKIXD: reloaded the dictionary files\n";
 inline constexpr const char* kReloadFailed =
     "LOOKIXD: reload failed, still serving the old files: %s";

@@ -23,41 +23,51 @@ std::string Refusal(const check::Finding& finding) {
   return finding.where + ": " + finding.what;
 }
 
+// `word_limit` is the forward index's, tried first; set to the one found.
 std::optional<std::string> CheckOne(const SetFile& file, const IndexLayout& layout,
-                                    const check::DictionaryText& dictionary) {
+                                    const check::DictionaryText& dictionary, int& word_limit) {
   const uint64_t largest = reader::LargestIndex(layout);
   const std::shared_ptr<const std::string>& bytes = file.bytes;
   const check::IndexImage index =
       bytes->size() > largest
           ? check::IndexImage(layout, bytes->substr(0, static_cast<size_t>(largest)), true)
           : check::IndexImage(layout, bytes);
-  const std::optional<check::Finding> fault =
-      check::CheckIndex(file.path, index, dictionary, {kDefaultWordLimit, false});
-  if (fault) return Refusal(*fault);
-  return std::nullopt;
+  const bool forward = !layout.reverse();
+  const std::optional<check::Finding> finding =
+      check::CheckIndex(file.path, index, dictionary, {word_limit, forward});
+  if (!finding) return std::nullopt;
+  if (finding->kind == check::FindingKind::kOtherWordLimit) {
+    word_limit = finding->word_limit;
+    return std::nullopt;
+  }
+  return Refusal(*finding);
 }
 
 }  // namespace
 
-std::optional<std::string> CheckSet(const SetFiles& files) {
+SetCheck CheckSet(const SetFiles& files, int word_limit) {
+  SetCheck result;
+  result.word_limit = word_limit;
   const std::string& dictionary_path = files.dictionary.path;
   if (files.dictionary.bytes->size() > kLargestDictionary) {
-    return Format(reader::msg::kTooLarge, dictionary_path);
+    result.fault = Format(reader::msg::kTooLarge, dictionary_path);
+    return result;
   }
   const check::DictionaryText dictionary(files.dictionary.bytes);
   // A UTF-8 dictionary reads as nonsense however well indexed. (A stray
   // byte in a GB2312 one is only worth LOOKIX check's warning.)
   for (const check::Finding& warning : check::CheckDictionary(dictionary_path, dictionary)) {
     if (warning.warning == DIX_WARN_NOT_GB2312 && IsUtf8(dictionary.bytes())) {
-      return Refusal(warning);
+      result.fault = Refusal(warning);
+      return result;
     }
   }
   // The two indexes at once: each check rebuilds its index.
-  const auto check_index = [&](const SetFile& file, const IndexLayout& layout) {
+  const auto check_index = [&](const SetFile& file, const IndexLayout& layout, int& limit) {
     std::optional<std::string> fault;
     if (file.path.empty()) return fault;
     try {
-      fault = CheckOne(file, layout, dictionary);
+      fault = CheckOne(file, layout, dictionary, limit);
     } catch (const std::bad_alloc&) {
       // The builders' text for it, as a reason: without its line end.
       const std::string_view no_memory = msg::kNotEnoughMemory;
@@ -69,7 +79,7 @@ std::optional<std::string> CheckSet(const SetFiles& files) {
   bool forward_no_memory = false;
   const auto check_forward = [&] {
     try {
-      forward_fault = check_index(files.forward, kForwardLayout);
+      forward_fault = check_index(files.forward, kForwardLayout, result.word_limit);
     } catch (...) {
       forward_no_memory = true;  // even for the message: told after the join
     }
@@ -80,10 +90,13 @@ std::optional<std::string> CheckSet(const SetFiles& files) {
   } catch (const std::system_error&) {
     check_forward();  // no room for another thread: one after the other
   }
-  const std::optional<std::string> reverse_fault = check_index(files.reverse, kReverseLayout);
+  int no_limit = kDefaultWordLimit;  // a reverse index has none
+  const std::optional<std::string> reverse_fault =
+      check_index(files.reverse, kReverseLayout, no_limit);
   if (forward.joinable()) forward.join();
   if (forward_no_memory) throw std::bad_alloc();
-  return forward_fault ? forward_fault : reverse_fault;
+  result.fault = forward_fault ? forward_fault : reverse_fault;
+  return result;
 }
 
 }  // namespace dix::lookixd

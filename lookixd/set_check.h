@@ -12,8 +12,21 @@
 
 namespace dix::lookixd {
 
-/// The first reason not to serve the bytes of `files` (an index without a
-/// path: not served), as "FILE: reason"; none when the set is sound.
-std::optional<std::string> CheckSet(const SetFiles& files);
+/// What the check of a set found.
+struct SetCheck {
+  /// The first reason not to serve the set, as "FILE: reason"; none when
+  /// it is sound.
+  std::optional<std::string> fault;
+  /// The word limit the forward index was built with: the one tried, or
+  /// the one a build found. Lookups and suggestions must use it.
+  int word_limit = 0;
+};
+
+/// Checks the bytes of `files` (an index without a path: not served). The
+/// forward index is compared with a build of word limit `word_limit` (the
+/// one the frequency file records, else the default), and when it is not
+/// that build, with builds of other limits, as LOOKIX check does: an index
+/// of another limit is sound.
+SetCheck CheckSet(const SetFiles& files, int word_limit);
 
 }  // namespace dix::lookixd
