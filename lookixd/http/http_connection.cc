@@ -45,6 +45,10 @@ HttpConnection::HttpConnection(Worker& worker, asio::ip::tcp::socket socket)
 }
 
 HttpConnection::~HttpConnection() {
+  // A handler that failed (no memory inside Beast's parser or Asio's
+  // operations, out of reach of Guarded) drops the last reference to the
+  // connection: its client still learns why, unless an answer was begun.
+  if (!closed_ && !writing_) SendLastAnswer(stream_.socket(), kHttpNoMemory);
   worker_.http_connections.erase(this);
   environment_.counters->connections.fetch_sub(1, std::memory_order_relaxed);
 }
@@ -185,6 +189,7 @@ void HttpConnection::Send(WebResponse answer, bool head, bool keep_alive) {
   // HEAD: the headers of the GET, Content-Length included, and no body.
   if (head) response_.body().clear();
   stream_.expires_after(environment_.idle_timeout);
+  writing_ = true;
   http::async_write(stream_, response_,
                     [self = shared_from_this()](const ErrorCode& error, size_t) {
                       self->Guarded([&] { self->OnWritten(error); });
@@ -192,6 +197,7 @@ void HttpConnection::Send(WebResponse answer, bool head, bool keep_alive) {
 }
 
 void HttpConnection::OnWritten(const ErrorCode& error) {
+  writing_ = false;
   if (error || closed_) return Close();
   if (closing_) return Linger();
   // Drop what the parser consumed; a pipelined request may follow.

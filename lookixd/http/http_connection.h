@@ -96,6 +96,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   bool closing_ = false;  ///< the answer being sent is the last
   bool stopping_ = false;
   bool closed_ = false;
+  bool writing_ = false;  ///< an answer is on its way (bytes of it may be out)
 };
 
 }  // namespace dix::lookixd

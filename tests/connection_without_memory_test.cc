@@ -1,0 +1,138 @@
+// An HTTP connection whose handler runs out of memory where no step of its
+// own can catch it (in Beast's parser, as the rest of a request's head
+// arrives) still answers its client, as every want of memory does: 503,
+// never a connection closed without a word.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "lookixd/asio.h"
+#include "lookixd/http/http_connection.h"
+#include "lookixd/worker.h"
+#include "tests/under_asan.h"
+
+namespace dix::lookixd {
+namespace {
+
+/// Where the blocks go, so that the compiler cannot leave the calls out.
+void* volatile taken;
+
+/// Takes every byte the heap can still give, down to the smallest blocks.
+void ExhaustMemory() {
+  struct rlimit limit;
+  ::getrlimit(RLIMIT_AS, &limit);
+  // Bounded, so that the machine's memory is not what runs out.
+  struct rlimit bounded = {static_cast<rlim_t>(1) << 34, limit.rlim_max};
+  ::setrlimit(RLIMIT_AS, &bounded);
+  for (size_t size = static_cast<size_t>(1) << 30; size > 8192; size /= 2) {
+    for (void* block = std::malloc(size); block != nullptr; block = std::malloc(size)) {
+      taken = block;
+    }
+  }
+  // Every size class, and the blocks freed into each.
+  for (size_t size = 8192; size > 0; --size) {
+    for (void* block = std::malloc(size); block != nullptr; block = std::malloc(size)) {
+      taken = block;
+    }
+  }
+}
+
+/// Writes `text` whole to `fd`.
+bool WriteAll(int fd, const std::string& text) {
+  return ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+}
+
+/// What arrives on `fd` until it closes or 10 seconds pass.
+std::string ReadAll(int fd) {
+  std::string got;
+  char chunk[4096];
+  for (;;) {
+    struct pollfd ready = {fd, POLLIN, 0};
+    if (::poll(&ready, 1, 10000) <= 0) break;
+    const ssize_t count = ::read(fd, chunk, sizeof chunk);
+    if (count <= 0) break;
+    got.append(chunk, static_cast<size_t>(count));
+  }
+  return got;
+}
+
+/// The server's side, in a child process: one connection, its handlers
+/// run as the server's workers run them (a failed one is dropped). The
+/// heap is exhausted once the first part of the request has been read.
+[[noreturn]] void Serve(int control, asio::ip::tcp::acceptor& acceptor, Worker& worker) {
+  ServerCounters counters;
+  HttpEnvironment environment;
+  environment.counters = &counters;
+  worker.http = &environment;
+  asio::ip::tcp::socket socket(worker.context);
+  ErrorCode error;
+  acceptor.accept(socket, error);
+  if (error) ::_exit(3);
+  std::make_shared<HttpConnection>(worker, std::move(socket))->Start();
+  worker.guard.reset();
+  // The request line is there (sent before the go): the connection reads
+  // it and waits for the rest.
+  char go;
+  if (::read(control, &go, 1) != 1) ::_exit(4);
+  while (worker.context.poll() > 0) {
+  }
+  ExhaustMemory();
+  if (!WriteAll(control, "x")) ::_exit(5);
+  for (;;) {
+    try {
+      worker.context.run();
+      ::_exit(0);
+    } catch (const std::bad_alloc&) {
+    }
+  }
+}
+
+TEST(ConnectionWithoutMemoryTest, AHandlerThatFindsNoMemoryInTheParserStillAnswers503) {
+#ifdef DIX_UNDER_ASAN
+  GTEST_SKIP() << "the sanitizers' allocators do not give out memory to the last byte";
+#endif
+  Worker worker;
+  asio::ip::tcp::acceptor acceptor(worker.context, {asio::ip::make_address("127.0.0.1"), 0});
+  const unsigned short port = acceptor.local_endpoint().port();
+  int control[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, control), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(control[0]);
+    Serve(control[1], acceptor, worker);
+  }
+  ::close(control[1]);
+  acceptor.close();
+
+  const int client = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(client, 0);
+  struct sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_TRUE(WriteAll(client, "GET /api/v1/info HTTP/1.1\r\n"));
+  ASSERT_TRUE(WriteAll(control[0], "x"));
+  char ready;
+  ASSERT_EQ(::read(control[0], &ready, 1), 1);
+  ASSERT_TRUE(WriteAll(client, "Host: t\r\nAccept: */*\r\nUser-Agent: test\r\n\r\n"));
+  const std::string answer = ReadAll(client);
+  ::close(client);
+  ::close(control[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(answer.substr(0, 34), "HTTP/1.1 503 Service Unavailable\r\n") << answer;
+}
+
+}  // namespace
+}  // namespace dix::lookixd
