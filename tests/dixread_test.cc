@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "reader/word_rank.h"
@@ -165,6 +166,40 @@ TEST_F(DixreadTest, QueriesOfSeveralWordsDropStopWordsAsASenseDoes) {
   const Found the = lib.Words("to the");
   EXPECT_EQ(the.code, DIX_OK) << the.message;
   EXPECT_TRUE(Offsets(the).empty());
+}
+
+TEST_F(DixreadTest, CursorsOfOneReaderAskForStopWordsAtOnce) {
+  // The first such lookup of each cursor may make the reader's table of
+  // stop senses while the others make or use it.
+  Build(Sample());
+  dix_reader* reader = nullptr;
+  ASSERT_EQ(dix_open(Path("NUVRA.DIC").c_str(), Path("WORDIX.DIC").c_str(), nullptr, &reader),
+            DIX_OK);
+  // The sample's only senses of stop words that hold "to" are "/to/".
+  std::vector<uint32_t> want;
+  for (const test::ScannedLine& line : test::ScanLines(dictionary_)) {
+    if (line.text.find("/to/") != std::string::npos) want.push_back(line.offset);
+  }
+  ASSERT_EQ(want.size(), 2u);
+  constexpr int kThreads = 4;
+  std::vector<std::vector<uint32_t>> got(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      dix_cursor* cursor = nullptr;
+      if (dix_cursor_open(reader, &cursor) != DIX_OK) return;
+      for (int round = 0; round < 20; ++round) {
+        got[t].clear();
+        if (dix_find_words(cursor, "to", 2, 2, 0) != DIX_OK) break;
+        dix_line line;
+        while (dix_next(cursor, &line) == DIX_ROW) got[t].push_back(line.offset);
+      }
+      dix_cursor_close(cursor);
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(got[t], want) << "thread " << t;
+  dix_close(reader);
 }
 
 TEST_F(DixreadTest, RankedWordsPutAWholeSenseFirstThenEarlySensesThenShortHeadwords) {

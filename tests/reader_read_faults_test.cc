@@ -1,8 +1,8 @@
 // Every read a lookup makes failing in turn, as SQLite's I/O-error loops
-// do: read N of the open and the lookup fails, for N = 1, 2, ... until the
-// lookup completes. Each run must end in a read error or in the answer of
-// a run without faults, never in another answer; and the reader it leaves
-// must answer right once the disk is sound again.
+// do: read N of the open and the lookup fails (alone, or with every read
+// after it), for N = 1, 2, ... until the lookup completes. Each run must end in a read error or in
+// the answer of a run without faults, never in another answer; and the reader it leaves must answer
+// right once the disk is sound again.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -141,10 +141,15 @@ TEST_F(ReaderReadFaultsTest, EveryFailedReadIsAnErrorNeverAnotherAnswer) {
     ASSERT_EQ(sound.code, DIX_OK) << sound.message;
     ASSERT_FALSE(sound.lines.empty());
     int failed = 0;
-    for (long n = 1; n <= reads; ++n) {
-      SCOPED_TRACE("read " + std::to_string(n) + " of " + std::to_string(reads) + " fails");
+    // Read n failing alone (a disk that recovers), and every read from
+    // read n on (one that does not: no retry may go on forever).
+    for (long n = 1; n <= 2 * reads; ++n) {
+      const bool sticky = n > reads;
+      const long at = sticky ? n - reads : n;
+      SCOPED_TRACE("read " + std::to_string(at) + (sticky ? " and on" : "") + " of " +
+                   std::to_string(reads) + " fails");
       FaultyFileSystem fs;
-      fs.FailAt(FaultyFileSystem::kRead, n);
+      fs.FailAt(FaultyFileSystem::kRead, at, sticky);
       std::unique_ptr<reader::Reader> opened;
       const reader::Status status = open(fs, opened);
       if (status.code != DIX_OK) {
