@@ -28,6 +28,7 @@
 #include "reader/dixread_files.h"
 #include "reader/entry_fields.h"
 #include "reader/lookup.h"
+#include "reader/text_conversion.h"
 #include "reader/tone_marks.h"
 
 namespace dix::lookixd {
@@ -38,22 +39,26 @@ constexpr const char* kChinese = "zh-en";
 
 using reader::WithoutLineEnd;
 
-/// `text` from the dictionary's GB2312 in UTF-8.
+/// `text` from the dictionary's GB2312 in UTF-8. Throws QueryError when
+/// it cannot be converted: GB2312 bytes given for UTF-8 would be a wrong
+/// answer.
 std::string ToUtf8(std::string_view text) {
   std::string out(text.size() * 3 / 2 + 1, '\0');
   size_t written = 0;
   if (dix_to_utf8(text.data(), text.size(), out.data(), out.size(), &written) != DIX_OK) {
-    return std::string(text);
+    throw QueryError(msg::kNoConversion);
   }
   out.resize(written);
   return out;
 }
 
-/// `text` from UTF-8 in GB2312; false when it has no GB2312 form.
+/// `text` from UTF-8 in GB2312; false when it has no GB2312 form. Throws
+/// QueryError when nothing can be converted: the word may well be there.
 bool ToGb2312(std::string_view text, std::string& out) {
   out.assign(text.size() + 1, '\0');
   size_t written = 0;
   if (dix_to_gb2312(text.data(), text.size(), out.data(), out.size(), &written) != DIX_OK) {
+    if (!reader::HaveGb2312()) throw QueryError(msg::kNoConversion);
     return false;
   }
   out.resize(written);
@@ -554,6 +559,9 @@ dix_reader* OpenReader(const SetFiles& files) {
 /// The set of `files`, once it passed the check.
 std::shared_ptr<const Dictionaries> OpenSet(const SetFiles& files,
                                             const std::shared_ptr<AnswerCache>& cache) {
+  // Every answer is converted: without the conversion none could be given,
+  // so the set is refused as one whose files cannot be read.
+  if (!reader::HaveGb2312()) Fail(Format(msg::kFilesRefused, msg::kNoConversion));
   std::unique_ptr<dix_reader, void (*)(dix_reader*)> reader(OpenReader(files), dix_close);
   // The forward index's word limit: the frequency file's, else the
   // default, which the check confirms or corrects by builds of others.

@@ -54,6 +54,9 @@ inline constexpr const char* kRefused = "LOOKIXD: refused a client from %s: %s a
 inline constexpr const char* kHandlerFailed = "LOOKIXD: a connection failed: %s\n";
 inline constexpr const char* kAcceptFailed = "LOOKIXD: accept failed: %s\n";
 inline constexpr const char* kQueryFailed = "LOOKIXD: query failed: %s\n";
+/// Why no set can be served, nor an answer given, without iconv's GB2312.
+inline constexpr const char* kNoConversion =
+    "The C library cannot convert the dictionary's GB2312 to UTF-8 (iconv)";
 /// After a line like those (the same apart from numbers) was written, the
 /// ones left out in the interval: their count and the interval's seconds.
 inline constexpr const char* kMoreLikeThis = "LOOKIXD: ... %s more like this in %ld s\n";

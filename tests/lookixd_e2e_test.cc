@@ -540,6 +540,22 @@ TEST_F(LookixdTest, SaysWhenItCannotRaiseTheOpenFileLimit) {
       << server.log();
 }
 
+TEST_F(LookixdTest, RefusesToServeWhenTheCLibraryCannotConvertGb2312) {
+  // Without iconv's GB2312 no query could be looked up nor any line shown
+  // in UTF-8: a server that started would answer "no match" to every word
+  // it holds.
+  ServerProcess server(dir_.path(), {"--http", "127.0.0.1:0"}, [] {
+    setenv("LD_PRELOAD", DIX_NO_GB2312, 1);
+    // A sanitizer's runtime wants to be the first library; the stand-in
+    // takes nothing from it.
+    setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
+  });
+  EXPECT_FALSE(server.listening()) << server.first_line();
+  EXPECT_EQ(server.Wait(seconds(10)), 1);
+  EXPECT_EQ(server.log(),
+            "LOOKIXD: The C library cannot convert the dictionary's GB2312 to UTF-8 (iconv)\n");
+}
+
 /// Writes `text` to `path` by a new file renamed over it, as a rebuild does.
 void ReplaceFile(const std::string& path, const std::string& text) {
   WriteFile(path + ".new", text);
