@@ -46,17 +46,19 @@ class AwkwardDictionaries : public Dictionaries {
   bool Answers(size_t db, Strategy strategy) const override {
     return db == 1 || strategy == Strategy::kExact || strategy == Strategy::kDefault;
   }
-  void Define(size_t db, std::string_view word, std::vector<std::string>& out) const override {
+  dix::lookixd::Definition Define(size_t db, std::string_view word) const override {
     if (word == "err") throw QueryError("made-up read error");
-    if (word.empty() || word[0] == 'x') return;
-    out.emplace_back(word);
-    out.push_back("." + std::string(word));
-    out.push_back(std::string(word) + "\r\n.\r\n" + std::string(word));
+    if (word.empty() || word[0] == 'x') return nullptr;
+    auto out = std::make_shared<std::vector<std::string>>();
+    out->emplace_back(word);
+    out->push_back("." + std::string(word));
+    out->push_back(std::string(word) + "\r\n.\r\n" + std::string(word));
     if (db == 1) {
       std::string long_line;
       while (long_line.size() < 1100) long_line += std::string(word) + "/";
-      out.push_back(long_line);
+      out->push_back(long_line);
     }
+    return out;
   }
   void Match(size_t, Strategy, std::string_view word,
              std::vector<std::string>& out) const override {

@@ -20,7 +20,11 @@ std::shared_ptr<const FoundLines> AnswerCache::Get(std::string_view key) const {
 
 void AnswerCache::Put(std::string_view key, std::shared_ptr<const FoundLines> lines) {
   size_t bytes = key.size() + 96;
-  for (const reader::Found& found : lines->lines) bytes += found.line.size() + sizeof found;
+  // Each line counted with room for its shown form (shown later, by a
+  // DEFINE): a GB2312 character takes 3 bytes in UTF-8.
+  for (const reader::Found& found : lines->lines) {
+    bytes += found.line.size() * 5 / 2 + sizeof found + sizeof(std::string);
+  }
   if (bytes > kLargestAnswer || bytes > shard_bytes_) return;
   Shard& shard = ShardOf(key);
   std::lock_guard<std::mutex> lock(shard.mutex);

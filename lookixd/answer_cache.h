@@ -24,6 +24,10 @@ namespace dix::lookixd {
 struct FoundLines {
   std::vector<reader::Found> lines;
   bool more = false;  ///< lines beyond these were not taken
+  /// The lines as DEFINE shows them (UTF-8, tone marks), made by the
+  /// first DEFINE of them: a cached definition is not made again.
+  mutable std::once_flag shown_once;
+  mutable std::vector<std::string> shown;
 };
 
 class AnswerCache {

@@ -49,6 +49,11 @@ struct SetFacts {
   std::string identity;
 };
 
+/// The lines DEFINE gives, in UTF-8; none (empty or null) when it finds
+/// nothing. Shared: a set may give the same lines to every client that asks
+/// the word, from its answer cache, without copying them.
+using Definition = std::shared_ptr<const std::vector<std::string>>;
+
 /// A dictionary file that could not be read in the middle of a query.
 class QueryError : public std::runtime_error {
  public:
@@ -64,10 +69,10 @@ class DictDatabases {
   virtual const std::vector<Database>& databases() const = 0;
   /// Whether database `db` answers MATCH with `strategy`.
   virtual bool Answers(size_t db, Strategy strategy) const = 0;
-  /// Appends the definitions of `word` in database `db` to `out`: the
-  /// dictionary lines, in UTF-8; in zh-en, a word that is no hanzi but
-  /// pinyin finds the lines of that reading. Throws QueryError.
-  virtual void Define(size_t db, std::string_view word, std::vector<std::string>& out) const = 0;
+  /// The definitions of `word` in database `db`: the dictionary lines, in
+  /// UTF-8; in zh-en, a word that is no hanzi but pinyin finds the lines of
+  /// that reading. Throws QueryError.
+  virtual Definition Define(size_t db, std::string_view word) const = 0;
   /// Appends to `out` the words of database `db` that match `word` by
   /// `strategy`, each once, in UTF-8; in zh-en, exact and prefix take a
   /// word that is no hanzi but pinyin by its reading, as Define does.

@@ -273,19 +273,29 @@ class DixDictionaries : public Dictionaries {
     return false;
   }
 
-  void Define(size_t db, std::string_view word, std::vector<std::string>& out) const override {
+  Definition Define(size_t db, std::string_view word) const override {
     const std::shared_ptr<const FoundLines> found =
         Find(db, Strategy::kExact, word, kPinyinToo, kAllLines);
-    if (found == nullptr || found->lines.empty()) return;
+    if (found == nullptr || found->lines.empty()) return nullptr;
+    // Shown once for every DEFINE of these lines, kept with them.
+    std::call_once(found->shown_once, [&found] {
+      std::vector<std::string>& shown = found->shown;
+      shown.reserve(found->lines.size());
+      for (const reader::Found& line : found->lines) {
+        shown.push_back(Presented(WithoutLineEnd(line.line)));
+      }
+    });
+    Definition lines(found, &found->shown);
     // The definition says what was looked up when it was not the word.
     if (kinds_[db] == DIX_REVERSE) {
       if (const std::optional<std::string> simplified = SimplifiedQuery(word)) {
-        out.push_back(Format(msg::kLookedUpAs, std::string(word), *simplified));
+        auto noted = std::make_shared<std::vector<std::string>>();
+        noted->push_back(Format(msg::kLookedUpAs, std::string(word), *simplified));
+        noted->insert(noted->end(), lines->begin(), lines->end());
+        return noted;
       }
     }
-    for (const reader::Found& line : found->lines) {
-      out.push_back(Presented(WithoutLineEnd(line.line)));
-    }
+    return lines;
   }
 
   void Match(size_t db, Strategy strategy, std::string_view word,
@@ -514,7 +524,7 @@ class NoDictionaries : public Dictionaries {
  public:
   const std::vector<Database>& databases() const override { return databases_; }
   bool Answers(size_t, Strategy) const override { return false; }
-  void Define(size_t, std::string_view, std::vector<std::string>&) const override {}
+  Definition Define(size_t, std::string_view) const override { return nullptr; }
   void Match(size_t, Strategy, std::string_view, std::vector<std::string>&) const override {}
   std::vector<std::string> Info(size_t) const override { return {}; }
   void Lookup(size_t, Strategy, std::string_view, Window, std::vector<Entry>&,

@@ -46,10 +46,10 @@ class FacesTest : public ::testing::Test {
 /// The headwords DEFINE's lines begin with.
 std::vector<std::string> DefinedHeadwords(const Dictionaries& set, size_t db,
                                           const std::string& word) {
-  std::vector<std::string> lines;
-  set.Define(db, word, lines);
+  const Definition lines = set.Define(db, word);
   std::vector<std::string> headwords;
-  for (const std::string& line : lines) {
+  if (lines == nullptr) return headwords;
+  for (const std::string& line : *lines) {
     if (line.find(" looked up as ") != std::string::npos) continue;  // the traditional's note
     headwords.push_back(line.substr(0, line.find(' ')));
   }

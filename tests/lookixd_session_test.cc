@@ -29,17 +29,19 @@ class FakeDictionaries : public Dictionaries {
     if (strategy == Strategy::kExact || strategy == Strategy::kDefault) return true;
     return db == 1 && strategy != Strategy::kLev;
   }
-  void Define(size_t db, std::string_view word, std::vector<std::string>& out) const override {
+  Definition Define(size_t db, std::string_view word) const override {
     if (word == "broken") throw QueryError("read failed");
+    auto out = std::make_shared<std::vector<std::string>>();
     if (db == 0) {
-      if (word.size() > 300) out.push_back("a line for a long query");
+      if (word.size() > 300) out->push_back("a line for a long query");
       auto it = english_.find(std::string(word));
-      if (it != english_.end()) out = it->second;
-      return;
+      if (it != english_.end()) *out = it->second;
+      return out;
     }
     for (const auto& [headword, line] : chinese_) {
-      if (headword == word) out.push_back(line);
+      if (headword == word) out->push_back(line);
     }
+    return out;
   }
   void Match(size_t db, Strategy strategy, std::string_view word,
              std::vector<std::string>& out) const override {

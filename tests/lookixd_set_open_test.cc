@@ -87,13 +87,14 @@ class CountingFileSystem : public test::PassThroughFileSystem {
 
 /// Whether the set's English lookup of `word` lists 大's line.
 bool ListsBig(const Dictionaries& set, const std::string& word) {
-  std::vector<std::string> lines;
+  Definition lines;
   try {
-    set.Define(0, word, lines);
+    lines = set.Define(0, word);
   } catch (const QueryError& error) {
     ADD_FAILURE() << word << ": " << error.what();
   }
-  for (const std::string& line : lines) {
+  if (lines == nullptr) return false;
+  for (const std::string& line : *lines) {
     if (line.rfind("大 ", 0) == 0) return true;
   }
   return false;
@@ -182,10 +183,11 @@ TEST_F(SetOpenTest, EachFileIsOpenedAndReadOnceAndNoneAfterwards) {
                        std::make_shared<AnswerCache>(8 << 20), fs);
   // Lookups of both databases and a pinyin one read nothing more.
   EXPECT_TRUE(ListsBig(*set, "big"));
-  std::vector<std::string> lines;
-  set->Define(1, "大", lines);
-  set->Define(1, "da4", lines);
-  EXPECT_EQ(lines.size(), 2u);
+  const Definition big = set->Define(1, "大");
+  const Definition da4 = set->Define(1, "da4");
+  ASSERT_NE(big, nullptr);
+  ASSERT_NE(da4, nullptr);
+  EXPECT_EQ(big->size() + da4->size(), 2u);
   std::map<std::string, CountingFileSystem::Counts> expected;
   for (const char* name : {"set.dic", "set.wix", "set.hix"}) {
     expected[dir_ / name] = {1, ReadFile(dir_ / name).size()};

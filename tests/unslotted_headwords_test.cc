@@ -174,9 +174,8 @@ TEST_F(UnslottedHeadwordsTest, ServerDefinesMatchesAndCountsThem) {
   const size_t zh = 1;
   ASSERT_EQ(set->databases()[zh].name, "zh-en");
   auto define = [&](const std::string& word) {
-    std::vector<std::string> out;
-    set->Define(zh, word, out);
-    return out;
+    const lookixd::Definition lines = set->Define(zh, word);
+    return lines == nullptr ? std::vector<std::string>() : *lines;
   };
   auto match = [&](lookixd::Strategy strategy, const std::string& word) {
     std::vector<std::string> out;

@@ -263,13 +263,12 @@ void Session::Define(const std::string& database, const std::string& word) {
   if (!Resolve(*dictionaries, database, databases)) return Status(msg::kInvalidDatabase);
   struct Found {
     size_t db;
-    std::vector<std::string> lines;
+    Definition lines;
   };
   std::vector<Found> found;
   for (size_t db : databases) {
-    Found one{db, {}};
-    dictionaries->Define(db, word, one.lines);
-    if (one.lines.empty()) continue;
+    Found one{db, dictionaries->Define(db, word)};
+    if (one.lines == nullptr || one.lines->empty()) continue;
     found.push_back(std::move(one));
     if (database == "!") break;
   }
@@ -290,7 +289,7 @@ void Session::Define(const std::string& database, const std::string& word) {
     if (mime_) {
       for (const char* header : msg::kMimeHeaders) writer.TextLine(header);
     }
-    for (const std::string& line : one.lines) writer.TextLine(line);
+    for (const std::string& line : *one.lines) writer.TextLine(line);
     writer.EndText();
   }
   writer.Status(msg::kOk);
