@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <latch>
 #include <set>
 #include <string>
 #include <thread>
@@ -170,8 +171,11 @@ TEST_F(DixreadTest, QueriesOfSeveralWordsDropStopWordsAsASenseDoes) {
 
 TEST_F(DixreadTest, CursorsOfOneReaderAskForStopWordsAtOnce) {
   // The first such lookup of each cursor may make the reader's table of
-  // stop senses while the others make or use it.
-  Build(Sample());
+  // stop senses while the others make or use it: all start at once, on a
+  // dictionary long enough for the makings to overlap.
+  std::string padded = Sample();
+  for (int i = 0; i < 20000; ++i) padded += "# a comment line that makes the dictionary longer\n";
+  Build(padded);
   dix_reader* reader = nullptr;
   ASSERT_EQ(dix_open(Path("NUVRA.DIC").c_str(), Path("WORDIX.DIC").c_str(), nullptr, &reader),
             DIX_OK);
@@ -184,10 +188,13 @@ TEST_F(DixreadTest, CursorsOfOneReaderAskForStopWordsAtOnce) {
   constexpr int kThreads = 4;
   std::vector<std::vector<uint32_t>> got(kThreads);
   std::vector<std::thread> threads;
+  std::latch start(kThreads);
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
       dix_cursor* cursor = nullptr;
-      if (dix_cursor_open(reader, &cursor) != DIX_OK) return;
+      const bool opened = dix_cursor_open(reader, &cursor) == DIX_OK;
+      start.arrive_and_wait();
+      if (!opened) return;
       for (int round = 0; round < 20; ++round) {
         got[t].clear();
         if (dix_find_words(cursor, "to", 2, 2, 0) != DIX_OK) break;
