@@ -39,6 +39,7 @@ extern "C" void OnInterrupt(int sig) {
 }  // namespace
 
 void RemoveUnfinishedOnInterrupt() {
+  WriteErrorsPastTheFileSizeLimit();
   struct sigaction action = {};
   action.sa_handler = OnInterrupt;
   action.sa_mask = InterruptSet();  // one handler at a time
@@ -47,6 +48,10 @@ void RemoveUnfinishedOnInterrupt() {
     if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
     ::sigaction(sig, &action, nullptr);
   }
+}
+
+void WriteErrorsPastTheFileSizeLimit() {
+  ::signal(SIGXFSZ, SIG_IGN);
 }
 
 InterruptsHeld::InterruptsHeld() {

@@ -9,8 +9,15 @@
 namespace dix {
 
 /// Installs the handlers; a signal that is ignored (as under nohup) stays
-/// ignored. For the programs' main only.
+/// ignored. Writes past a file size limit fail too (WriteErrorsPastTheFileSizeLimit).
+/// For the programs' main only.
 void RemoveUnfinishedOnInterrupt();
+
+/// A write past the file size limit (ulimit -f) fails with EFBIG, as on a
+/// full disk, instead of killing the program by SIGXFSZ in the middle of a
+/// file: the run ends with its status and message, and leaves nothing
+/// unfinished. For the programs' main only.
+void WriteErrorsPastTheFileSizeLimit();
 
 /// Holds back the three signals until the object goes, so that a file is
 /// never made or renamed without being noted or forgotten with it.

@@ -8,9 +8,11 @@
 
 #include "base/console.h"
 #include "base/file_system.h"
+#include "base/interrupt_cleanup.h"
 #include "lookix/lookix_run.h"
 
 int main(int argc, char** argv) {
+  dix::WriteErrorsPastTheFileSizeLimit();
   std::setlocale(LC_ALL, "");
   const char* codeset = nl_langinfo(CODESET);
   dix::lookix::Terminal terminal;

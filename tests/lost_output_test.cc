@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -257,8 +258,8 @@ Ended RunWithStandardOutput(const std::string& program, const std::vector<std::s
     const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(99);
     if (size_limit > 0) {
-      // Past the limit a write comes short, then fails, instead of killing.
-      ::signal(SIGXFSZ, SIG_IGN);
+      // SIGXFSZ as a shell leaves it: the program itself must not be killed.
+      ::signal(SIGXFSZ, SIG_DFL);
       struct rlimit limit = {static_cast<rlim_t>(size_limit), static_cast<rlim_t>(size_limit)};
       ::setrlimit(RLIMIT_FSIZE, &limit);
     }
@@ -308,6 +309,40 @@ TEST_F(LostOutputRunTest, BuiltProgramsOnAFullDeviceFail) {
     if (!c.written.empty()) {
       EXPECT_EQ(ReadFile(At(c.written.c_str())), ReadFile(At(c.expected.c_str())));
     }
+  }
+}
+
+// An output file that passes a file size limit (ulimit -f) ends the run as
+// a full disk does, with the status and message, and no file begun is left.
+TEST_F(LostOutputRunTest, AFileSizeLimitEndsAWriteAsAFullDiskDoes) {
+  struct Case {
+    std::string program;
+    std::vector<std::string> args;
+    std::string message;
+  };
+  std::vector<Case> cases = {
+      {test::WordixPath(), {"NUVRA.DIC", "limited/w.idx"}, "Writing Error or Disk Full!\n"},
+      {test::HanzixPath(), {"NUVRA.DIC", "limited/h.idx"}, "Writing Error or Disk Full!\n"},
+  };
+#ifdef DIX_DICCONV_PATH
+  cases.push_back({test::DicconvPath(),
+                   {std::string(DIX_FIXTURES) + "/dicconv/sample.u8", "limited/d.dic"},
+                   "Writing Error or Disk Full!\n"});
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    const std::string limited = At("limited");
+    ASSERT_TRUE(std::filesystem::create_directory(limited));
+    // The messages go to a pipe, which has no size limit.
+    test::ProgramResult r = test::RunProgram(c.program, c.args, dir_->path(), [] {
+      ::signal(SIGXFSZ, SIG_DFL);
+      struct rlimit limit = {256, 256};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_TRUE(test::EndsWith(r.output, c.message)) << r.output;
+    EXPECT_TRUE(std::filesystem::is_empty(limited));
+    std::filesystem::remove_all(limited);
   }
 }
 
