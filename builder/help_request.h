@@ -6,6 +6,8 @@
 #pragma once
 
 #include "base/console.h"
+#include "base/output_loss.h"
+#include "base/program.h"
 
 namespace dix {
 
@@ -15,5 +17,16 @@ namespace dix {
 /// (LooksLikeOption). Returns false otherwise.
 bool AnswerHelpRequest(int argc, const char* const* argv, const char* program, const char* usage,
                        Console& console);
+
+/// A builder's whole run: the help asked for, or `build()`; then its
+/// output closed. Returns the exit status.
+template <class Build>
+int RunBuilderCommand(int argc, const char* const* argv, const char* program, const char* usage,
+                      Console& console, Console& errors, Build build) {
+  const int status = RunProgram(console, [&] {
+    if (!AnswerHelpRequest(argc, argv, program, usage, console)) build();
+  });
+  return CloseOutput(program, console, errors, status, 1);
+}
 
 }  // namespace dix

@@ -5,8 +5,6 @@
 
 #include "base/atomic_output.h"
 #include "base/messages.h"
-#include "base/output_loss.h"
-#include "base/program.h"
 #include "builder/builder_run.h"
 #include "builder/builder_values.h"
 #include "builder/dictionary.h"
@@ -20,15 +18,15 @@ namespace dix {
 
 int RunHanzix(int argc, const char* const* argv, FileSystem& fs, BlockAllocator& allocator,
               Console& console, Console& errors) {
-  const int status = RunProgram(console, [&] {
-    if (AnswerHelpRequest(argc, argv, kReverseBuilder.name, msg::kReverseUsage, console)) return;
+  const auto build = [&] {
     ReverseSettings settings;
     if (argc > 1) settings.dictionary = argv[1];
     if (argc > 2) settings.index = argv[2];
     settings.verbose = argc > 3;
     BuildReverseIndex(settings, fs, allocator, console);
-  });
-  return CloseOutput(kReverseBuilder.name, console, errors, status, 1);
+  };
+  return RunBuilderCommand(argc, argv, kReverseBuilder.name, msg::kReverseUsage, console, errors,
+                           build);
 }
 
 void BuildReverseIndex(const ReverseSettings& settings, FileSystem& fs, BlockAllocator& allocator,

@@ -8,8 +8,6 @@
 #include "base/arguments.h"
 #include "base/atomic_output.h"
 #include "base/messages.h"
-#include "base/output_loss.h"
-#include "base/program.h"
 #include "builder/builder_run.h"
 #include "builder/builder_values.h"
 #include "builder/dictionary.h"
@@ -24,16 +22,16 @@ namespace dix {
 static_assert(NamesDefaultWordLimit(msg::kForwardUsage));
 int RunWordix(int argc, const char* const* argv, FileSystem& fs, BlockAllocator& allocator,
               Console& console, Console& errors) {
-  const int status = RunProgram(console, [&] {
-    if (AnswerHelpRequest(argc, argv, kForwardBuilder.name, msg::kForwardUsage, console)) return;
+  const auto build = [&] {
     ForwardSettings settings;
     if (argc > 1) settings.dictionary = argv[1];
     if (argc > 2) settings.index = argv[2];
     if (argc > 3) settings.word_limit = std::max<int>(ParseShort(argv[3]), 1);
     if (argc > 4) settings.report_above = std::max<int>(ParseShort(argv[4]), 100);
     BuildForwardIndex(settings, fs, allocator, console);
-  });
-  return CloseOutput(kForwardBuilder.name, console, errors, status, 1);
+  };
+  return RunBuilderCommand(argc, argv, kForwardBuilder.name, msg::kForwardUsage, console, errors,
+                           build);
 }
 
 void BuildForwardIndex(const ForwardSettings& settings, FileSystem& fs, BlockAllocator& allocator,
