@@ -12,23 +12,19 @@ namespace dix::dicconv {
 
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
   CommandLine line;
-  bool options = true;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view word = argv[i];
-    if (!options || !LooksLikeOption(word)) {
-      line.files.emplace_back(word);
-    } else if (word == "--") {
-      options = false;
-    } else if (word == "--strict") {
-      line.strict = true;
-    } else if (word == "-h" || word == "--help") {
-      line.help = true;
-    } else if (word == "--version") {
-      line.version = true;
-    } else {
-      Fail(Format(dix::msg::kUnknownOption, msg::kProgramName, word, word) + msg::kUsage);
-    }
-  }
+  ForEachArgument(
+      argc, argv, [&](std::string_view word) { line.files.emplace_back(word); },
+      [&](std::string_view word, int&) {
+        if (word == "--strict") {
+          line.strict = true;
+        } else if (word == "-h" || word == "--help") {
+          line.help = true;
+        } else if (word == "--version") {
+          line.version = true;
+        } else {
+          Fail(Format(dix::msg::kUnknownOption, msg::kProgramName, word, word) + msg::kUsage);
+        }
+      });
   return line;
 }
 

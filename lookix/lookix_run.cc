@@ -90,53 +90,50 @@ long ParseLimit(const std::string& text) {
 
 CommandLine Parse(int argc, const char* const* argv) {
   CommandLine line;
-  bool options = true;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (!options || !LooksLikeOption(arg)) {
-      line.args.push_back(arg);
-    } else if (arg == "--") {
-      options = false;
-    } else if (arg == "--raw") {
-      line.raw = true;
-    } else if (arg == "--json") {
-      line.json = true;
-    } else if (arg == "--exact") {
-      line.groups |= DIX_EQUAL;
-    } else if (arg == "--prefix") {
-      line.groups |= DIX_PREFIX;
-    } else if (arg == "--contains") {
-      line.groups |= DIX_CONTAINS;
-    } else if (arg == "--limit") {
-      if (i + 1 == argc) UsageError(Format(msg::kMissingValue, arg));
-      line.limit = ParseLimit(argv[++i]);
-    } else if (arg.rfind("--limit=", 0) == 0) {
-      line.limit = ParseLimit(arg.substr(8));
-    } else if (arg == "--tones") {
-      if (i + 1 == argc) UsageError(Format(msg::kMissingValue, arg));
-      line.marks = ParseTones(argv[++i]);
-    } else if (arg.rfind("--tones=", 0) == 0) {
-      line.marks = ParseTones(arg.substr(8));
-    } else if (arg == "--help" || arg == "-h") {
-      line.help = true;
-    } else if (arg == "--version") {
-      line.version = true;
-    } else if (arg == "--words") {
-      if (i + 1 == argc) UsageError(Format(msg::kMissingValue, arg));
-      line.word_limit = ParseWordLimit(argv[++i]);
-      line.word_limit_given = true;
-    } else if (arg.rfind("--words=", 0) == 0) {
-      line.word_limit = ParseWordLimit(arg.substr(8));
-      line.word_limit_given = true;
-    } else if (arg == "--frequencies") {
-      if (i + 1 == argc) UsageError(Format(msg::kMissingValue, arg));
-      line.frequencies = argv[++i];
-    } else if (arg.rfind("--frequencies=", 0) == 0) {
-      line.frequencies = arg.substr(14);
-    } else {
-      UsageError(Format(dix::msg::kUnknownOption, msg::kProgramName, arg, arg));
-    }
-  }
+  ForEachArgument(
+      argc, argv, [&](std::string_view word) { line.args.emplace_back(word); },
+      [&](std::string_view word, int& i) {
+        const std::string arg(word);
+        if (arg == "--raw") {
+          line.raw = true;
+        } else if (arg == "--json") {
+          line.json = true;
+        } else if (arg == "--exact") {
+          line.groups |= DIX_EQUAL;
+        } else if (arg == "--prefix") {
+          line.groups |= DIX_PREFIX;
+        } else if (arg == "--contains") {
+          line.groups |= DIX_CONTAINS;
+        } else if (arg == "--limit") {
+          if (i + 1 == argc) UsageError(Format(msg::kMissingValue, arg));
+          line.limit = ParseLimit(argv[++i]);
+        } else if (arg.rfind("--limit=", 0) == 0) {
+          line.limit = ParseLimit(arg.substr(8));
+        } else if (arg == "--tones") {
+          if (i + 1 == argc) UsageError(Format(msg::kMissingValue, arg));
+          line.marks = ParseTones(argv[++i]);
+        } else if (arg.rfind("--tones=", 0) == 0) {
+          line.marks = ParseTones(arg.substr(8));
+        } else if (arg == "--help" || arg == "-h") {
+          line.help = true;
+        } else if (arg == "--version") {
+          line.version = true;
+        } else if (arg == "--words") {
+          if (i + 1 == argc) UsageError(Format(msg::kMissingValue, arg));
+          line.word_limit = ParseWordLimit(argv[++i]);
+          line.word_limit_given = true;
+        } else if (arg.rfind("--words=", 0) == 0) {
+          line.word_limit = ParseWordLimit(arg.substr(8));
+          line.word_limit_given = true;
+        } else if (arg == "--frequencies") {
+          if (i + 1 == argc) UsageError(Format(msg::kMissingValue, arg));
+          line.frequencies = argv[++i];
+        } else if (arg.rfind("--frequencies=", 0) == 0) {
+          line.frequencies = arg.substr(14);
+        } else {
+          UsageError(Format(dix::msg::kUnknownOption, msg::kProgramName, arg, arg));
+        }
+      });
   return line;
 }
 
