@@ -46,45 +46,6 @@ class ReplacingFileSystem : public test::PassThroughFileSystem {
   std::function<void()> hook_;
 };
 
-/// The real disk, counting the opens of each path and the bytes read
-/// through them.
-class CountingFileSystem : public test::PassThroughFileSystem {
- public:
-  struct Counts {
-    int opens = 0;
-    uint64_t bytes = 0;
-  };
-  std::unique_ptr<ReadableFile> OpenForReading(const std::string& path) override {
-    std::unique_ptr<ReadableFile> file = PassThroughFileSystem::OpenForReading(path);
-    ++counts_[path].opens;
-    if (!file) return file;
-    return std::make_unique<Counted>(std::move(file), counts_[path]);
-  }
-  const std::map<std::string, Counts>& counts() const { return counts_; }
-
- private:
-  class Counted : public ReadableFile {
-   public:
-    Counted(std::unique_ptr<ReadableFile> file, Counts& counts)
-        : file_(std::move(file)), counts_(counts) {}
-    long Read(void* buffer, size_t n) override { return Took(file_->Read(buffer, n)); }
-    long ReadAt(uint64_t offset, void* buffer, size_t n) override {
-      return Took(file_->ReadAt(offset, buffer, n));
-    }
-    FileInfo Info() override { return file_->Info(); }
-
-   private:
-    long Took(long got) {
-      if (got > 0) counts_.bytes += static_cast<uint64_t>(got);
-      return got;
-    }
-    std::unique_ptr<ReadableFile> file_;
-    Counts& counts_;
-  };
-
-  std::map<std::string, Counts> counts_;
-};
-
 /// Whether the set's English lookup of `word` lists 大's line.
 bool ListsBig(const Dictionaries& set, const std::string& word) {
   Definition lines;
@@ -177,7 +138,7 @@ TEST_F(SetOpenTest, FilesReplacedWhileTheSetOpensAreNeverServedUnchecked) {
 
 TEST_F(SetOpenTest, EachFileIsOpenedAndReadOnceAndNoneAfterwards) {
   Build("set", ReadFile(kFixture));
-  CountingFileSystem fs;
+  test::CountingFileSystem fs;
   std::shared_ptr<const Dictionaries> set =
       OpenDictionaries(dir_ / "set.dic", dir_ / "set.wix", dir_ / "set.hix",
                        std::make_shared<AnswerCache>(8 << 20), fs);
@@ -188,7 +149,7 @@ TEST_F(SetOpenTest, EachFileIsOpenedAndReadOnceAndNoneAfterwards) {
   ASSERT_NE(big, nullptr);
   ASSERT_NE(da4, nullptr);
   EXPECT_EQ(big->size() + da4->size(), 2u);
-  std::map<std::string, CountingFileSystem::Counts> expected;
+  std::map<std::string, test::CountingFileSystem::Counts> expected;
   for (const char* name : {"set.dic", "set.wix", "set.hix"}) {
     expected[dir_ / name] = {1, ReadFile(dir_ / name).size()};
   }

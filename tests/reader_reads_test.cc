@@ -15,44 +15,6 @@
 namespace dix {
 namespace {
 
-// The real file system, counting the reads of one file and their bytes.
-class CountingFileSystem : public test::PassThroughFileSystem {
- public:
-  explicit CountingFileSystem(std::string counted) : counted_(std::move(counted)) {}
-
-  std::unique_ptr<ReadableFile> OpenForReading(const std::string& path) override {
-    auto real = PassThroughFileSystem::OpenForReading(path);
-    if (!real || path != counted_) return real;
-    return std::make_unique<Counted>(std::move(real), *this);
-  }
-
-  long reads = 0;
-  long bytes = 0;
-
- private:
-  class Counted : public ReadableFile {
-   public:
-    Counted(std::unique_ptr<ReadableFile> real, CountingFileSystem& fs)
-        : real_(std::move(real)), fs_(fs) {}
-    long Read(void* buffer, size_t n) override { return Count(real_->Read(buffer, n)); }
-    long ReadAt(uint64_t offset, void* buffer, size_t n) override {
-      return Count(real_->ReadAt(offset, buffer, n));
-    }
-    FileInfo Info() override { return real_->Info(); }
-
-   private:
-    long Count(long got) {
-      ++fs_.reads;
-      if (got > 0) fs_.bytes += got;
-      return got;
-    }
-    std::unique_ptr<ReadableFile> real_;
-    CountingFileSystem& fs_;
-  };
-
-  std::string counted_;
-};
-
 // `n` lines "<hanzi> [gou3] /<word>/", each followed by `gap` bytes of comment lines.
 std::string Lines(const std::string& word, int n, size_t gap) {
   static const std::string kComment = "# a comment line between two entries\n";
@@ -75,7 +37,7 @@ TEST(ReaderReadsTest, NearItemsComeInOneReadAFarOneInAboutItsLine) {
     const char* word;
     size_t lines;
     long most_reads;
-    long most_bytes;
+    uint64_t most_bytes;
   } cases[] = {
       // 20 lines over 100 KB: two windows' worth.
       {"dog", 20, 2, 2 * 64 * 1024},
@@ -86,19 +48,19 @@ TEST(ReaderReadsTest, NearItemsComeInOneReadAFarOneInAboutItsLine) {
   const std::string forward = dir / "WORDIX.DIC";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.word);
-    CountingFileSystem fs(dictionary);
+    test::CountingFileSystem fs;
     std::unique_ptr<reader::Reader> opened;
     ASSERT_EQ(reader::Reader::Open(fs, dictionary.c_str(), forward.c_str(), nullptr, opened).code,
               DIX_OK);
     reader::Cursor cursor(*opened);
-    fs.reads = fs.bytes = 0;
+    const test::CountingFileSystem::Counts before = fs.Of(dictionary);
     ASSERT_EQ(cursor.FindWords(c.word, 2, DIX_RANKED), DIX_OK) << cursor.message();
     size_t found = 0;
     dix_line line;
     while (cursor.Next(line) == DIX_ROW) ++found;
     EXPECT_EQ(found, c.lines);
-    EXPECT_LE(fs.reads, c.most_reads);
-    EXPECT_LE(fs.bytes, c.most_bytes);
+    EXPECT_LE(fs.Of(dictionary).reads - before.reads, c.most_reads);
+    EXPECT_LE(fs.Of(dictionary).bytes - before.bytes, c.most_bytes);
   }
 }
 
@@ -111,12 +73,12 @@ TEST(ReaderReadsTest, OnlyTheFirstLookupOfStopWordsReadsTheWholeDictionaryLaterO
   test::ProgramResult r = test::RunProgram(test::WordixPath(), {}, dir.path());
   ASSERT_EQ(r.status, 0) << r.output;
   const std::string forward = dir / "WORDIX.DIC";
-  CountingFileSystem fs(dictionary);
+  test::CountingFileSystem fs;
   std::unique_ptr<reader::Reader> opened;
   ASSERT_EQ(reader::Reader::Open(fs, dictionary.c_str(), forward.c_str(), nullptr, opened).code,
             DIX_OK);
   reader::Cursor cursor(*opened);
-  const long size = opened->dictionary_size();
+  const uint64_t size = opened->dictionary_size();
   const uint32_t to_line = static_cast<uint32_t>(test::ReadFile(dictionary).find(to));
   const struct {
     const char* query;
@@ -129,16 +91,17 @@ TEST(ReaderReadsTest, OnlyTheFirstLookupOfStopWordsReadsTheWholeDictionaryLaterO
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.query);
-    fs.bytes = 0;
+    const uint64_t before = fs.Of(dictionary).bytes;
     ASSERT_EQ(cursor.FindWords(c.query, 2, DIX_RANKED), DIX_OK) << cursor.message();
     std::vector<uint32_t> found;
     dix_line line;
     while (cursor.Next(line) == DIX_ROW) found.push_back(line.offset);
     EXPECT_EQ(found, c.lines);
+    const uint64_t bytes = fs.Of(dictionary).bytes - before;
     if (c.whole) {
-      EXPECT_GE(fs.bytes, size);
+      EXPECT_GE(bytes, size);
     } else {
-      EXPECT_LE(fs.bytes, 2 * 1025);
+      EXPECT_LE(bytes, 2 * 1025u);
     }
   }
   // Changed in place since: the line the reader's table has is no answer

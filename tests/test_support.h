@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -196,6 +197,52 @@ class FaultyFileSystem : public PassThroughFileSystem {
   long fail_at_[kOpCount] = {};
   bool sticky_[kOpCount] = {};
   long calls_[kOpCount] = {};
+};
+
+/// The real disk, counting the opens of each path, and the reads and
+/// bytes read through them.
+class CountingFileSystem : public PassThroughFileSystem {
+ public:
+  struct Counts {
+    int opens = 0;
+    uint64_t bytes = 0;
+    long reads = 0;
+  };
+  std::unique_ptr<ReadableFile> OpenForReading(const std::string& path) override {
+    std::unique_ptr<ReadableFile> file = PassThroughFileSystem::OpenForReading(path);
+    ++counts_[path].opens;
+    if (!file) return file;
+    return std::make_unique<Counted>(std::move(file), counts_[path]);
+  }
+  const std::map<std::string, Counts>& counts() const { return counts_; }
+  /// What was counted of `path` (nothing when it was never opened).
+  Counts Of(const std::string& path) const {
+    auto it = counts_.find(path);
+    return it == counts_.end() ? Counts{} : it->second;
+  }
+
+ private:
+  class Counted : public ReadableFile {
+   public:
+    Counted(std::unique_ptr<ReadableFile> file, Counts& counts)
+        : file_(std::move(file)), counts_(counts) {}
+    long Read(void* buffer, size_t n) override { return Took(file_->Read(buffer, n)); }
+    long ReadAt(uint64_t offset, void* buffer, size_t n) override {
+      return Took(file_->ReadAt(offset, buffer, n));
+    }
+    FileInfo Info() override { return file_->Info(); }
+
+   private:
+    long Took(long got) {
+      ++counts_.reads;
+      if (got > 0) counts_.bytes += static_cast<uint64_t>(got);
+      return got;
+    }
+    std::unique_ptr<ReadableFile> file_;
+    Counts& counts_;
+  };
+
+  std::map<std::string, Counts> counts_;
 };
 
 }  // namespace dix::test
