@@ -148,7 +148,8 @@ class DixDictionaries : public Dictionaries {
       }
     };
     const auto keyword_set = [this](dix_cursor* cursor) {
-      return dix_keywords_open(cursor, word_limit_, &keywords_);
+      const int code = dix_keywords_open(cursor, word_limit_, &keywords_);
+      return code != DIX_OK ? code : reader::MakeKeywordTable(reader_, word_limit_);
     };
     std::string keywords_failed;
     bool keywords_no_memory = false;
@@ -192,7 +193,8 @@ class DixDictionaries : public Dictionaries {
     dix_keywords_close(keywords_);
     keywords_ = nullptr;
     Cursor cursor(*this);
-    const int code = dix_keywords_open(cursor.get(), word_limit_, &keywords_);
+    int code = dix_keywords_open(cursor.get(), word_limit_, &keywords_);
+    if (code == DIX_OK) code = reader::MakeKeywordTable(reader_, word_limit_);
     if (code == DIX_ENOMEM) throw std::bad_alloc();
     if (code != DIX_OK) Fail(Format(msg::kFilesRefused, dix_cursor_errmsg(cursor.get())));
     malloc_trim(0);
@@ -551,8 +553,8 @@ dix_reader* OpenReader(const SetFiles& files) {
   if (!files.forward.path.empty()) forward = named(files.forward);
   if (!files.reverse.path.empty()) reverse = named(files.reverse);
   dix_reader* reader = nullptr;
-  const int code =
-      reader::OpenHandle(named(files.dictionary), std::move(forward), std::move(reverse), &reader);
+  const int code = reader::OpenHandle(named(files.dictionary), std::move(forward),
+                                      std::move(reverse), &reader, *files.dictionary.bytes);
   if (code != DIX_OK) {
     const std::unique_ptr<dix_reader, void (*)(dix_reader*)> failed(reader, dix_close);
     if (code == DIX_ENOMEM) throw std::bad_alloc();

@@ -7,9 +7,15 @@
 
 namespace dix::reader {
 
-DictionaryWindow::DictionaryWindow(const Reader& reader) : reader_(reader), window_(kWindowBytes) {}
+DictionaryWindow::DictionaryWindow(const Reader& reader)
+    : reader_(reader),
+      resident_(reader.resident()),
+      window_(resident_.empty() ? kWindowBytes : 0) {}
 
 std::string_view DictionaryWindow::Holding(uint32_t offset) const {
+  if (!resident_.empty()) {
+    return offset < resident_.size() ? resident_.substr(offset, kWindowBytes) : std::string_view();
+  }
   if (offset < window_start_ || offset >= window_start_ + window_size_) return {};
   return {window_.data() + (offset - window_start_), window_start_ + window_size_ - offset};
 }
@@ -19,6 +25,7 @@ std::string_view DictionaryWindow::Bytes(uint32_t offset, uint32_t n, uint32_t a
   const uint32_t size = reader_.dictionary_size();
   if (offset >= size) return {};
   n = std::min(n, size - offset);
+  if (!resident_.empty()) return resident_.substr(offset, n);
   if (offset < window_start_ || offset + n > window_start_ + window_size_) {
     const uint32_t want = std::min({std::max(n, ahead), kWindowBytes, size - offset});
     ++reads_;
@@ -70,6 +77,11 @@ uint32_t DictionaryWindow::LineStartOf(uint32_t offset) {
 }
 
 bool DictionaryWindow::ReadInto(uint32_t offset, char* buffer, size_t n) {
+  if (!resident_.empty()) {
+    std::memcpy(buffer, resident_.data() + offset, n);
+    read_failed_ = false;
+    return true;
+  }
   ++reads_;
   read_failed_ = !ReadFully(reader_.dictionary(), offset, buffer, n);
   return !read_failed_;

@@ -1,5 +1,7 @@
 // The dictionary's bytes as one lookup sees them: a window of them read by
 // pread, refilled where the lookup looks next. It allocates once, when made.
+// Of a reader that holds them in memory, the window is all of them, and
+// nothing is read.
 #pragma once
 
 #include <cstdint>
@@ -53,6 +55,7 @@ class DictionaryWindow {
   std::string_view Holding(uint32_t offset) const;
 
   const Reader& reader_;
+  std::string_view resident_;  // the reader's bytes in memory, if it holds them
   std::vector<char> window_;
   uint32_t window_start_ = 0;
   uint32_t window_size_ = 0;

@@ -172,9 +172,22 @@ int OpenReader(dix_reader** out, OpenBody body) {
 namespace dix::reader {
 
 int OpenHandle(NamedFile dictionary, std::optional<NamedFile> forward,
-               std::optional<NamedFile> reverse, dix_reader** reader) {
+               std::optional<NamedFile> reverse, dix_reader** reader, std::string_view resident) {
   return OpenReader(reader, [&](std::unique_ptr<Reader>& r) {
-    return Reader::OpenFiles(std::move(dictionary), std::move(forward), std::move(reverse), r);
+    Status status =
+        Reader::OpenFiles(std::move(dictionary), std::move(forward), std::move(reverse), r);
+    if (status.code == DIX_OK && !resident.empty()) r->HoldInMemory(resident);
+    return status;
+  });
+}
+
+int MakeKeywordTable(dix_reader* reader, int word_limit) {
+  if (reader == nullptr || !reader->reader) return DIX_EMISUSE;
+  // A reader that reads its file keeps to the index.
+  if (reader->reader->resident().empty()) return DIX_OK;
+  return Plain([&] {
+    reader->reader->MakePostings(word_limit);
+    return DIX_OK;
   });
 }
 

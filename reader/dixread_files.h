@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "reader/dixread.h"
@@ -14,9 +15,20 @@
 namespace dix::reader {
 
 /// As dix_open, on `dictionary` and the indexes given (at least one), whose
-/// files become the reader's; their names are the ones messages give.
+/// files become the reader's; their names are the ones messages give. A
+/// reader that holds the dictionary in memory gives its bytes as `resident`
+/// (they must stay until dix_close): lookups then take their bytes from
+/// there, and English ones their lines from MakeKeywordTable's table.
 int OpenHandle(NamedFile dictionary, std::optional<NamedFile> forward,
-               std::optional<NamedFile> reverse, dix_reader** reader);
+               std::optional<NamedFile> reverse, dix_reader** reader,
+               std::string_view resident = {});
+
+/// Makes for the reader of `reader`, which holds its dictionary in memory,
+/// the table of its keywords found with `word_limit`: English lookups under
+/// that limit take their lines from it, and read no hash collisions. Returns
+/// DIX_OK (doing nothing for a reader that does not hold its dictionary),
+/// DIX_ENOMEM or DIX_EMISUSE. REQUIRES: no lookup runs meanwhile.
+int MakeKeywordTable(dix_reader* reader, int word_limit);
 
 /// As dix_attach_frequencies, on `frequencies`, read whole and let go.
 int AttachFrequencyFile(dix_reader* reader, NamedFile frequencies);

@@ -182,6 +182,11 @@ Status Reader::Headwords(const HeadwordTable*& table) const {
   return {};
 }
 
+void Reader::MakePostings(int word_limit) {
+  postings_.reset();
+  if (forward_) postings_ = std::make_unique<const PostingTable>(resident_, word_limit);
+}
+
 const StopSenseTable* Reader::KeepStopSenses(std::unique_ptr<StopSenseTable> table) const {
   std::lock_guard<std::mutex> lock(stop_senses_mutex_);
   if (!stop_senses_) {

@@ -9,12 +9,14 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/file_system.h"
 #include "index_format/layout.h"
 #include "reader/headword_table.h"
 #include "reader/index_structure.h"
+#include "reader/posting_table.h"
 
 namespace dix::reader {
 
@@ -77,6 +79,20 @@ class Reader {
                           std::optional<NamedFile> reverse, std::unique_ptr<Reader>& reader);
 
   ReadableFile& dictionary() const { return *dictionary_; }
+  /// The dictionary's bytes, for a reader that holds them in memory (empty
+  /// otherwise): lookups take their bytes from here, not by reads.
+  std::string_view resident() const { return resident_; }
+  /// The keywords' reads in memory, for such a reader (null otherwise):
+  /// English lookups with its word limit take their lines from it.
+  const PostingTable* postings() const { return postings_.get(); }
+  /// Makes this a reader that holds `dictionary`, the bytes of its
+  /// dictionary file. REQUIRES: before any cursor; `dictionary` is what
+  /// the file holds and stays until the reader closes.
+  void HoldInMemory(std::string_view dictionary) { resident_ = dictionary; }
+  /// Makes the table of the held dictionary's keywords found with
+  /// `word_limit`, in place of the one before; none without a forward
+  /// index. REQUIRES: it holds its dictionary; no lookup runs meanwhile.
+  void MakePostings(int word_limit);
   const std::string& dictionary_name() const { return dictionary_name_; }
   uint32_t dictionary_size() const { return dictionary_size_; }
   /// Where the reverse builder's third read starts: its first two are the
@@ -157,6 +173,8 @@ class Reader {
   uint32_t header_end_ = 0;
   std::optional<IndexFile> forward_;
   std::optional<IndexFile> reverse_;
+  std::string_view resident_;
+  std::unique_ptr<const PostingTable> postings_;
   mutable std::atomic<bool> ordered_{true};
   mutable std::mutex headwords_mutex_;
   mutable std::unique_ptr<HeadwordTable> headwords_;

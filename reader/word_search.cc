@@ -44,6 +44,7 @@ WordSearch::WordSearch(Cursor& cursor) : c_(cursor) {
   words_.reserve(512);
   list_.reserve(ResultSet::kMostItems);
   stop_found_.reserve(ResultSet::kMostItems);
+  lists_.reserve(512);
   read_.reserve(static_cast<size_t>(kForwardLayout.line_buffer));
 }
 
@@ -82,6 +83,10 @@ int WordSearch::Find(std::string_view query, int word_limit, int flags) {
 int WordSearch::FindLines(const IndexFile& index_file, std::span<const std::string_view> found,
                           int word_limit) {
   if (OnlyStopWords(found)) return FindStopSenses(found, word_limit);
+  if (const PostingTable* table = c_.reader().postings();
+      table != nullptr && table->word_limit() == word_limit) {
+    return FindPostings(*table, found);
+  }
   const IndexFile* index = &index_file;
   const std::string_view* words = found.data();
   const size_t count = found.size();
@@ -133,6 +138,40 @@ int WordSearch::FindLines(const IndexFile& index_file, std::span<const std::stri
     });
     if (!all) continue;
     if (int code = Add(line, line == offset ? read.size() : 0, std::span(words, count))) {
+      return code;
+    }
+  }
+  return DIX_OK;
+}
+
+int WordSearch::FindPostings(const PostingTable& table, std::span<const std::string_view> words) {
+  // The shortest list walked, each of its reads kept when every other list
+  // holds it too: the lists are in dictionary order, so each is looked
+  // through once.
+  std::vector<PostingTable::List>& lists = lists_;
+  lists.clear();
+  for (std::string_view word : words) {
+    const PostingTable::List list = table.Find(word);
+    if (list.empty()) return DIX_OK;
+    lists.push_back(list);
+  }
+  std::swap(lists.front(),
+            *std::min_element(lists.begin(), lists.end(),
+                              [](const PostingTable::List& a, const PostingTable::List& b) {
+                                return a.size() < b.size();
+                              }));
+  const std::vector<ResultSet::Result>& results = c_.results();
+  for (const PostingTable::Posting& posting : lists.front()) {
+    // A later piece of a long line counts for the line it is part of.
+    if (!results.empty() && results.back().offset == posting.line) continue;
+    bool all = true;
+    for (size_t i = 1; i < lists.size() && all; ++i) {
+      PostingTable::List& list = lists[i];
+      while (!list.empty() && list.front().offset < posting.offset) list = list.subspan(1);
+      all = !list.empty() && list.front().offset == posting.offset;
+    }
+    if (!all) continue;
+    if (int code = Add(posting.line, posting.line == posting.offset ? posting.size : 0, words)) {
       return code;
     }
   }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "index_format/keywords.h"
+#include "reader/posting_table.h"
 #include "reader/reader.h"
 #include "reader/stop_sense_table.h"
 
@@ -32,6 +33,8 @@ class WordSearch {
   static constexpr int kMisfit = -1;
   /// Puts the lines that hold `words` into the results, ranked.
   int FindLines(const IndexFile& index, std::span<const std::string_view> words, int word_limit);
+  /// The same from the reader's table of keywords in memory.
+  int FindPostings(const PostingTable& table, std::span<const std::string_view> words);
   /// Adds the line at `line` to the results, ranked; keeps its first `kept`
   /// bytes (the whole line) when not 0.
   int Add(uint32_t line, size_t kept, std::span<const std::string_view> words);
@@ -47,6 +50,7 @@ class WordSearch {
   std::vector<std::string_view> words_;  // those the index is asked for
   std::vector<uint32_t> list_;
   std::vector<StopSenseTable::Found> stop_found_;
+  std::vector<PostingTable::List> lists_;  // the words' lists in the table
   KeywordList keywords_;
   std::string read_;  // a read of the dictionary with a NUL after it
 };
