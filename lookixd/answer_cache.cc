@@ -20,11 +20,7 @@ std::shared_ptr<const FoundLines> AnswerCache::Get(std::string_view key) const {
 
 void AnswerCache::Put(std::string_view key, std::shared_ptr<const FoundLines> lines) {
   size_t bytes = key.size() + 96;
-  // Each line counted with room for its shown form (shown later, by a
-  // DEFINE): a GB2312 character takes 3 bytes in UTF-8.
-  for (const reader::Found& found : lines->lines) {
-    bytes += found.line.size() * 5 / 2 + sizeof found + sizeof(std::string);
-  }
+  for (const reader::Found& found : lines->lines) bytes += found.line.size() + sizeof found;
   if (bytes > kLargestAnswer || bytes > shard_bytes_) return;
   Shard& shard = ShardOf(key);
   std::lock_guard<std::mutex> lock(shard.mutex);
@@ -38,6 +34,14 @@ void AnswerCache::Put(std::string_view key, std::shared_ptr<const FoundLines> li
   }
   shard.answers.emplace(std::move(owned), std::move(lines));
   shard.bytes += bytes;
+}
+
+void AnswerCache::Grew(std::string_view key, const FoundLines* lines, size_t bytes) {
+  Shard& shard = ShardOf(key);
+  std::lock_guard<std::mutex> lock(shard.mutex);
+  const auto kept = shard.answers.find(std::string(key));
+  // The next Put clears a shard grown past its bound.
+  if (kept != shard.answers.end() && kept->second.get() == lines) shard.bytes += bytes;
 }
 
 }  // namespace dix::lookixd

@@ -28,6 +28,8 @@ struct FoundLines {
   /// first DEFINE of them: a cached definition is not made again.
   mutable std::once_flag shown_once;
   mutable std::vector<std::string> shown;
+  /// The key the cache keeps these lines by; empty when it does not.
+  std::string key;
 };
 
 class AnswerCache {
@@ -43,6 +45,9 @@ class AnswerCache {
   std::shared_ptr<const FoundLines> Get(std::string_view key) const;
   /// Keeps `lines` (complete: no more) as those of `key`.
   void Put(std::string_view key, std::shared_ptr<const FoundLines> lines);
+  /// Counts `bytes` more for the lines of `key` while they are `lines`:
+  /// what was added to them since (their shown form).
+  void Grew(std::string_view key, const FoundLines* lines, size_t bytes);
 
  private:
   /// Threads that ask different words seldom wait for one another.

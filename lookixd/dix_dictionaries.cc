@@ -280,12 +280,16 @@ class DixDictionaries : public Dictionaries {
         Find(db, Strategy::kExact, word, kPinyinToo, kAllLines);
     if (found == nullptr || found->lines.empty()) return nullptr;
     // Shown once for every DEFINE of these lines, kept with them.
-    std::call_once(found->shown_once, [&found] {
+    std::call_once(found->shown_once, [this, &found] {
       std::vector<std::string>& shown = found->shown;
       shown.reserve(found->lines.size());
+      size_t bytes = 0;
       for (const reader::Found& line : found->lines) {
         shown.push_back(Presented(WithoutLineEnd(line.line)));
+        bytes += shown.back().size() + sizeof(std::string);
       }
+      if (answers_ != nullptr && !found->key.empty())
+        answers_->Grew(found->key, found.get(), bytes);
     });
     Definition lines(found, &found->shown);
     // The definition says what was looked up when it was not the word.
@@ -477,7 +481,10 @@ class DixDictionaries : public Dictionaries {
       if (code == DIX_EQUERY) return nullptr;
       if (code != DIX_OK) Failed(cursor.get(), code);
     }
-    if (answers_ != nullptr) answers_->Put(key, found);
+    if (answers_ != nullptr) {
+      found->key = key;
+      answers_->Put(key, found);
+    }
     return found;
   }
 

@@ -63,5 +63,21 @@ TEST(AnswerCacheTest, StaysWithinItsBoundAndRefusesHugeAnswers) {
   EXPECT_LT(kept, 164);
 }
 
+TEST(AnswerCacheTest, CountsWhatTheLinesKeptGrew) {
+  // Each answer shown later takes 1000 bytes more than its lines: 16 KiB
+  // holds no more than 16 of them.
+  AnswerCache cache(16 * 1024);
+  const auto word = [](int i) { return std::string("w").append(std::to_string(i)); };
+  for (int i = 0; i < 1000; ++i) {
+    const std::shared_ptr<const FoundLines> lines = LinesOf({std::string(100, 'y')});
+    cache.Put(word(i), lines);
+    cache.Grew(word(i), lines.get(), 1000);
+  }
+  int kept = 0;
+  for (int i = 0; i < 1000; ++i) kept += cache.Get(word(i)) != nullptr;
+  EXPECT_GT(kept, 0);
+  EXPECT_LE(kept, 16);
+}
+
 }  // namespace
 }  // namespace dix::lookixd
