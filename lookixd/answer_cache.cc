@@ -7,13 +7,13 @@ namespace dix::lookixd {
 AnswerCache::AnswerCache(size_t most_bytes) : shard_bytes_(most_bytes / kShards) {}
 
 AnswerCache::Shard& AnswerCache::ShardOf(std::string_view key) const {
-  return shards_[std::hash<std::string_view>()(key) % kShards];
+  return shards_[KeyHash()(key) % kShards];
 }
 
 std::shared_ptr<const FoundLines> AnswerCache::Get(std::string_view key) const {
   Shard& shard = ShardOf(key);
   std::lock_guard<std::mutex> lock(shard.mutex);
-  auto found = shard.answers.find(std::string(key));
+  auto found = shard.answers.find(key);
   if (found == shard.answers.end()) return nullptr;
   return found->second;
 }
@@ -39,7 +39,7 @@ void AnswerCache::Put(std::string_view key, std::shared_ptr<const FoundLines> li
 void AnswerCache::Grew(std::string_view key, const FoundLines* lines, size_t bytes) {
   Shard& shard = ShardOf(key);
   std::lock_guard<std::mutex> lock(shard.mutex);
-  const auto kept = shard.answers.find(std::string(key));
+  const auto kept = shard.answers.find(key);
   // The next Put clears a shard grown past its bound.
   if (kept != shard.answers.end() && kept->second.get() == lines) shard.bytes += bytes;
 }

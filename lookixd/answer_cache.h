@@ -8,7 +8,9 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -25,8 +27,11 @@ struct FoundLines {
   std::vector<reader::Found> lines;
   bool more = false;  ///< lines beyond these were not taken
   /// The lines as DEFINE shows them (UTF-8, tone marks), made by the
-  /// first DEFINE of them: a cached definition is not made again.
-  mutable std::once_flag shown_once;
+  /// first DEFINE of them, under shown_mutex, and then shown_made: a
+  /// cached definition is not made again. One that failed for want of
+  /// memory leaves them to the next.
+  mutable std::mutex shown_mutex;
+  mutable std::atomic<bool> shown_made{false};
   mutable std::vector<std::string> shown;
   /// The key the cache keeps these lines by; empty when it does not.
   std::string key;
@@ -52,9 +57,15 @@ class AnswerCache {
  private:
   /// Threads that ask different words seldom wait for one another.
   static constexpr size_t kShards = 16;
+  /// Keys looked up as they come, with no string made for each.
+  struct KeyHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
+  };
   struct Shard {
     std::mutex mutex;
-    std::unordered_map<std::string, std::shared_ptr<const FoundLines>> answers;
+    std::unordered_map<std::string, std::shared_ptr<const FoundLines>, KeyHash, std::equal_to<>>
+        answers;
     size_t bytes = 0;
   };
   Shard& ShardOf(std::string_view key) const;

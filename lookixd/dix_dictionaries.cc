@@ -280,17 +280,24 @@ class DixDictionaries : public Dictionaries {
         Find(db, Strategy::kExact, word, kPinyinToo, kAllLines);
     if (found == nullptr || found->lines.empty()) return nullptr;
     // Shown once for every DEFINE of these lines, kept with them.
-    std::call_once(found->shown_once, [this, &found] {
-      std::vector<std::string>& shown = found->shown;
-      shown.reserve(found->lines.size());
-      size_t bytes = 0;
-      for (const reader::Found& line : found->lines) {
-        shown.push_back(Presented(WithoutLineEnd(line.line)));
-        bytes += shown.back().size() + sizeof(std::string);
+    if (!found->shown_made.load(std::memory_order_acquire)) {
+      std::lock_guard<std::mutex> lock(found->shown_mutex);
+      if (!found->shown_made.load(std::memory_order_relaxed)) {
+        // Made apart, so that a failure leaves the lines to show again.
+        std::vector<std::string> shown;
+        shown.reserve(found->lines.size());
+        size_t bytes = 0;
+        for (const reader::Found& line : found->lines) {
+          shown.push_back(Presented(WithoutLineEnd(line.line)));
+          bytes += shown.back().size() + sizeof(std::string);
+        }
+        if (answers_ != nullptr && !found->key.empty()) {
+          answers_->Grew(found->key, found.get(), bytes);
+        }
+        found->shown = std::move(shown);
+        found->shown_made.store(true, std::memory_order_release);
       }
-      if (answers_ != nullptr && !found->key.empty())
-        answers_->Grew(found->key, found.get(), bytes);
-    });
+    }
     Definition lines(found, &found->shown);
     // The definition says what was looked up when it was not the word.
     if (kinds_[db] == DIX_REVERSE) {
