@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstring>
 
-#include "index_format/entry_lines.h"
 #include "index_format/keywords.h"
-#include "index_format/layout.h"
+#include "reader/forward_reads.h"
 
 namespace dix::reader {
 
@@ -17,52 +15,33 @@ KeywordSet::KeywordSet(std::string_view bytes, int word_limit) {
     uint32_t at;  // in letters
     uint32_t size;
     uint32_t lines;
-    uint32_t last_line;  // the line counted last, plus one
+    uint32_t last_line;  // where the line counted last starts, plus one
   };
   std::vector<Made> made;
   std::string letters;
   std::vector<std::vector<uint32_t>> by_key(kWordKeys);
-  KeywordList keywords;
-  // A read with its NUL and the block of readable bytes the extraction
-  // wants after it.
-  constexpr size_t kPiece = kForwardLayout.read_bytes();
-  constexpr size_t kSlack = 64;
-  std::vector<char> read(kPiece + 1 + kSlack, '\0');
-  uint32_t line_number = 0;
-  for (size_t at = 0; at < bytes.size();) {
-    size_t end = bytes.find('\n', at);
-    end = end == std::string_view::npos ? bytes.size() : end + 1;
-    ++line_number;
-    // The builder reads a long line in pieces, each handled as a line.
-    for (size_t from = at; from < end; from += kPiece) {
-      const std::string_view piece = bytes.substr(from, std::min(kPiece, end - from));
-      if (!IsHandledRead(piece, kForwardLayout)) break;
-      if (!IsForwardEntry(static_cast<uint8_t>(piece[0]))) continue;
-      std::memcpy(read.data(), piece.data(), piece.size());
-      read[piece.size()] = '\0';
-      keywords.Extract(read.data(), static_cast<int>(piece.size()), word_limit,
-                       static_cast<int>(piece.size() + 1 + kSlack));
-      for (const Keyword& k : keywords) {
-        std::vector<uint32_t>& bucket = by_key[static_cast<size_t>(k.key)];
-        auto it = std::find_if(bucket.begin(), bucket.end(), [&](uint32_t i) {
-          return std::string_view(letters).substr(made[i].at, made[i].size) == k.word;
-        });
-        if (it == bucket.end()) {
-          bucket.push_back(static_cast<uint32_t>(made.size()));
-          made.push_back(
-              {static_cast<uint32_t>(letters.size()), static_cast<uint32_t>(k.word.size()), 0, 0});
-          letters.append(k.word);
-          it = bucket.end() - 1;
-        }
-        Made& m = made[*it];
-        if (m.last_line != line_number) {
-          ++m.lines;
-          m.last_line = line_number;
-        }
+  ForEachForwardRead(bytes, word_limit, [&](const ForwardRead& read, const KeywordList& keywords) {
+    // Lines are told apart by where they start, plus one: 0 is no line.
+    const auto line = static_cast<uint32_t>(read.line + 1);
+    for (const Keyword& k : keywords) {
+      std::vector<uint32_t>& bucket = by_key[static_cast<size_t>(k.key)];
+      auto it = std::find_if(bucket.begin(), bucket.end(), [&](uint32_t i) {
+        return std::string_view(letters).substr(made[i].at, made[i].size) == k.word;
+      });
+      if (it == bucket.end()) {
+        bucket.push_back(static_cast<uint32_t>(made.size()));
+        made.push_back(
+            {static_cast<uint32_t>(letters.size()), static_cast<uint32_t>(k.word.size()), 0, 0});
+        letters.append(k.word);
+        it = bucket.end() - 1;
+      }
+      Made& m = made[*it];
+      if (m.last_line != line) {
+        ++m.lines;
+        m.last_line = line;
       }
     }
-    at = end;
-  }
+  });
   const auto word_of = [&](const Made& m) {
     return std::string_view(letters).substr(m.at, m.size);
   };
