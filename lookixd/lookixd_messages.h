@@ -48,6 +48,9 @@ inline constexpr const char* kOtherWordLimit =
 inline constexpr const char* kReloaded = "LOOKIXD: reloaded the dictionary files\n";
 inline constexpr const char* kReloadFailed =
     "LOOKIXD: reload failed, still serving the old files: %s";
+/// Logged whole when even the memory for the reload's reason is lacking.
+inline constexpr const char* kReloadFailedNoMemory =
+    "LOOKIXD: reload failed, still serving the old files: Not enough memory!\n";
 
 // Connections.
 inline constexpr const char* kRefused = "LOOKIXD: refused a client from %s: %s already\n";

@@ -207,10 +207,20 @@ class Server::Impl {
             });
             return;
           }
-          if (http) {
-            AdmitHttp(worker, std::move(socket));
-          } else {
-            Admit(worker, std::move(socket));
+          try {
+            if (http) {
+              AdmitHttp(worker, socket);
+            } else {
+              Admit(worker, socket);
+            }
+          } catch (const std::bad_alloc&) {
+            // No memory to hand the client to its worker: it is told here.
+            LogFailure(msg::kNoMemoryForClient);
+            if (http) {
+              Refuse(std::move(socket), kHttpNoMemory);
+            } else {
+              Refuse(std::move(socket), msg::kUnavailable, "\r\n");
+            }
           }
           Accept(acceptor, retry, http);
         });
@@ -227,7 +237,9 @@ class Server::Impl {
     return false;
   }
 
-  void AdmitHttp(Worker& worker, asio::ip::tcp::socket socket) {
+  /// Hands `socket` to `worker`. Without the memory for it, throws
+  /// std::bad_alloc with `socket` still the caller's, to answer on.
+  void AdmitHttp(Worker& worker, asio::ip::tcp::socket& socket) {
     if (!HasRoom(socket)) {
       const WebResponse answer = ErrorResponse(503, "too many clients; try again later");
       return Refuse(std::move(socket),
@@ -236,44 +248,56 @@ class Server::Impl {
                         "Content-Length: " +
                         std::to_string(answer.body.size()) + "\r\n\r\n" + answer.body);
     }
+    auto moved = std::make_shared<asio::ip::tcp::socket>(std::move(socket));
     ++in_transit_;
-    asio::post(worker.context,
-               [this, &worker,
-                socket = std::make_shared<asio::ip::tcp::socket>(std::move(socket))]() mutable {
-                 Arrival arrival{in_transit_};
-                 std::shared_ptr<HttpConnection> connection;
-                 try {
-                   connection = std::make_shared<HttpConnection>(worker, std::move(*socket));
-                 } catch (const std::bad_alloc&) {
-                   LogFailure(msg::kNoMemoryForClient);
-                   return Refuse(std::move(*socket), kHttpNoMemory);
-                 }
-                 arrival.Done();
-                 connection->Start();
-               });
+    Post(worker, moved, socket, [this, &worker, socket = moved]() mutable {
+      Arrival arrival{in_transit_};
+      std::shared_ptr<HttpConnection> connection;
+      try {
+        connection = std::make_shared<HttpConnection>(worker, std::move(*socket));
+      } catch (const std::bad_alloc&) {
+        LogFailure(msg::kNoMemoryForClient);
+        return Refuse(std::move(*socket), kHttpNoMemory);
+      }
+      arrival.Done();
+      connection->Start();
+    });
   }
 
-  void Admit(Worker& worker, asio::ip::tcp::socket socket) {
+  /// Likewise for a DICT client.
+  void Admit(Worker& worker, asio::ip::tcp::socket& socket) {
     if (!HasRoom(socket)) return Refuse(std::move(socket), msg::kUnavailable, "\r\n");
     const std::string message_id = std::to_string(getpid()) + "." +
                                    std::to_string(++connection_number_) + "." +
                                    std::to_string(std::time(nullptr)) + "@" + environment_.host;
+    auto moved = std::make_shared<asio::ip::tcp::socket>(std::move(socket));
     ++in_transit_;
-    asio::post(worker.context,
-               [this, &worker, message_id,
-                socket = std::make_shared<asio::ip::tcp::socket>(std::move(socket))]() mutable {
-                 Arrival arrival{in_transit_};
-                 std::shared_ptr<Connection> connection;
-                 try {
-                   connection =
-                       std::make_shared<Connection>(worker, std::move(*socket), message_id);
-                 } catch (const std::bad_alloc&) {
-                   LogFailure(msg::kNoMemoryForClient);
-                   return Refuse(std::move(*socket), msg::kUnavailable, "\r\n");
-                 }
-                 arrival.Done();
-                 connection->Start();
-               });
+    Post(worker, moved, socket, [this, &worker, message_id, socket = moved]() mutable {
+      Arrival arrival{in_transit_};
+      std::shared_ptr<Connection> connection;
+      try {
+        connection = std::make_shared<Connection>(worker, std::move(*socket), message_id);
+      } catch (const std::bad_alloc&) {
+        LogFailure(msg::kNoMemoryForClient);
+        return Refuse(std::move(*socket), msg::kUnavailable, "\r\n");
+      }
+      arrival.Done();
+      connection->Start();
+    });
+  }
+
+  /// Posts `arrival` to `worker`; if that finds no memory, gives the
+  /// socket in `moved` back to `socket` and throws std::bad_alloc.
+  template <class Arrive>
+  void Post(Worker& worker, const std::shared_ptr<asio::ip::tcp::socket>& moved,
+            asio::ip::tcp::socket& socket, Arrive arrival) {
+    try {
+      asio::post(worker.context, std::move(arrival));
+    } catch (const std::bad_alloc&) {
+      --in_transit_;
+      socket = std::move(*moved);
+      throw;
+    }
   }
 
   /// Sends `answer` if the socket takes it at once, and closes.
@@ -285,19 +309,29 @@ class Server::Impl {
     signals_.async_wait([this](const ErrorCode& error, int signal) {
       if (error) return;
       if (signal == SIGHUP) {
-        std::string reason;
-        if (dictionaries_.Reload(reason)) {
-          Log(msg::kReloaded);
-        } else {
-          // The reason is the message a start would have failed with.
-          const std::string prefix = std::string(msg::kProgramName) + ": ";
-          if (reason.compare(0, prefix.size(), prefix) == 0) reason.erase(0, prefix.size());
-          Log(Format(msg::kReloadFailed, reason));
-        }
+        Reload();
         return WaitForSignal();
       }
       Stop();
     });
+  }
+
+  /// Reloads the set; a reload that fails keeps the old one, and says so
+  /// even when it finds no memory for its reason.
+  void Reload() noexcept {
+    try {
+      std::string reason;
+      if (dictionaries_.Reload(reason)) {
+        Log(msg::kReloaded);
+      } else {
+        // The reason is the message a start would have failed with.
+        const std::string prefix = std::string(msg::kProgramName) + ": ";
+        if (reason.compare(0, prefix.size(), prefix) == 0) reason.erase(0, prefix.size());
+        Log(Format(msg::kReloadFailed, reason));
+      }
+    } catch (...) {
+      Log(msg::kReloadFailedNoMemory);
+    }
   }
 
   void Stop() {

@@ -24,12 +24,13 @@ std::string PeerName(const asio::ip::tcp::socket& socket) {
 
 }  // namespace
 
-Connection::Connection(Worker& worker, asio::ip::tcp::socket socket, std::string_view message_id)
+Connection::Connection(Worker& worker, asio::ip::tcp::socket&& socket, std::string_view message_id)
     : worker_(worker),
-      socket_(std::move(socket)),
+      socket_(worker.context),
       timer_(worker.context),
       session_(*worker.environment, message_id),
       last_activity_(std::chrono::steady_clock::now()) {
+  socket_ = std::move(socket);
   worker_.environment->counters->connections.fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -54,11 +55,15 @@ void Connection::Start() {
   ErrorCode error;
   socket_.non_blocking(true, error);
   socket_.set_option(asio::ip::tcp::no_delay(true), error);
-  worker_.connections.insert(this);
-  deadline_ = last_activity_ + worker_.idle_timeout;
-  ArmTimer();
-  if (worker_.stopping) session_.Stop();
-  Guarded([this] { Pump(); });
+  // Joining the worker's set and arming the timer take memory too: a client
+  // that comes when there is none is told so, not closed on in silence.
+  Guarded([this] {
+    worker_.connections.insert(this);
+    deadline_ = last_activity_ + worker_.idle_timeout;
+    ArmTimer();
+    if (worker_.stopping) session_.Stop();
+    Pump();
+  });
 }
 
 void Connection::Stop() {

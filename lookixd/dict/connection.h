@@ -18,7 +18,9 @@ namespace dix::lookixd {
 class Connection : public std::enable_shared_from_this<Connection> {
  public:
   /// REQUIRES: `socket` belongs to `worker`'s context; called on its thread.
-  Connection(Worker& worker, asio::ip::tcp::socket socket, std::string_view message_id);
+  /// `socket` is taken only once nothing else can fail: a connection that
+  /// finds no memory leaves it to the caller, to answer 420 on.
+  Connection(Worker& worker, asio::ip::tcp::socket&& socket, std::string_view message_id);
   ~Connection();
 
   /// Sends the banner and starts reading.

@@ -35,12 +35,13 @@ std::string HttpDate() {
 
 }  // namespace
 
-HttpConnection::HttpConnection(Worker& worker, asio::ip::tcp::socket socket)
+HttpConnection::HttpConnection(Worker& worker, asio::ip::tcp::socket&& socket)
     : worker_(worker),
       environment_(*worker.http),
-      stream_(std::move(socket)),
+      stream_(worker.context),
       buffer_(kHttpHeaderLimit + kHttpBodyLimit + kReadChunk) {
   worker_.http_connections.insert(this);
+  stream_.socket() = std::move(socket);
   environment_.counters->connections.fetch_add(1, std::memory_order_relaxed);
 }
 

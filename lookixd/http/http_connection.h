@@ -48,7 +48,9 @@ inline constexpr std::string_view kHttpNoMemory =
 class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
  public:
   /// REQUIRES: `socket` belongs to `worker`'s context; called on its thread.
-  HttpConnection(Worker& worker, asio::ip::tcp::socket socket);
+  /// `socket` is taken only once nothing else can fail: a connection that
+  /// finds no memory leaves it to the caller, to answer 503 on.
+  HttpConnection(Worker& worker, asio::ip::tcp::socket&& socket);
   ~HttpConnection();
 
   /// Starts reading requests.
