@@ -48,9 +48,9 @@ offered() {
   COMPREPLY=()
   # shellcheck source=/dev/null
   source "$completions/$command"
-  local spec function
-  spec=$(complete -p "$command") || { echo "no completion for $command"; return; }
-  function=$(sed -n 's/.*-F \([^ ]*\) .*/\1/p' <<<"$spec")
+  local registration function
+  registration=$(complete -p "$command") || { echo "no completion for $command"; return; }
+  function=$(sed -n 's/.*-F \([^ ]*\) .*/\1/p' <<<"$registration")
   "$function" "$command" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
   printf '%s\n' "${COMPREPLY[@]}" | sort | paste -sd ' '
 }
