@@ -30,6 +30,12 @@ IndexImage::IndexImage(const IndexLayout& values, std::shared_ptr<const std::str
   fault_ = reader::CheckStructure(values_, data, bytes_->size(), tail, oversize).fault;
 }
 
+IndexImage IndexImage::OfFile(const IndexLayout& values, std::shared_ptr<const std::string> bytes) {
+  const uint64_t largest = LargestIndex(values);
+  if (bytes->size() <= largest) return IndexImage(values, std::move(bytes));
+  return IndexImage(values, bytes->substr(0, static_cast<size_t>(largest)), true);
+}
+
 uint64_t IndexImage::LargestIndex(const IndexLayout& values) {
   return reader::LargestIndex(values);
 }

@@ -24,6 +24,10 @@ class IndexImage {
   IndexImage(const IndexLayout& values, std::shared_ptr<const std::string> bytes,
              bool oversize = false);
 
+  /// The image of a file's whole `bytes`: those past the largest file a
+  /// build of `values`' layout writes are left out, and the image says so.
+  static IndexImage OfFile(const IndexLayout& values, std::shared_ptr<const std::string> bytes);
+
   /// The largest file a build of `values`' layout writes.
   static uint64_t LargestIndex(const IndexLayout& values);
 

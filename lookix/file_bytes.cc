@@ -43,11 +43,8 @@ check::DictionaryText LoadDictionary(FileSystem& fs, const std::string& path) {
 }
 
 check::IndexImage LoadIndex(FileSystem& fs, const std::string& path, const IndexLayout& values) {
-  const uint64_t largest = check::IndexImage::LargestIndex(values);
-  std::string bytes = ReadFileBytes(fs, path, largest);
-  bool oversize = bytes.size() > largest;
-  if (oversize) bytes.resize(static_cast<size_t>(largest));
-  return check::IndexImage(values, std::move(bytes), oversize);
+  return check::IndexImage::OfFile(values, std::make_shared<const std::string>(ReadFileBytes(
+                                               fs, path, check::IndexImage::LargestIndex(values))));
 }
 
 }  // namespace dix::lookix

@@ -26,12 +26,7 @@ std::string Refusal(const check::Finding& finding) {
 // `word_limit` is the forward index's, tried first; set to the one found.
 std::optional<std::string> CheckOne(const SetFile& file, const IndexLayout& layout,
                                     const check::DictionaryText& dictionary, int& word_limit) {
-  const uint64_t largest = reader::LargestIndex(layout);
-  const std::shared_ptr<const std::string>& bytes = file.bytes;
-  const check::IndexImage index =
-      bytes->size() > largest
-          ? check::IndexImage(layout, bytes->substr(0, static_cast<size_t>(largest)), true)
-          : check::IndexImage(layout, bytes);
+  const check::IndexImage index = check::IndexImage::OfFile(layout, file.bytes);
   const bool forward = !layout.reverse();
   const std::optional<check::Finding> finding =
       check::CheckIndex(file.path, index, dictionary, {word_limit, forward});
