@@ -189,6 +189,17 @@ std::string CopyForNobody(const std::string& program, const std::string& dir) {
   const std::string copy = dir + "/.program-for-nobody";
   std::filesystem::copy_file(program, copy, std::filesystem::copy_options::overwrite_existing);
   EXPECT_EQ(::chmod(copy.c_str(), 0755), 0) << copy;
+  // A program linked to the build tree's reader library finds it through
+  // its run path, which ends in the working directory: nobody may not reach
+  // the build tree, so the library goes beside the copy too.
+  const std::filesystem::path library =
+      std::filesystem::path(program).parent_path().parent_path() / "reader" / "libdixread.so.1";
+  if (std::filesystem::exists(library) &&
+      ReadFile(program).find("libdixread.so.1") != std::string::npos) {
+    const std::string beside = dir + "/libdixread.so.1";
+    std::filesystem::copy_file(library, beside, std::filesystem::copy_options::overwrite_existing);
+    EXPECT_EQ(::chmod(beside.c_str(), 0644), 0) << beside;
+  }
   return copy;
 }
 
