@@ -33,12 +33,12 @@ void CountCompounds(std::span<const std::string_view> headwords, std::span<Hanzi
 uint64_t HanziRankKey(const HanziFacts& facts, unsigned rules) {
   return RankFields(rules)
       .Later(kHanziRankReference, facts.reference)
-      .More(kHanziRankFrequency, 8, facts.frequency)
+      .Frequency(kHanziRankFrequency, facts.frequency)
       .Later(kHanziRankProperName, facts.proper)
-      .Later(kHanziRankCommonHanzi, facts.rare_hanzi)
+      .CommonHanzi(kHanziRankCommonHanzi, facts)
       .More(kHanziRankCompounds, 16, facts.compounds)
-      .More(kHanziRankSenseCount, 5, facts.senses)
-      .Fewer(kHanziRankHeadwordLength, 24, facts.headword)
+      .SenseCount(kHanziRankSenseCount, facts)
+      .HeadwordLength(kHanziRankHeadwordLength, facts)
       .key();
 }
 

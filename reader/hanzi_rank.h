@@ -7,6 +7,8 @@
 #include <span>
 #include <string_view>
 
+#include "reader/rank_fields.h"
+
 namespace dix::reader {
 
 /// The rules, in the order they decide; a later one decides only between
@@ -16,16 +18,16 @@ enum HanziRankRule : unsigned {
   kHanziRankReference = 1u << 0,
   /// Proper nouns (a reading that starts with a capital) after the rest.
   kHanziRankProperName = 1u << 1,
-  /// Headwords of GB2312's level-1 hanzi only first.
+  /// RankFields::CommonHanzi.
   kHanziRankCommonHanzi = 1u << 2,
   /// Headwords that more of the group's headwords begin with first: a
   /// word many compounds are made of is established.
   kHanziRankCompounds = 1u << 3,
-  /// Entries of more senses first: a common word has many meanings.
+  /// RankFields::SenseCount.
   kHanziRankSenseCount = 1u << 4,
-  /// Shorter headwords first.
+  /// RankFields::HeadwordLength.
   kHanziRankHeadwordLength = 1u << 5,
-  /// Headwords of more frequent words first (with a frequency file).
+  /// RankFields::Frequency (with a frequency file).
   kHanziRankFrequency = 1u << 6,
   kAllHanziRankRules = (1u << 7) - 1,
   /// The rules DIX_HANZI_RANKED applies: those that earned their place in
@@ -38,15 +40,10 @@ enum HanziRankRule : unsigned {
   kHanziLearnerRules = kHanziRankRules | kHanziRankFrequency,
 };
 
-/// What the rules look at in one line.
-struct HanziFacts {
+/// What the rules look at in one line; the compounds are those of its group.
+struct HanziFacts : HeadwordFacts {
   bool reference = false;
   bool proper = false;
-  bool rare_hanzi = false;
-  uint32_t compounds = 0;  ///< headwords of the same group that begin with its own
-  uint32_t senses = 0;     ///< senses of the line
-  uint32_t headword = 0;   ///< headword bytes
-  uint8_t frequency = 0;   ///< the frequency file's class, 0 unknown
 };
 
 /// The facts of `line` (at least the reverse builder's read of it), but

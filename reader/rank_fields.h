@@ -11,6 +11,18 @@
 
 namespace dix::reader {
 
+/// What more than one ranking looks at in a line's headword and senses;
+/// each ranking adds its own facts to these.
+struct HeadwordFacts {
+  bool rare_hanzi = false;  ///< the headword has a character beyond GB2312's level 1
+  /// Headwords that begin with its own and are longer, among those the
+  /// ranking sees (the lines after it, or the lines of its group).
+  uint32_t compounds = 0;
+  uint32_t senses = 0;    ///< senses of the line
+  uint32_t headword = 0;  ///< headword bytes
+  uint8_t frequency = 0;  ///< the frequency file's class, 0 unknown
+};
+
 /// Fields packed into a rank, the first added the most significant. A
 /// field whose rule is not among the rules the rank is made for is 0, so
 /// leaving a rule out makes its field decide nothing.
@@ -32,6 +44,23 @@ class RankFields {
   }
   /// A field of one bit: lines for which `late` holds after the others.
   RankFields& Later(unsigned rule, bool late) { return Put(rule, 1, late ? 1 : 0); }
+
+  // The rules more than one ranking holds, each with its one field.
+  /// Headwords of more frequent words first (`frequency`: a class of the
+  /// frequency file, 0 unknown).
+  RankFields& Frequency(unsigned rule, uint64_t frequency) { return More(rule, 8, frequency); }
+  /// Headwords of GB2312's level-1 hanzi (the common ones) only first.
+  RankFields& CommonHanzi(unsigned rule, const HeadwordFacts& facts) {
+    return Later(rule, facts.rare_hanzi);
+  }
+  /// Entries of more senses first: a common word has many meanings.
+  RankFields& SenseCount(unsigned rule, const HeadwordFacts& facts) {
+    return More(rule, 5, facts.senses);
+  }
+  /// Shorter headwords first.
+  RankFields& HeadwordLength(unsigned rule, const HeadwordFacts& facts) {
+    return Fewer(rule, 24, facts.headword);
+  }
 
   uint64_t key() const { return key_; }
   /// The bits the fields take: at most 64.

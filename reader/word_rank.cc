@@ -316,20 +316,20 @@ uint64_t RankKey(const RankFacts& facts, unsigned rules) {
         .Later(kRankWholeSense, !facts.whole)
         .Later(kRankNotedSense, facts.all_noted)
         .Later(kRankSensePosition, facts.plain_position > 0)
-        .More(kRankFrequency, 8, static_cast<uint64_t>(frequency))
-        .Later(kRankCommonHanzi, facts.rare_hanzi)
-        .More(kRankSenseCount, 5, facts.senses)
-        .Fewer(kRankHeadwordLength, 24, facts.headword)
+        .Frequency(kRankFrequency, static_cast<uint64_t>(frequency))
+        .CommonHanzi(kRankCommonHanzi, facts)
+        .SenseCount(kRankSenseCount, facts)
+        .HeadwordLength(kRankHeadwordLength, facts)
         .key();
   }
   return RankFields(rules)
       .Later(kRankWholeSense, !facts.whole)
       .Fewer(kRankSensePosition, 5, facts.position)
       .Later(kRankPlainSense, facts.marked)
-      .Later(kRankCommonHanzi, facts.rare_hanzi)
+      .CommonHanzi(kRankCommonHanzi, facts)
       .More(kRankCompounds, 3, DoublingScale(facts.compounds))
-      .More(kRankSenseCount, 5, facts.senses)
-      .Fewer(kRankHeadwordLength, 24, facts.headword)
+      .SenseCount(kRankSenseCount, facts)
+      .HeadwordLength(kRankHeadwordLength, facts)
       .key();
 }
 

@@ -7,6 +7,8 @@
 #include <span>
 #include <string_view>
 
+#include "reader/rank_fields.h"
+
 namespace dix::reader {
 
 /// The rules, in the order they decide; a later one decides only between
@@ -24,15 +26,15 @@ enum RankRule : unsigned {
   /// "(dialect)", "(Tw)", "(slang)", "(Internet slang)", "(formal)", and
   /// those of a character used for its sound only, "(phonetic)".
   kRankPlainSense = 1u << 2,
-  /// Headwords of GB2312's level-1 hanzi (the common ones) only first.
+  /// RankFields::CommonHanzi.
   kRankCommonHanzi = 1u << 3,
   /// Headwords that begin more of the lines after them first, counted on a
   /// doubling scale (1, 2-3, 4-7, ...): in a dictionary ordered by headword
   /// those are its compounds, and a word that makes many is established.
   kRankCompounds = 1u << 4,
-  /// Entries of more senses first: a common word has many meanings.
+  /// RankFields::SenseCount.
   kRankSenseCount = 1u << 5,
-  /// Shorter headwords first.
+  /// RankFields::HeadwordLength.
   kRankHeadwordLength = 1u << 6,
   kAllRankRules = (1u << 7) - 1,
 
@@ -54,7 +56,7 @@ enum RankRule : unsigned {
   /// "(Internet slang)", "(archaic)"), in it, before it or after it, before
   /// those whose every such sense bears one.
   kRankNotedSense = 1u << 7,
-  /// Headwords of more frequent words first.
+  /// RankFields::Frequency.
   kRankFrequency = 1u << 8,
   /// Words inside a reading or a classifier reference are no match.
   kRankReferencesAside = 1u << 9,
@@ -63,16 +65,12 @@ enum RankRule : unsigned {
                       kRankReferencesAside,
 };
 
-/// What the rules look at in one line. Senses that are a note alone
-/// ("(literary)") count for no rule.
-struct RankFacts {
-  bool whole = false;       ///< a sense is the query
-  uint32_t position = 0;    ///< index of the first sense holding the words
-  bool marked = false;      ///< that sense, or the note before it, names a register
-  bool rare_hanzi = false;  ///< the headword has a character beyond level 1
-  uint32_t compounds = 0;   ///< lines after it that begin with its headword
-  uint32_t senses = 0;      ///< senses of the line
-  uint32_t headword = 0;    ///< headword bytes
+/// What the rules look at in one line; the compounds are among the lines
+/// after it. Senses that are a note alone ("(literary)") count for no rule.
+struct RankFacts : HeadwordFacts {
+  bool whole = false;     ///< a sense is the query
+  uint32_t position = 0;  ///< index of the first sense holding the words
+  bool marked = false;    ///< that sense, or the note before it, names a register
   /// `text` ended before the compounds were told: a longer text may count more.
   bool cut = false;
 
@@ -82,7 +80,6 @@ struct RankFacts {
   uint32_t plain_position = 0;
   bool all_noted = false;        ///< every sense that holds them bears a note
   bool references_only = false;  ///< the words stand only inside references
-  uint8_t frequency = 0;         ///< the frequency file's class, 0 unknown
 };
 
 /// Most lines after a line that kRankCompounds counts.

@@ -23,32 +23,32 @@ TEST(HanziRankTest, EachRuleDecidesWhereTheEarlierOnesLeaveLinesEqual) {
     HanziFacts better;
     HanziFacts worse;
   };
-  // Facts: reference, proper, rare_hanzi, compounds, senses, headword.
+  // Facts: {rare_hanzi, compounds, senses, headword}, reference, proper.
   const Case cases[] = {
       {"reference",
        kHanziRankReference,
-       {false, false, true, 0, 1, 12},
-       {true, false, false, 9, 5, 4}},
+       {{true, 0, 1, 12}, false, false},
+       {{false, 9, 5, 4}, true, false}},
       {"proper name",
        kHanziRankProperName,
-       {false, false, true, 0, 1, 12},
-       {false, true, false, 9, 5, 4}},
+       {{true, 0, 1, 12}, false, false},
+       {{false, 9, 5, 4}, false, true}},
       {"common hanzi",
        kHanziRankCommonHanzi,
-       {false, true, false, 0, 1, 12},
-       {false, true, true, 9, 5, 4}},
+       {{false, 0, 1, 12}, false, true},
+       {{true, 9, 5, 4}, false, true}},
       {"compounds",
        kHanziRankCompounds,
-       {false, false, false, 300, 1, 12},
-       {false, false, false, 299, 5, 4}},
+       {{false, 300, 1, 12}, false, false},
+       {{false, 299, 5, 4}, false, false}},
       {"sense count",
        kHanziRankSenseCount,
-       {false, false, false, 3, 4, 12},
-       {false, false, false, 3, 3, 4}},
+       {{false, 3, 4, 12}, false, false},
+       {{false, 3, 3, 4}, false, false}},
       {"headword length",
        kHanziRankHeadwordLength,
-       {false, false, false, 3, 4, 4},
-       {false, false, false, 3, 4, 6}},
+       {{false, 3, 4, 4}, false, false},
+       {{false, 3, 4, 6}, false, false}},
   };
   for (const Case& c : cases) {
     EXPECT_LT(HanziRankKey(c.better, kAllHanziRankRules), HanziRankKey(c.worse, kAllHanziRankRules))
