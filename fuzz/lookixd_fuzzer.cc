@@ -37,7 +37,8 @@ using dix::lookixd::QueryError;
 using dix::lookixd::Session;
 using dix::lookixd::Strategy;
 
-class AwkwardDictionaries : public Dictionaries {
+// The search face is not this harness's.
+class AwkwardDictionaries : public dix::lookixd::WithoutSearch {
  public:
   explicit AwkwardDictionaries(bool with_databases) {
     if (with_databases) databases_ = {{"en-zh", "English \"quoted\""}, {"zh-en", "Chinese\\"}};
@@ -66,16 +67,6 @@ class AwkwardDictionaries : public Dictionaries {
     for (size_t n = 1; n <= word.size() && n <= 8; ++n) out.emplace_back(word.substr(0, n));
   }
   std::vector<std::string> Info(size_t) const override { return {".", "..", "# title"}; }
-  // The search face is not this harness's.
-  void Lookup(size_t, Strategy, std::string_view, dix::lookixd::Window,
-              std::vector<dix::lookixd::Entry>&, bool& more) const override {
-    more = false;
-  }
-  void LookupPinyin(std::string_view, dix::lookixd::Window, std::vector<dix::lookixd::Entry>&,
-                    bool& more) const override {
-    more = false;
-  }
-  std::vector<std::string> Suggest(std::string_view, size_t) const override { return {}; }
   const dix::lookixd::SetFacts& facts() const override { return facts_; }
 
  private:

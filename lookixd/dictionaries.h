@@ -116,6 +116,20 @@ class Dictionaries : public DictDatabases, public SearchDatabases {
   const std::vector<Database>& databases() const override = 0;
 };
 
+/// A set whose search face finds nothing, no lines and no suggestions: a
+/// server's set without an index, and sets made for the DICT face alone.
+class WithoutSearch : public Dictionaries {
+ public:
+  void Lookup(size_t, Strategy, std::string_view, Window, std::vector<Entry>&,
+              bool& more) const final {
+    more = false;
+  }
+  void LookupPinyin(std::string_view, Window, std::vector<Entry>&, bool& more) const final {
+    more = false;
+  }
+  std::vector<std::string> Suggest(std::string_view, size_t) const final { return {}; }
+};
+
 /// Where a session takes the files each command is answered from: the
 /// newest set opened. A command keeps its set to the end of its answer.
 class DictionarySource {

@@ -536,21 +536,13 @@ class DixDictionaries : public Dictionaries {
 };
 
 /// A server with no index: no database, but the dictionary must be there.
-class NoDictionaries : public Dictionaries {
+class NoDictionaries : public WithoutSearch {
  public:
   const std::vector<Database>& databases() const override { return databases_; }
   bool Answers(size_t, Strategy) const override { return false; }
   Definition Define(size_t, std::string_view) const override { return nullptr; }
   void Match(size_t, Strategy, std::string_view, std::vector<std::string>&) const override {}
   std::vector<std::string> Info(size_t) const override { return {}; }
-  void Lookup(size_t, Strategy, std::string_view, Window, std::vector<Entry>&,
-              bool& more) const override {
-    more = false;
-  }
-  void LookupPinyin(std::string_view, Window, std::vector<Entry>&, bool& more) const override {
-    more = false;
-  }
-  std::vector<std::string> Suggest(std::string_view, size_t) const override { return {}; }
   const SetFacts& facts() const override { return facts_; }
 
  private:

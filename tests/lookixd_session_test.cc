@@ -17,7 +17,7 @@ namespace {
 
 /// en-zh answers exact only; zh-en answers every strategy but lev over a
 /// few headwords. "broken" fails as an unreadable file would.
-class FakeDictionaries : public Dictionaries {
+class FakeDictionaries : public WithoutSearch {
  public:
   explicit FakeDictionaries(bool with_databases) {
     if (with_databases) {
@@ -60,15 +60,6 @@ class FakeDictionaries : public Dictionaries {
   std::vector<std::string> Info(size_t db) const override {
     return {"# Title line", ".a line that begins with a dot", databases_[db].name};
   }
-  // The search face is not this test's.
-  void Lookup(size_t, Strategy, std::string_view, Window, std::vector<Entry>&,
-              bool& more) const override {
-    more = false;
-  }
-  void LookupPinyin(std::string_view, Window, std::vector<Entry>&, bool& more) const override {
-    more = false;
-  }
-  std::vector<std::string> Suggest(std::string_view, size_t) const override { return {}; }
   const SetFacts& facts() const override { return facts_; }
 
  private:
