@@ -26,11 +26,18 @@ inline constexpr const char* kVersionLine = "%s %s\n";
 inline constexpr const char* kUnknownOption =
     "%s: Unknown option %s (a file of that name is given as ./%s)\n";
 
+// Opening and reading a file: what every program says of one it cannot
+// read, the programs after their name (kProgramLine), the reader library
+// in its messages.
+inline constexpr const char* kProgramLine = "%s: %s\n";
+inline constexpr const char* kFileCantOpen = "Can't open file %s for reading";
+inline constexpr const char* kFileNotRegular = "File %s is not a regular file";
+inline constexpr const char* kFileTooLarge = "File %s is too large (limit 16777215 bytes)";
+inline constexpr const char* kFileReadError = "Error reading file %s";
+/// An option given last, without its value (LOOKIX, LOOKIXD).
+inline constexpr const char* kOptionNeedsValue = "Option %s needs a value";
+
 // Opening and reading the dictionary.
-inline constexpr const char* kCantOpenForReading = "%s: Can't open file %s for reading\n";
-inline constexpr const char* kNotRegularFile = "%s: File %s is not a regular file\n";
-inline constexpr const char* kTooLarge = "%s: File %s is too large (limit 16777215 bytes)\n";
-inline constexpr const char* kReadError = "%s: Error reading file %s\n";
 inline constexpr const char* kNotGb2312Warning =
     "%s: WARNING: %s does not look like GB2312: %ld entry lines start with bytes that are no "
     "GB2312 text, the first at offset %ld; a UTF-8 dictionary must be converted (DICCONV) before "

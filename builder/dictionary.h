@@ -44,13 +44,14 @@ class Dictionary {
     for (;;) {
       const uint64_t offset = reader_->position();
       const LineReader::Line line = reader_->Next(limit);
-      if (reader_->error()) Fail(Format(msg::kReadError, values_.name, path_));
+      if (reader_->error())
+        Fail(Format(msg::kProgramLine, values_.name, Format(msg::kFileReadError, path_)));
       // Counted on the bytes read, not on line starts: a file that grew
       // since it was opened may have a last line that starts below the
       // limit and ends past it, and even a line the scan leaves out counts
       // in the dictionary length the reverse index stores.
       if (reader_->position() > kLargestDictionary)
-        Fail(Format(msg::kTooLarge, values_.name, path_));
+        Fail(Format(msg::kProgramLine, values_.name, Format(msg::kFileTooLarge, path_)));
       if (reader_->eof()) break;
       console.Print(progress, counters.entries, counters.lines);
       ++counters.lines;

@@ -28,9 +28,11 @@ constexpr int kLongestInputLine = 8191;
 void ReadInput(FileSystem& fs, const std::string& path, const std::string& output_path,
                Converter& converter) {
   std::unique_ptr<ReadableFile> file = fs.OpenForReading(path);
-  if (!file) Fail(Format(dix::msg::kCantOpenForReading, msg::kProgramName, path));
+  if (!file)
+    Fail(Format(dix::msg::kProgramLine, msg::kProgramName, Format(dix::msg::kFileCantOpen, path)));
   if (file->Info().kind == FileKind::kDirectory) {
-    Fail(Format(dix::msg::kNotRegularFile, msg::kProgramName, path));
+    Fail(
+        Format(dix::msg::kProgramLine, msg::kProgramName, Format(dix::msg::kFileNotRegular, path)));
   }
   // Under any of its names (itself, ./name, a link): the output replaces
   // its file, and the UTF-8 source would be lost.
@@ -44,7 +46,9 @@ void ReadInput(FileSystem& fs, const std::string& path, const std::string& outpu
   bool overlong = false;  // within a line longer than the buffer
   while (!reader.eof()) {
     int n = reader.ReadLine(line.data(), static_cast<int>(line.size()));
-    if (reader.error()) Fail(Format(dix::msg::kReadError, msg::kProgramName, path));
+    if (reader.error())
+      Fail(Format(dix::msg::kProgramLine, msg::kProgramName,
+                  Format(dix::msg::kFileReadError, path)));
     if (n == 0) break;
     bool ends = line[static_cast<size_t>(n) - 1] == '\n';
     if (!ends && !reader.eof()) {

@@ -14,11 +14,13 @@ namespace dix::lookix {
 std::string ReadFileBytes(FileSystem& fs, const std::string& path, uint64_t limit) {
   std::unique_ptr<ReadableFile> file = fs.OpenForReading(path);
   if (!file) {
-    StopWith(kStatusTrouble, Format(dix::msg::kCantOpenForReading, msg::kProgramName, path));
+    StopWith(kStatusTrouble, Format(dix::msg::kProgramLine, msg::kProgramName,
+                                    Format(dix::msg::kFileCantOpen, path)));
   }
   FileInfo info = file->Info();
   if (info.kind != FileKind::kRegular) {
-    StopWith(kStatusTrouble, Format(dix::msg::kNotRegularFile, msg::kProgramName, path));
+    StopWith(kStatusTrouble, Format(dix::msg::kProgramLine, msg::kProgramName,
+                                    Format(dix::msg::kFileNotRegular, path)));
   }
   std::string bytes;
   bytes.reserve(static_cast<size_t>(std::min(info.size, limit) + 1));
@@ -27,7 +29,9 @@ std::string ReadFileBytes(FileSystem& fs, const std::string& path, uint64_t limi
   while (bytes.size() <= limit) {
     size_t want = static_cast<size_t>(std::min<uint64_t>(chunk.size(), limit + 1 - bytes.size()));
     long got = file->Read(chunk.data(), want);
-    if (got < 0) StopWith(kStatusTrouble, Format(dix::msg::kReadError, msg::kProgramName, path));
+    if (got < 0)
+      StopWith(kStatusTrouble, Format(dix::msg::kProgramLine, msg::kProgramName,
+                                      Format(dix::msg::kFileReadError, path)));
     if (got == 0) break;
     bytes.append(chunk.data(), static_cast<size_t>(got));
   }
@@ -37,7 +41,8 @@ std::string ReadFileBytes(FileSystem& fs, const std::string& path, uint64_t limi
 check::DictionaryText LoadDictionary(FileSystem& fs, const std::string& path) {
   std::string bytes = ReadFileBytes(fs, path, kLargestDictionary);
   if (bytes.size() > kLargestDictionary) {
-    StopWith(kStatusTrouble, Format(dix::msg::kTooLarge, msg::kProgramName, path));
+    StopWith(kStatusTrouble, Format(dix::msg::kProgramLine, msg::kProgramName,
+                                    Format(dix::msg::kFileTooLarge, path)));
   }
   return check::DictionaryText(std::move(bytes));
 }

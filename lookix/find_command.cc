@@ -65,8 +65,8 @@ std::unique_ptr<reader::Reader> Open(const FindOptions& options, const IndexLayo
   if (!options.frequencies.empty()) {
     std::unique_ptr<ReadableFile> file = fs.OpenForReading(options.frequencies);
     if (!file) {
-      StopWith(kStatusTrouble,
-               Format(dix::msg::kCantOpenForReading, msg::kProgramName, options.frequencies));
+      StopWith(kStatusTrouble, Format(dix::msg::kProgramLine, msg::kProgramName,
+                                      Format(dix::msg::kFileCantOpen, options.frequencies)));
     }
     ReadableFile& f = *file;
     reader::Status s = opened->AttachFrequencies(std::move(file), f, options.frequencies);
@@ -201,7 +201,7 @@ int FindHanzi(const std::string& query, const FindOptions& options, FileSystem& 
   if (!word && options.utf8) {
     // Traditional characters (電腦): the dictionary holds the simplified.
     if (const std::optional<std::string> simplified = SimplifiedQuery(query)) {
-      err.Print(msg::kConverted, query, *simplified);
+      err.Print(msg::kLibraryMessage, Format(msg::kLookedUpAs, query, *simplified));
       word = reader::Utf8ToGb2312(*simplified);
     }
   }

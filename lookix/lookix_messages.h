@@ -1,7 +1,7 @@
 // Every text LOOKIX prints, each in exactly one place. The texts about
-// opening and reading files come from base/messages.h with "LOOKIX" as
-// the program name. Fault texts have no line end: they are put into
-// kCheckFault or kDamagedIndex.
+// opening and reading files and options come from base/messages.h with
+// "LOOKIX" as the program name. Fault texts have no line end: they are put
+// into kCheckFault, or into the reader's kDamaged.
 #pragma once
 
 #include "reader/reader_messages.h"
@@ -43,7 +43,6 @@ inline constexpr const char* kUsage =
     "         -h, --help     print this help\n"
     "         --version      print the version\n";
 inline constexpr const char* kUnknownCommand = "LOOKIX: Unknown command %s\n";
-inline constexpr const char* kMissingValue = "LOOKIX: Option %s needs a value\n";
 inline constexpr const char* kBadWordLimit =
     "LOOKIX: The word limit must be a number from 1 to 32767, not %s\n";
 inline constexpr const char* kWrongArgumentCount = "LOOKIX: Wrong number of arguments for %s\n";
@@ -68,8 +67,10 @@ inline constexpr const char* kPinyinContains =
 inline constexpr const char* kNotInGb2312 =
     "LOOKIX: \"%s\" holds hanzi that GB2312 does not have: %s (traditional forms, perhaps); the "
     "dictionary is GB2312: give the simplified form\n";
-inline constexpr const char* kConverted =
-    "LOOKIX: %s looked up as %s (traditional characters to simplified)\n";
+/// A Chinese word in traditional characters, looked up in simplified ones
+/// (also in LOOKIXD's answers, which convert as LOOKIX does).
+inline constexpr const char* kLookedUpAs =
+    "%s looked up as %s (traditional characters to simplified)";
 inline constexpr const char* kNotFound = "LOOKIX: %s not found\n";
 inline constexpr const char* kPerhaps = "LOOKIX: perhaps you mean: %s\n";
 /// A dictionary out of headword order, and a command that puts it in order:
@@ -81,10 +82,9 @@ inline constexpr const char* kUnordered =
     "  (head -n 2 %s && tail -n +3 %s | LC_ALL=C sort -s -t ' ' -k 1,1) > ORDERED.DIC\n";
 
 // Indexes that cannot be used.
-inline constexpr const char* kDamagedIndex = "LOOKIX: Index %s is damaged: %s\n";
 inline constexpr const char* kWrongKind =
     "LOOKIX: %s is a %s index; %s needs the %s index, which %s writes\n";
-/// A message of the reader library.
+/// A message of the reader library, or a text it shares with LOOKIXD.
 inline constexpr const char* kLibraryMessage = "LOOKIX: %s\n";
 inline constexpr const char* kUnknownLayout =
     "LOOKIX: %s is no index: it does not start like a forward or a reverse index\n";

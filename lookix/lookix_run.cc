@@ -105,12 +105,16 @@ CommandLine Parse(int argc, const char* const* argv) {
         } else if (arg == "--contains") {
           line.groups |= DIX_CONTAINS;
         } else if (arg == "--limit") {
-          if (i + 1 == argc) UsageError(Format(msg::kMissingValue, arg));
+          if (i + 1 == argc)
+            UsageError(Format(dix::msg::kProgramLine, msg::kProgramName,
+                              Format(dix::msg::kOptionNeedsValue, arg)));
           line.limit = ParseLimit(argv[++i]);
         } else if (arg.rfind("--limit=", 0) == 0) {
           line.limit = ParseLimit(arg.substr(8));
         } else if (arg == "--tones") {
-          if (i + 1 == argc) UsageError(Format(msg::kMissingValue, arg));
+          if (i + 1 == argc)
+            UsageError(Format(dix::msg::kProgramLine, msg::kProgramName,
+                              Format(dix::msg::kOptionNeedsValue, arg)));
           line.marks = ParseTones(argv[++i]);
         } else if (arg.rfind("--tones=", 0) == 0) {
           line.marks = ParseTones(arg.substr(8));
@@ -119,14 +123,18 @@ CommandLine Parse(int argc, const char* const* argv) {
         } else if (arg == "--version") {
           line.version = true;
         } else if (arg == "--words") {
-          if (i + 1 == argc) UsageError(Format(msg::kMissingValue, arg));
+          if (i + 1 == argc)
+            UsageError(Format(dix::msg::kProgramLine, msg::kProgramName,
+                              Format(dix::msg::kOptionNeedsValue, arg)));
           line.word_limit = ParseWordLimit(argv[++i]);
           line.word_limit_given = true;
         } else if (arg.rfind("--words=", 0) == 0) {
           line.word_limit = ParseWordLimit(arg.substr(8));
           line.word_limit_given = true;
         } else if (arg == "--frequencies") {
-          if (i + 1 == argc) UsageError(Format(msg::kMissingValue, arg));
+          if (i + 1 == argc)
+            UsageError(Format(dix::msg::kProgramLine, msg::kProgramName,
+                              Format(dix::msg::kOptionNeedsValue, arg)));
           line.frequencies = argv[++i];
         } else if (arg.rfind("--frequencies=", 0) == 0) {
           line.frequencies = arg.substr(14);
@@ -287,7 +295,8 @@ class Lookix {
                        const check::DictionaryText& dictionary) {
     std::unique_ptr<ReadableFile> file = fs_.OpenForReading(path);
     if (!file)
-      StopWith(kStatusTrouble, Format(dix::msg::kCantOpenForReading, msg::kProgramName, path));
+      StopWith(kStatusTrouble, Format(dix::msg::kProgramLine, msg::kProgramName,
+                                      Format(dix::msg::kFileCantOpen, path)));
     std::unique_ptr<reader::Frequencies> loaded;
     reader::Status s = reader::Frequencies::Load(*file, path, dictionary.size(), loaded);
     if (s.code == DIX_EIO || s.code == DIX_ENOMEM || s.code == DIX_EOPEN) {
@@ -318,7 +327,9 @@ class Lookix {
     const bool oversize = bytes.size() > limit;
     if (oversize) bytes.resize(static_cast<size_t>(limit));
     const check::IndexImage index(*values, std::move(bytes), oversize);
-    if (index.fault()) StopWith(kStatusTrouble, Format(msg::kDamagedIndex, path, *index.fault()));
+    if (index.fault())
+      StopWith(kStatusTrouble,
+               Format(msg::kLibraryMessage, Format(msg::kDamaged, path, *index.fault())));
     DumpIndex(index, out_);
     return kStatusOk;
   }

@@ -636,7 +636,8 @@ std::shared_ptr<const Dictionaries> OpenDictionaries(const std::string& dictiona
                                                      FileSystem& fs) {
   if (forward_index.empty() && reverse_index.empty()) {
     if (!fs.OpenForReading(dictionary)) {
-      Fail(Format(dix::msg::kCantOpenForReading, msg::kProgramName, dictionary));
+      Fail(Format(dix::msg::kProgramLine, msg::kProgramName,
+                  Format(dix::msg::kFileCantOpen, dictionary)));
     }
     return std::make_shared<NoDictionaries>();
   }

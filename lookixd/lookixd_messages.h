@@ -4,6 +4,8 @@
 // the response writer adds CR LF.
 #pragma once
 
+#include "lookix/lookix_messages.h"
+
 namespace dix::lookixd::msg {
 
 inline constexpr const char* kProgramName = "LOOKIXD";
@@ -20,10 +22,8 @@ inline constexpr const char* kUsage =
     "--http also serves the search page and the JSON API; --cors-origin lets scripts of that\n"
     "origin (\"*\": any) read them. -h, --help prints this help; --version the version.\n";
 /// A Chinese word in traditional characters, looked up in simplified ones.
-inline constexpr const char* kLookedUpAs =
-    "%s looked up as %s (traditional characters to simplified)";
+inline constexpr const char* kLookedUpAs = dix::lookix::msg::kLookedUpAs;
 inline constexpr const char* kUnknownOption = "LOOKIXD: Unknown option %s\n";
-inline constexpr const char* kMissingValue = "LOOKIXD: Option %s needs a value\n";
 inline constexpr const char* kBadListen = "LOOKIXD: %s needs HOST:PORT, not %s\n";
 inline constexpr const char* kBadNumber = "LOOKIXD: %s must be a number from %d to %d, not %s\n";
 inline constexpr const char* kTooManyArguments = "LOOKIXD: Too many arguments (from %s on)\n";

@@ -6,6 +6,7 @@
 
 #include "base/failure.h"
 #include "base/format.h"
+#include "base/messages.h"
 #include "lookixd/lookixd_messages.h"
 
 namespace dix::lookixd {
@@ -62,7 +63,9 @@ Options ParseOptions(int argc, const char* const* argv) {
         name.resize(equals);
       } else if (name == "--listen" || name == "--max-clients" || name == "--idle-timeout" ||
                  name == "--cache" || name == "--http" || name == "--cors-origin") {
-        if (i + 1 >= argc) Fail(Format(msg::kMissingValue, name));
+        if (i + 1 >= argc)
+          Fail(Format(dix::msg::kProgramLine, msg::kProgramName,
+                      Format(dix::msg::kOptionNeedsValue, name)));
         value = argv[++i];
       }
       if (name == "--listen") {
@@ -71,7 +74,9 @@ Options ParseOptions(int argc, const char* const* argv) {
         ParseEndpoint(name, value, options.http_host, options.http_port);
         options.http = true;
       } else if (name == "--cors-origin") {
-        if (value.empty()) Fail(Format(msg::kMissingValue, name));
+        if (value.empty())
+          Fail(Format(dix::msg::kProgramLine, msg::kProgramName,
+                      Format(dix::msg::kOptionNeedsValue, name)));
         options.cors_origins.push_back(value);
       } else if (name == "--max-clients") {
         options.max_clients = ParseBounded("--max-clients", value, 1, 1000000);

@@ -1,6 +1,9 @@
 // Every text the reader library gives in its messages, each in exactly one
-// place. Fault texts have no line end: callers put them into their own.
+// place (those of a file it cannot read shared with the programs). Fault
+// texts have no line end: callers put them into their own.
 #pragma once
+
+#include "base/messages.h"
 
 namespace dix::reader::msg {
 
@@ -56,11 +59,11 @@ inline constexpr const char* kFaultFirstNotLineStart =
 
 namespace dix::reader::msg {
 
-// Opening the files.
-inline constexpr const char* kCantOpen = "Can't open file %s for reading";
-inline constexpr const char* kNotRegular = "File %s is not a regular file";
-inline constexpr const char* kTooLarge = "File %s is too large (limit 16777215 bytes)";
-inline constexpr const char* kReadFailed = "Error reading file %s";
+// Opening the files: the texts every program gives (base/messages.h).
+inline constexpr const char* kCantOpen = dix::msg::kFileCantOpen;
+inline constexpr const char* kNotRegular = dix::msg::kFileNotRegular;
+inline constexpr const char* kTooLarge = dix::msg::kFileTooLarge;
+inline constexpr const char* kReadFailed = dix::msg::kFileReadError;
 inline constexpr const char* kDamaged = "Index %s is damaged: %s";
 inline constexpr const char* kOtherDictionary =
     "Index %s was built from another dictionary than %s, or before it changed: %s";

@@ -97,7 +97,8 @@ TEST_P(DictionaryGrowthTest, BytesReadPastTheLimitEndTheRun) {
     HeapAllocator heap;
     ProgramResult run = RunBuilder(b, heap, fs);
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(EndsWith(run.output, Format(msg::kTooLarge, b.name, kDictionary)))
+    EXPECT_TRUE(EndsWith(
+        run.output, Format(msg::kProgramLine, b.name, Format(msg::kFileTooLarge, kDictionary))))
         << run.output.substr(run.output.size() > 200 ? run.output.size() - 200 : 0);
     EXPECT_TRUE(ListDir(dir.path()).empty());
   }

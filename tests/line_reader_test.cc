@@ -470,8 +470,9 @@ TEST(DictionaryScanTest, ReadErrorEndsTheRun) {
   fs.FailAt(test::FaultyFileSystem::kRead, 1);
   ProgramResult run = RunWordixInProcess({dir / "d.dic", dir / "i.dic"}, fs);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.output, Format(msg::kForwardBanner, "WORDIX", dir / "i.dic", dir / "d.dic", 2) +
-                            Format(msg::kReadError, "WORDIX", dir / "d.dic"));
+  EXPECT_EQ(run.output,
+            Format(msg::kForwardBanner, "WORDIX", dir / "i.dic", dir / "d.dic", 2) +
+                Format(msg::kProgramLine, "WORDIX", Format(msg::kFileReadError, dir / "d.dic")));
   EXPECT_EQ(test::ReadFile(dir / "i.dic"), "previous");
   EXPECT_EQ(test::ListDir(dir.path()), (std::vector<std::string>{"d.dic", "i.dic"}));
 }
