@@ -94,6 +94,22 @@ CommandLine Parse(int argc, const char* const* argv) {
       argc, argv, [&](std::string_view word) { line.args.emplace_back(word); },
       [&](std::string_view word, int& i) {
         const std::string arg(word);
+        // The value when `arg` is the option `name`: the next argument, or
+        // what follows "=" in the same one.
+        const auto value = [&](std::string_view name) -> std::optional<std::string> {
+          if (arg == name) {
+            if (i + 1 == argc) {
+              UsageError(Format(dix::msg::kProgramLine, msg::kProgramName,
+                                Format(dix::msg::kOptionNeedsValue, name)));
+            }
+            return argv[++i];
+          }
+          if (arg.size() > name.size() && arg.compare(0, name.size(), name) == 0 &&
+              arg[name.size()] == '=') {
+            return arg.substr(name.size() + 1);
+          }
+          return std::nullopt;
+        };
         if (arg == "--raw") {
           line.raw = true;
         } else if (arg == "--json") {
@@ -104,40 +120,19 @@ CommandLine Parse(int argc, const char* const* argv) {
           line.groups |= DIX_PREFIX;
         } else if (arg == "--contains") {
           line.groups |= DIX_CONTAINS;
-        } else if (arg == "--limit") {
-          if (i + 1 == argc)
-            UsageError(Format(dix::msg::kProgramLine, msg::kProgramName,
-                              Format(dix::msg::kOptionNeedsValue, arg)));
-          line.limit = ParseLimit(argv[++i]);
-        } else if (arg.rfind("--limit=", 0) == 0) {
-          line.limit = ParseLimit(arg.substr(8));
-        } else if (arg == "--tones") {
-          if (i + 1 == argc)
-            UsageError(Format(dix::msg::kProgramLine, msg::kProgramName,
-                              Format(dix::msg::kOptionNeedsValue, arg)));
-          line.marks = ParseTones(argv[++i]);
-        } else if (arg.rfind("--tones=", 0) == 0) {
-          line.marks = ParseTones(arg.substr(8));
         } else if (arg == "--help" || arg == "-h") {
           line.help = true;
         } else if (arg == "--version") {
           line.version = true;
-        } else if (arg == "--words") {
-          if (i + 1 == argc)
-            UsageError(Format(dix::msg::kProgramLine, msg::kProgramName,
-                              Format(dix::msg::kOptionNeedsValue, arg)));
-          line.word_limit = ParseWordLimit(argv[++i]);
+        } else if (const std::optional<std::string> limit = value("--limit")) {
+          line.limit = ParseLimit(*limit);
+        } else if (const std::optional<std::string> tones = value("--tones")) {
+          line.marks = ParseTones(*tones);
+        } else if (const std::optional<std::string> words = value("--words")) {
+          line.word_limit = ParseWordLimit(*words);
           line.word_limit_given = true;
-        } else if (arg.rfind("--words=", 0) == 0) {
-          line.word_limit = ParseWordLimit(arg.substr(8));
-          line.word_limit_given = true;
-        } else if (arg == "--frequencies") {
-          if (i + 1 == argc)
-            UsageError(Format(dix::msg::kProgramLine, msg::kProgramName,
-                              Format(dix::msg::kOptionNeedsValue, arg)));
-          line.frequencies = argv[++i];
-        } else if (arg.rfind("--frequencies=", 0) == 0) {
-          line.frequencies = arg.substr(14);
+        } else if (const std::optional<std::string> frequencies = value("--frequencies")) {
+          line.frequencies = *frequencies;
         } else {
           UsageError(Format(dix::msg::kUnknownOption, msg::kProgramName, arg, arg));
         }

@@ -407,36 +407,46 @@ TEST_F(LookixLookupTest, QueriesThatCannotBeAnsweredSayWhy) {
 }
 
 TEST_F(LookixLookupTest, UsageErrorsShowTheUsage) {
-  const std::vector<std::vector<std::string>> lines = {
-      {},
-      {"word"},
-      {"hanzi", "大", "a", "b", "c"},
-      {"dump"},
-      {"find", "x"},
-      {"word", "hill", "--words", "0"},
-      {"word", "hill", "--limit", "0"},
-      {"word", "hill", "--limit", "-3"},
-      {"word", "hill", "--limit"},
-      {"word", "hill", "--words", "x"},
-      {"word", "hill", "--words"},
-      {"word", "hill", "--loud"},
-      {"word", "hill", "--tones", "pitch"},
-      {"word", "hill", "--tones"},
-      {"hanzi", "大", "--raw", "--tones", "marks"},
+  const std::string usage = "Usage: LOOKIX word WORDS [dictionary [index]]\n";
+  const std::string word_limit = "LOOKIX: The word limit must be a number from 1 to 32767, not ";
+  const std::string limit = "LOOKIX: The limit must be a number from 1 to 999999999, not ";
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;  // what the usage follows
   };
-  for (const auto& args : lines) {
-    SCOPED_TRACE(args.empty() ? "(none)" : args.back());
-    Outcome r = Lookix(args);
+  const Case cases[] = {
+      {{}, ""},
+      {{"word"}, "LOOKIX: Wrong number of arguments for word\n"},
+      {{"hanzi", "大", "a", "b", "c"}, "LOOKIX: Wrong number of arguments for hanzi\n"},
+      {{"dump"}, "LOOKIX: Wrong number of arguments for dump\n"},
+      {{"find", "x"}, "LOOKIX: Unknown command find\n"},
+      {{"word", "hill", "--words", "0"}, word_limit + "0\n"},
+      {{"word", "hill", "--limit", "0"}, limit + "0\n"},
+      {{"word", "hill", "--limit", "-3"}, limit + "-3\n"},
+      {{"word", "hill", "--limit="}, limit + "\n"},
+      {{"word", "hill", "--limit"}, "LOOKIX: Option --limit needs a value\n"},
+      {{"word", "hill", "--words", "x"}, word_limit + "x\n"},
+      {{"word", "hill", "--words=x"}, word_limit + "x\n"},
+      {{"word", "hill", "--words"}, "LOOKIX: Option --words needs a value\n"},
+      {{"word", "hill", "--frequencies"}, "LOOKIX: Option --frequencies needs a value\n"},
+      {{"word", "hill", "--loud"},
+       "LOOKIX: Unknown option --loud (a file of that name is given as ./--loud)\n"},
+      {{"word", "hill", "--limitx"},
+       "LOOKIX: Unknown option --limitx (a file of that name is given as ./--limitx)\n"},
+      {{"word", "hill", "--tones", "pitch"}, "LOOKIX: --tones takes marks or numbers, not pitch\n"},
+      {{"word", "hill", "--tones=pitch"}, "LOOKIX: --tones takes marks or numbers, not pitch\n"},
+      {{"word", "hill", "--tones"}, "LOOKIX: Option --tones needs a value\n"},
+      {{"hanzi", "大", "--raw", "--tones", "marks"},
+       "LOOKIX: Tone marks are UTF-8, and the lines are printed as the dictionary's GB2312 bytes "
+       "(--raw, or a locale whose character set is not UTF-8): use --tones numbers or --json\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? "(none)" : c.args.back());
+    Outcome r = Lookix(c.args);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find("Usage: LOOKIX word WORDS [dictionary [index]]\n"), std::string::npos)
-        << r.err;
+    EXPECT_EQ(r.err.substr(0, c.message.size() + usage.size()), c.message + usage);
   }
-  EXPECT_EQ(
-      Lookix({"word", "x", "--loud"})
-          .err.rfind("LOOKIX: Unknown option --loud (a file of that name is given as ./--loud)\n",
-                     0),
-      0u);
   Outcome help = Lookix({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("Usage: LOOKIX", 0), 0u);
