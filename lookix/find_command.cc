@@ -158,13 +158,16 @@ void Suggest(const std::string& query, const FindOptions& options, reader::Curso
   // Not worth a read of the whole dictionary: a letter alone, or what the
   // set would refuse.
   if (query.size() < 2 || !std::all_of(query.begin(), query.end(), IsAsciiLetter)) return;
-  const reader::KeywordSet set(WholeDictionary(cursor.reader(), cursor), options.word_limit);
+  std::optional<reader::KeywordSet> set;
+  if (reader::MakeKeywordSet(cursor, options.word_limit, set) != DIX_OK) {
+    StopWith(kStatusTrouble, Format(msg::kLibraryMessage, cursor.message()));
+  }
   std::vector<uint32_t> near;
-  if (reader::Suggest(set, query, DIX_SUGGEST_NEAR, near) != DIX_OK || near.empty()) return;
+  if (reader::Suggest(*set, query, DIX_SUGGEST_NEAR, near) != DIX_OK || near.empty()) return;
   std::string words;
   for (size_t i = 0; i < near.size() && i < kMost; ++i) {
     if (i > 0) words += ", ";
-    words += set.word(near[i]);
+    words += set->word(near[i]);
   }
   err.Print(msg::kPerhaps, words);
 }

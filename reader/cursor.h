@@ -38,12 +38,13 @@ class Cursor {
   /// Clears the message and ends the previous lookup.
   void Reset() { results_.Reset(); }
 
+  // The kinds of lookup, which the engine (lookup.h) starts; it hands out
+  // their lines too.
   int FindWords(std::string_view query, int word_limit, int flags);
   int FindHanzi(std::string_view word, int groups);
   /// The lines of `table` (made from this cursor's dictionary) whose
   /// reading matches the pinyin `query`; each is read and checked again.
   int FindPinyin(const PinyinTable& table, std::string_view query, int groups);
-  int Next(dix_line& line) { return results_.Next(line); }
   int Read(uint32_t offset, char* buffer, size_t size, size_t& got);
 
   // Its parts, for the kinds of lookup (word_search.h, hanzi_search.h,

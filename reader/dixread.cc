@@ -1,8 +1,6 @@
 // The C API: handles over the reader and the cursor, codes for exceptions.
 #include "reader/dixread.h"
 
-#include <sys/mman.h>
-
 #include <cstring>
 #include <new>
 #include <string>
@@ -13,11 +11,13 @@
 #include "index_format/keywords.h"
 #include "index_format/layout.h"
 #include "reader/cursor.h"
+#include "reader/dictionary_copy.h"
 #include "reader/dictionary_warnings.h"
 #include "reader/dixread_files.h"
 #include "reader/file_reads.h"
 #include "reader/frequencies.h"
 #include "reader/keyword_set.h"
+#include "reader/lookup.h"
 #include "reader/pinyin.h"
 #include "reader/pinyin_table.h"
 #include "reader/reader.h"
@@ -67,45 +67,13 @@ struct dix_pinyin {
 };
 
 struct dix_keywords {
-  dix_keywords(std::string_view bytes, int word_limit) : set(bytes, word_limit) {}
+  explicit dix_keywords(dix::reader::KeywordSet made) : set(std::move(made)) {}
   const dix::reader::KeywordSet set;
 };
 
 namespace {
 
 using dix::reader::Status;
-
-// The whole dictionary read through `cursor`, for the time a table is
-// made, in memory of its own that goes back to the system afterwards (a
-// heap block of its size would stay with the process).
-class DictionaryCopy {
- public:
-  DictionaryCopy() = default;
-  DictionaryCopy(const DictionaryCopy&) = delete;
-  DictionaryCopy& operator=(const DictionaryCopy&) = delete;
-  ~DictionaryCopy() {
-    if (data_ != MAP_FAILED) munmap(data_, size_);
-  }
-  int Read(dix::reader::Cursor& cursor) {
-    cursor.Reset();
-    size_ = cursor.reader().dictionary_size();
-    if (size_ == 0) return DIX_OK;
-    data_ = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (data_ == MAP_FAILED) throw std::bad_alloc();
-    size_t got;
-    if (int code = cursor.Read(0, static_cast<char*>(data_), size_, got)) return code;
-    if (got != size_) return cursor.ReadFailure();
-    return DIX_OK;
-  }
-  std::string_view bytes() const {
-    return data_ == MAP_FAILED ? std::string_view()
-                               : std::string_view(static_cast<const char*>(data_), size_);
-  }
-
- private:
-  void* data_ = MAP_FAILED;
-  size_t size_ = 0;
-};
 
 // A table made by `make` from the whole dictionary, read through `cursor`,
 // into *out.
@@ -114,7 +82,7 @@ int MakeTable(dix_cursor* cursor, Table** out, Make make) {
   if (out != nullptr) *out = nullptr;
   return Guard(cursor, [&](dix::reader::Cursor& c) {
     if (out == nullptr) return c.Fail(DIX_EMISUSE, dix::reader::msg::kMisuse);
-    DictionaryCopy copy;
+    dix::reader::DictionaryCopy copy;
     if (int code = copy.Read(c)) return code;
     *out = make(c, copy.bytes());
     return DIX_OK;
@@ -165,6 +133,25 @@ int OpenReader(dix_reader** out, OpenBody body) {
   if (handle->status.code != DIX_OK) handle->reader.reset();
   *out = handle;
   return handle->status.code;
+}
+
+// Starts `query` on the engine through `cursor`, its text the `length`
+// bytes at `text`; a kPinyin query with the table of `table`, which must
+// be of the cursor's reader.
+int Start(dix_cursor* cursor, const char* text, size_t length, dix::reader::LookupQuery query,
+          const dix_pinyin* table) {
+  return Guard(cursor, [&](dix::reader::Cursor& c) {
+    if (text == nullptr && length > 0) return c.Fail(DIX_EMISUSE, dix::reader::msg::kMisuse);
+    query.text = std::string_view(text == nullptr ? "" : text, length);
+    if (query.kind == dix::reader::LookupQuery::Kind::kPinyin) {
+      if (table == nullptr) return c.Fail(DIX_EMISUSE, dix::reader::msg::kMisuse);
+      if (&table->reader != &c.reader()) {
+        return c.Fail(DIX_EMISUSE, dix::reader::msg::kOtherReader);
+      }
+      query.pinyin = &table->table;
+    }
+    return dix::reader::StartLookup(c, query);
+  });
 }
 
 }  // namespace
@@ -311,23 +298,18 @@ uint64_t dix_cursor_reads(const dix_cursor* cursor) {
 
 int dix_find_words(dix_cursor* cursor, const char* query, size_t length, int word_limit,
                    int flags) {
-  return Guard(cursor, [&](dix::reader::Cursor& c) {
-    if (query == nullptr && length > 0) return c.Fail(DIX_EMISUSE, dix::reader::msg::kMisuse);
-    return c.FindWords(std::string_view(query == nullptr ? "" : query, length), word_limit, flags);
-  });
+  dix::reader::LookupQuery asked{dix::reader::LookupQuery::Kind::kWords, {}, flags, word_limit};
+  return Start(cursor, query, length, asked, nullptr);
 }
 
 int dix_find_hanzi(dix_cursor* cursor, const char* word, size_t length, int groups) {
-  return Guard(cursor, [&](dix::reader::Cursor& c) {
-    if (word == nullptr && length > 0) return c.Fail(DIX_EMISUSE, dix::reader::msg::kMisuse);
-    return c.FindHanzi(std::string_view(word == nullptr ? "" : word, length), groups);
-  });
+  return Start(cursor, word, length, {dix::reader::LookupQuery::Kind::kHanzi, {}, groups}, nullptr);
 }
 
 int dix_next(dix_cursor* cursor, dix_line* line) {
   return Guard(cursor, [&](dix::reader::Cursor& c) {
     if (line == nullptr) return c.Fail(DIX_EMISUSE, dix::reader::msg::kMisuse);
-    return c.Next(*line);
+    return dix::reader::NextLine(c, *line);
   });
 }
 
@@ -424,7 +406,7 @@ int dix_frequencies_word_limit(const dix_reader* reader) {
 int dix_check_frequencies(dix_cursor* cursor) {
   return Guard(cursor, [&](dix::reader::Cursor& c) {
     if (c.reader().frequencies() == nullptr) return DIX_OK;
-    DictionaryCopy copy;
+    dix::reader::DictionaryCopy copy;
     if (int code = copy.Read(c)) return code;
     if (c.reader().CheckedFrequencies(copy.bytes()) != nullptr) return DIX_OK;
     return c.Fail(DIX_EDAMAGED, c.reader().frequencies_warning());
@@ -447,14 +429,7 @@ size_t dix_pinyin_memory(const dix_pinyin* table) {
 
 int dix_find_pinyin(dix_cursor* cursor, const dix_pinyin* table, const char* query, size_t length,
                     int groups) {
-  return Guard(cursor, [&](dix::reader::Cursor& c) {
-    if (table == nullptr || (query == nullptr && length > 0)) {
-      return c.Fail(DIX_EMISUSE, dix::reader::msg::kMisuse);
-    }
-    if (&table->reader != &c.reader()) return c.Fail(DIX_EMISUSE, dix::reader::msg::kOtherReader);
-    return c.FindPinyin(table->table, std::string_view(query == nullptr ? "" : query, length),
-                        groups);
-  });
+  return Start(cursor, query, length, {dix::reader::LookupQuery::Kind::kPinyin, {}, groups}, table);
 }
 
 int dix_pinyin_normalize(const char* query, size_t length, char* out, size_t size,
@@ -484,13 +459,13 @@ int dix_pinyin_marks(const char* reading, size_t length, char* out, size_t size,
 }
 
 int dix_keywords_open(dix_cursor* cursor, int word_limit, dix_keywords** set) {
-  if (cursor != nullptr && (word_limit < 1 || word_limit > 32767)) {
-    if (set != nullptr) *set = nullptr;
-    return cursor->cursor.Fail(DIX_EMISUSE,
-                               dix::Format(dix::reader::msg::kBadWordLimit, word_limit));
-  }
-  return MakeTable(cursor, set, [&](dix::reader::Cursor&, std::string_view bytes) {
-    return new dix_keywords(bytes, word_limit);
+  if (set != nullptr) *set = nullptr;
+  return Guard(cursor, [&](dix::reader::Cursor& c) {
+    if (set == nullptr) return c.Fail(DIX_EMISUSE, dix::reader::msg::kMisuse);
+    std::optional<dix::reader::KeywordSet> made;
+    if (const int code = dix::reader::MakeKeywordSet(c, word_limit, made)) return code;
+    *set = new dix_keywords(std::move(*made));
+    return DIX_OK;
   });
 }
 
@@ -539,14 +514,10 @@ namespace dix::reader {
 int LookupOn(dix_cursor* cursor, LookupQuery query, const dix_pinyin* table, size_t most,
              std::vector<Found>& found, bool& more) {
   more = false;
-  return Guard(cursor, [&](Cursor& c) {
-    if (query.kind == LookupQuery::Kind::kPinyin) {
-      if (table == nullptr) return c.Fail(DIX_EMISUSE, msg::kMisuse);
-      if (&table->reader != &c.reader()) return c.Fail(DIX_EMISUSE, msg::kOtherReader);
-      query.pinyin = &table->table;
-    }
-    return Lookup(c, query, most, found, more);
-  });
+  if (const int code = Start(cursor, query.text.data(), query.text.size(), query, table)) {
+    return code;
+  }
+  return Guard(cursor, [&](Cursor& c) { return Collect(c, most, found, more); });
 }
 
 }  // namespace dix::reader

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+#include "base/format.h"
+#include "index_format/keywords.h"
 #include "index_format/lower_case.h"
+#include "reader/dictionary_copy.h"
+#include "reader/reader_messages.h"
 
 namespace dix::reader {
 int StartLookup(Cursor& cursor, const LookupQuery& query) {
@@ -12,9 +16,14 @@ int StartLookup(Cursor& cursor, const LookupQuery& query) {
     case LookupQuery::Kind::kHanzi:
       return cursor.FindHanzi(query.text, query.flags);
     case LookupQuery::Kind::kPinyin:
+      if (query.pinyin == nullptr) break;
       return cursor.FindPinyin(*query.pinyin, query.text, query.flags);
   }
-  return DIX_EMISUSE;
+  return cursor.Fail(DIX_EMISUSE, msg::kMisuse);
+}
+
+int NextLine(Cursor& cursor, dix_line& line) {
+  return cursor.result_set().Next(line);
 }
 
 int Lookup(Cursor& cursor, const LookupQuery& query, size_t most, std::vector<Found>& found,
@@ -29,7 +38,7 @@ int Collect(Cursor& cursor, size_t most, std::vector<Found>& found, bool& more) 
   const size_t before = found.size();
   dix_line line;
   int code;
-  while ((code = cursor.Next(line)) == DIX_ROW) {
+  while ((code = NextLine(cursor, line)) == DIX_ROW) {
     if (most > 0 && found.size() - before == most) {
       more = true;
       return DIX_OK;
@@ -52,6 +61,17 @@ int Collect(Cursor& cursor, size_t most, std::vector<Found>& found, bool& more) 
   }
   if (code != DIX_DONE) found.resize(before);
   return code == DIX_DONE ? DIX_OK : code;
+}
+
+int MakeKeywordSet(Cursor& cursor, int word_limit, std::optional<KeywordSet>& set) {
+  set.reset();
+  if (word_limit < 1 || word_limit > kLargestWordLimit) {
+    return cursor.Fail(DIX_EMISUSE, Format(msg::kBadWordLimit, word_limit));
+  }
+  DictionaryCopy copy;
+  if (const int code = copy.Read(cursor)) return code;
+  set.emplace(copy.bytes(), word_limit);
+  return DIX_OK;
 }
 
 int Suggest(const KeywordSet& set, std::string_view word, int kind, std::vector<uint32_t>& found) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,9 +34,15 @@ struct LookupQuery {
   const PinyinTable* pinyin = nullptr;  ///< kPinyin: the table of `cursor`'s reader
 };
 
-/// Starts the lookup of `query` on `cursor`. Returns DIX_OK (Collect
-/// gives the lines) or the lookup's code.
+/// Starts the lookup of `query` on `cursor`. Returns DIX_OK (Collect or
+/// NextLine gives the lines) or the lookup's code: DIX_EMISUSE for a
+/// kPinyin query without its table.
 int StartLookup(Cursor& cursor, const LookupQuery& query);
+
+/// The next line of the lookup started on `cursor`, as dix_next hands it
+/// out: at most DIX_LINE_BYTES of its bytes. Returns DIX_ROW, DIX_DONE
+/// after the last, or the code of the failure that ended the lookup.
+int NextLine(Cursor& cursor, dix_line& line);
 
 /// Appends to `found` the lines of the lookup started on `cursor`, as
 /// Lookup does.
@@ -48,6 +55,12 @@ int Collect(Cursor& cursor, size_t most, std::vector<Found>& found, bool& more);
 /// as it was.
 int Lookup(Cursor& cursor, const LookupQuery& query, size_t most, std::vector<Found>& found,
            bool& more);
+
+/// Makes in `set` the keywords of the dictionary `cursor` reads, as the
+/// forward builder finds them under `word_limit`, from one read of it
+/// whole. Returns DIX_OK, DIX_EMISUSE for a limit outside 1 to 32767, or
+/// the read's code (the cursor's message says why); throws std::bad_alloc.
+int MakeKeywordSet(Cursor& cursor, int word_limit, std::optional<KeywordSet>& set);
 
 /// The keywords of `set` that the English `word` (ASCII letters, any
 /// case) suggests by `kind` (DIX_SUGGEST_EXACT, _PREFIX or _NEAR, as

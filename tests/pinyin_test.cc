@@ -12,14 +12,7 @@
 namespace dix {
 namespace {
 
-std::string Gb2312(const std::string& utf8) {
-  std::string out(utf8.size() + 1, '\0');
-  size_t written = 0;
-  EXPECT_EQ(dix_to_gb2312(utf8.data(), utf8.size(), out.data(), out.size(), &written), DIX_OK)
-      << utf8;
-  out.resize(written);
-  return out;
-}
+using test::Gb2312;
 
 std::string Utf8(const std::string& gb2312) {
   std::string out(gb2312.size() * 2 + 1, '\0');

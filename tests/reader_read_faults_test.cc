@@ -11,12 +11,15 @@
 
 #include "reader/cursor.h"
 #include "reader/dixread.h"
+#include "reader/lookup.h"
 #include "reader/pinyin_table.h"
 #include "reader/reader.h"
 #include "tests/test_support.h"
 
 namespace dix {
 namespace {
+
+using test::Gb2312;
 
 using test::FaultyFileSystem;
 
@@ -49,14 +52,6 @@ std::string SpreadSample() {
   return spread;
 }
 
-std::string Gb2312(const std::string& utf8) {
-  std::string out(utf8.size() + 1, '\0');
-  size_t written = 0;
-  EXPECT_EQ(dix_to_gb2312(utf8.data(), utf8.size(), out.data(), out.size(), &written), DIX_OK);
-  out.resize(written);
-  return out;
-}
-
 // Runs a lookup on `cursor` and collects what it hands out.
 using Lookup = std::function<int(reader::Cursor&)>;
 
@@ -66,13 +61,27 @@ Answer Collect(reader::Cursor& cursor, const Lookup& lookup) {
   if (answer.code == DIX_OK) {
     dix_line line;
     int code;
-    while ((code = cursor.Next(line)) == DIX_ROW) {
+    while ((code = reader::NextLine(cursor, line)) == DIX_ROW) {
       answer.lines.push_back({line.offset, line.group, std::string(line.bytes, line.available)});
     }
     if (code != DIX_DONE) answer.code = code;
   }
   if (answer.code != DIX_OK) answer.message = cursor.message();
   return answer;
+}
+
+using Kind = reader::LookupQuery::Kind;
+
+// A lookup of the engine: `text` of `kind` with `flags`.
+struct Asked {
+  Kind kind;
+  std::string text;
+  int flags;
+};
+Lookup Query(Asked asked) {
+  return [asked](reader::Cursor& cursor) {
+    return reader::StartLookup(cursor, {asked.kind, asked.text, asked.flags});
+  };
 }
 
 // A pinyin lookup as LOOKIX makes one: the table from one read of the
@@ -84,7 +93,9 @@ Lookup Pinyin(const std::string& query) {
     size_t got = 0;
     if (int code = cursor.Read(0, bytes.data(), bytes.size(), got)) return code;
     const reader::PinyinTable table(bytes, opened.header_end(), nullptr);
-    return cursor.FindPinyin(table, query, DIX_EQUAL | DIX_PREFIX);
+    reader::LookupQuery asked{reader::LookupQuery::Kind::kPinyin, query, DIX_EQUAL | DIX_PREFIX};
+    asked.pinyin = &table;
+    return reader::StartLookup(cursor, asked);
   };
 }
 
@@ -107,15 +118,13 @@ TEST_F(ReaderReadFaultsTest, EveryFailedReadIsAnErrorNeverAnotherAnswer) {
     bool reverse;
     Lookup lookup;
   } cases[] = {
-      {"a word", false, [](reader::Cursor& c) { return c.FindWords("great", 2, 0); }},
-      {"a word, ranked", false,
-       [](reader::Cursor& c) { return c.FindWords("big", 2, DIX_RANKED); }},
-      {"two words", false, [](reader::Cursor& c) { return c.FindWords("to eat", 2, DIX_RANKED); }},
-      {"stop words only", false, [](reader::Cursor& c) { return c.FindWords("to", 2, 0); }},
+      {"a word", false, Query({Kind::kWords, "great", 0})},
+      {"a word, ranked", false, Query({Kind::kWords, "big", DIX_RANKED})},
+      {"two words", false, Query({Kind::kWords, "to eat", DIX_RANKED})},
+      {"stop words only", false, Query({Kind::kWords, "to", 0})},
       {"a hanzi, every group", true,
-       [](reader::Cursor& c) { return c.FindHanzi(Gb2312("大"), DIX_ALL | DIX_HANZI_RANKED); }},
-      {"a word of hanzi", true,
-       [](reader::Cursor& c) { return c.FindHanzi(Gb2312("电脑"), DIX_ALL); }},
+       Query({Kind::kHanzi, Gb2312("大"), DIX_ALL | DIX_HANZI_RANKED})},
+      {"a word of hanzi", true, Query({Kind::kHanzi, Gb2312("电脑"), DIX_ALL})},
       {"pinyin with tones", true, Pinyin("da4")},
       {"pinyin without", true, Pinyin("dian nao")},
   };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "reader/cursor.h"
+#include "reader/lookup.h"
 #include "reader/reader.h"
 #include "tests/test_support.h"
 
@@ -54,10 +55,12 @@ TEST(ReaderReadsTest, NearItemsComeInOneReadAFarOneInAboutItsLine) {
               DIX_OK);
     reader::Cursor cursor(*opened);
     const test::CountingFileSystem::Counts before = fs.Of(dictionary);
-    ASSERT_EQ(cursor.FindWords(c.word, 2, DIX_RANKED), DIX_OK) << cursor.message();
+    ASSERT_EQ(reader::StartLookup(cursor, {reader::LookupQuery::Kind::kWords, c.word, DIX_RANKED}),
+              DIX_OK)
+        << cursor.message();
     size_t found = 0;
     dix_line line;
-    while (cursor.Next(line) == DIX_ROW) ++found;
+    while (reader::NextLine(cursor, line) == DIX_ROW) ++found;
     EXPECT_EQ(found, c.lines);
     EXPECT_LE(fs.Of(dictionary).reads - before.reads, c.most_reads);
     EXPECT_LE(fs.Of(dictionary).bytes - before.bytes, c.most_bytes);
@@ -92,10 +95,12 @@ TEST(ReaderReadsTest, OnlyTheFirstLookupOfStopWordsReadsTheWholeDictionaryLaterO
   for (const auto& c : cases) {
     SCOPED_TRACE(c.query);
     const uint64_t before = fs.Of(dictionary).bytes;
-    ASSERT_EQ(cursor.FindWords(c.query, 2, DIX_RANKED), DIX_OK) << cursor.message();
+    ASSERT_EQ(reader::StartLookup(cursor, {reader::LookupQuery::Kind::kWords, c.query, DIX_RANKED}),
+              DIX_OK)
+        << cursor.message();
     std::vector<uint32_t> found;
     dix_line line;
-    while (cursor.Next(line) == DIX_ROW) found.push_back(line.offset);
+    while (reader::NextLine(cursor, line) == DIX_ROW) found.push_back(line.offset);
     EXPECT_EQ(found, c.lines);
     const uint64_t bytes = fs.Of(dictionary).bytes - before;
     if (c.whole) {

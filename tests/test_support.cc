@@ -19,6 +19,7 @@
 #include "base/console.h"
 #include "builder/block_allocator.h"
 #include "builder/builder_values.h"
+#include "reader/dixread.h"
 #include "tests/child_process.h"
 #include "wordix/wordix_run.h"
 
@@ -83,6 +84,15 @@ std::string ReadFile(const std::string& path) {
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
+}
+
+std::string Gb2312(const std::string& utf8) {
+  std::string out(utf8.size() + 1, '\0');
+  size_t written = 0;
+  EXPECT_EQ(dix_to_gb2312(utf8.data(), utf8.size(), out.data(), out.size(), &written), DIX_OK)
+      << utf8;
+  out.resize(written);
+  return out;
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {

@@ -63,6 +63,9 @@ class ScopedChdir {
 };
 
 std::string ReadFile(const std::string& path);
+/// `utf8` in GB2312, as the dictionaries hold it; a test failure when it
+/// has no GB2312 form.
+std::string Gb2312(const std::string& utf8);
 void WriteFile(const std::string& path, const std::string& bytes);
 bool Exists(const std::string& path);
 /// Names in `dir`, sorted, without "." and "..".

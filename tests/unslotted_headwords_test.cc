@@ -28,14 +28,6 @@ namespace {
 
 const std::string kFixture = std::string(DIX_FIXTURES) + "/unslotted.dic";
 
-std::string Gb(const std::string& utf8) {
-  std::string out(utf8.size() + 1, '\0');
-  size_t written = 0;
-  EXPECT_EQ(dix_to_gb2312(utf8.data(), utf8.size(), out.data(), out.size(), &written), DIX_OK);
-  out.resize(written);
-  return out;
-}
-
 std::string Utf8(std::string_view gb) {
   std::string out(2 * gb.size() + 1, '\0');
   size_t written = 0;
@@ -63,7 +55,7 @@ std::string Reversed(const std::string& text) {
 std::set<std::pair<std::string, int>> Found(dix_cursor* cursor, const std::string& word,
                                             int groups) {
   std::set<std::pair<std::string, int>> found;
-  const std::string query = Gb(word);
+  const std::string query = Gb2312(word);
   EXPECT_EQ(dix_find_hanzi(cursor, query.data(), query.size(), groups), DIX_OK)
       << word << ": " << dix_cursor_errmsg(cursor);
   dix_line line;
