@@ -1,9 +1,11 @@
 #include "reader/reader.h"
 
 #include <algorithm>
+#include <new>
 
 #include "base/format.h"
 #include "index_format/entry_lines.h"
+#include "reader/compound_table.h"
 #include "reader/dictionary_warnings.h"
 #include "reader/dixread.h"
 #include "reader/file_reads.h"
@@ -180,6 +182,22 @@ Status Reader::Headwords(const HeadwordTable*& table) const {
   }
   table = headwords_.get();
   return {};
+}
+
+const CompoundTable* Reader::compounds() const {
+  if (const CompoundTable* table = compounds_ready_.load(std::memory_order_acquire)) return table;
+  if (resident_.empty()) return nullptr;
+  std::lock_guard<std::mutex> lock(compounds_mutex_);
+  if (!compounds_) {
+    // Without it a lookup counts them itself: slower, never another answer.
+    try {
+      compounds_ = std::make_unique<CompoundTable>(resident_);
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    }
+    compounds_ready_.store(compounds_.get(), std::memory_order_release);
+  }
+  return compounds_.get();
 }
 
 void Reader::MakePostings(int word_limit) {

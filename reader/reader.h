@@ -60,6 +60,7 @@ struct NamedFile {
   std::string name;
 };
 
+class CompoundTable;
 class Frequencies;
 class StopSenseTable;
 
@@ -93,6 +94,11 @@ class Reader {
   /// `word_limit`, in place of the one before; none without a forward
   /// index. REQUIRES: it holds its dictionary; no lookup runs meanwhile.
   void MakePostings(int word_limit);
+  /// The compounds of the held dictionary's lines, counted as lookups rank
+  /// them and kept: made by the first call (a pass over the dictionary),
+  /// kept until the reader closes; any thread may call this. Null for a
+  /// reader that reads its file, and when memory ran out making it.
+  const CompoundTable* compounds() const;
   const std::string& dictionary_name() const { return dictionary_name_; }
   uint32_t dictionary_size() const { return dictionary_size_; }
   /// Where the reverse builder's third read starts: its first two are the
@@ -183,6 +189,9 @@ class Reader {
   mutable std::mutex stop_senses_mutex_;
   mutable std::unique_ptr<StopSenseTable> stop_senses_;
   mutable std::atomic<const StopSenseTable*> stop_senses_ready_{nullptr};
+  mutable std::mutex compounds_mutex_;
+  mutable std::unique_ptr<CompoundTable> compounds_;
+  mutable std::atomic<const CompoundTable*> compounds_ready_{nullptr};
   std::unique_ptr<Frequencies> frequencies_;
   mutable std::atomic<bool> frequencies_refused_{false};
   mutable std::mutex refusal_mutex_;

@@ -239,8 +239,16 @@ void LearnerFacts(std::string_view senses, std::span<const std::string_view> wor
 
 }  // namespace
 
+CompoundCount CompoundsOf(std::string_view text) {
+  const std::string_view line = text.substr(0, text.find('\n'));
+  CompoundCount count;
+  count.compounds = Compounds(text, line.substr(0, LookupHeadwordLength(line)), count.cut);
+  return count;
+}
+
 RankFacts RankFactsOf(std::string_view text, std::span<const std::string_view> runs,
-                      std::span<const std::string_view> words, bool learner) {
+                      std::span<const std::string_view> words, bool learner,
+                      const CompoundCount* known) {
   RankFacts facts;
   const std::string_view line = text.substr(0, text.find('\n'));
   const uint32_t length = LookupHeadwordLength(line);
@@ -249,7 +257,12 @@ RankFacts RankFactsOf(std::string_view text, std::span<const std::string_view> r
   // Symbols and ASCII are no common hanzi either.
   facts.rare_hanzi = !AllFirstLevel(headword);
   // The learner's rules do not count them (word_rank.h).
-  if (!learner) facts.compounds = Compounds(text, headword, facts.cut);
+  if (!learner && known != nullptr) {
+    facts.compounds = known->compounds;
+    facts.cut = known->cut;
+  } else if (!learner) {
+    facts.compounds = Compounds(text, headword, facts.cut);
+  }
 
   facts.position = kMostPosition;
   const size_t at = line.find(']', 1);

@@ -87,13 +87,26 @@ inline constexpr uint32_t kMostCompounds = 127;
 /// Dictionary bytes from a line's start that kRankCompounds looks at.
 inline constexpr uint32_t kCompoundBytes = 8192;
 
+/// What kRankCompounds counts of a line: RankFacts' `compounds` and `cut`.
+struct CompoundCount {
+  uint32_t compounds = 0;
+  bool cut = false;
+};
+
+/// The compounds of the line at the start of `text`, as RankFactsOf counts
+/// them from the same text. They depend on the dictionary's bytes alone,
+/// so a caller that ranks the same lines again may keep them.
+CompoundCount CompoundsOf(std::string_view text);
+
 /// The facts of the line at the start of `text` (the dictionary's bytes
 /// from the line's start on, up to kCompoundBytes of them; senses are
 /// compared without regard to case). `runs` are the query's runs of
 /// letters in lower case, `words` those the index was asked for.
 /// `learner`: the learner's facts too (the frequency is the caller's).
+/// `known`: the line's CompoundsOf, when the caller has them already.
 RankFacts RankFactsOf(std::string_view text, std::span<const std::string_view> runs,
-                      std::span<const std::string_view> words, bool learner = false);
+                      std::span<const std::string_view> words, bool learner = false,
+                      const CompoundCount* known = nullptr);
 
 /// A key that orders lines by the `rules` (RankRule bits): lower first.
 /// With kRankFrequency among them, the learner's order of the rules.

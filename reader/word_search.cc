@@ -9,6 +9,7 @@
 #include "index_format/letter_runs.h"
 #include "index_format/lookup_headword.h"
 #include "index_format/lower_case.h"
+#include "reader/compound_table.h"
 #include "reader/cursor.h"
 #include "reader/frequencies.h"
 #include "reader/query_words.h"
@@ -186,7 +187,12 @@ int WordSearch::Add(uint32_t line, size_t kept, std::span<const std::string_view
   if (c_.window().read_failed()) return c_.ReadFailure();
   const Frequencies* frequencies = c_.reader().frequencies();
   const bool learner = frequencies != nullptr;
-  RankFacts facts = RankFactsOf(text, runs_, words, learner);
+  // The compounds decide only without the frequency file; a reader that
+  // holds the dictionary keeps each line's, counted once.
+  const CompoundTable* compounds = learner ? nullptr : c_.reader().compounds();
+  CompoundCount known;
+  if (compounds != nullptr) known = compounds->Of(line);
+  RankFacts facts = RankFactsOf(text, runs_, words, learner, compounds ? &known : nullptr);
   if (facts.cut && text.size() < kCompoundBytes) {
     text = c_.window().Bytes(line, kCompoundBytes);
     if (c_.window().read_failed()) return c_.ReadFailure();
