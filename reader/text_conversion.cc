@@ -11,39 +11,82 @@
 namespace dix::reader {
 namespace {
 
+/// Puts the UTF-8 of the GB2312 character `c` (0: none, "??") at `out`,
+/// which has room for 3 bytes; returns the bytes it takes.
+size_t PutCharacter(char16_t c, char* out) {
+  if (c == 0) {
+    out[0] = out[1] = '?';
+    return 2;
+  }
+  if (c < 0x800) {
+    out[0] = static_cast<char>(0xC0 | c >> 6);
+    out[1] = static_cast<char>(0x80 | (c & 0x3F));
+    return 2;
+  }
+  out[0] = static_cast<char>(0xE0 | c >> 12);
+  out[1] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+  out[2] = static_cast<char>(0x80 | (c & 0x3F));
+  return 3;
+}
+
+/// Whether the byte at `i` of `text` and the one after it make a code.
+bool IsCodeAt(std::string_view text, size_t i) {
+  return Gb2312Table::IsCodeByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() &&
+         Gb2312Table::IsCodeByte(static_cast<unsigned char>(text[i + 1]));
+}
+
 /// Writes `text` (GB2312) in UTF-8 into `out`, never past `room` bytes;
 /// returns the bytes the whole text takes, which exceed `room` when it does
 /// not fit.
 size_t WriteUtf8(const Gb2312Table& table, std::string_view text, char* out, size_t room) {
+  // A character never takes more than half as much again as its bytes
+  // (two bytes become at most three), so with that much room no write
+  // needs a check: ASCII goes eight bytes at a time.
+  if (room >= text.size() + (text.size() + 1) / 2) {
+    size_t at = 0;
+    size_t i = 0;
+    while (i < text.size()) {
+      uint64_t eight;
+      if (text.size() - i >= sizeof eight) {
+        std::memcpy(&eight, text.data() + i, sizeof eight);
+        if ((eight & 0x8080808080808080u) == 0) {
+          std::memcpy(out + at, &eight, sizeof eight);
+          at += sizeof eight;
+          i += sizeof eight;
+          continue;
+        }
+      }
+      const auto lead = static_cast<unsigned char>(text[i]);
+      if (lead < 0x80) {
+        out[at++] = static_cast<char>(lead);
+        ++i;
+      } else if (!IsCodeAt(text, i)) {
+        // A byte that cannot start a code stands alone, so that the byte
+        // after it (an ASCII letter, say) is read for itself.
+        out[at++] = '?';
+        ++i;
+      } else {
+        at +=
+            PutCharacter(table.Character(lead, static_cast<unsigned char>(text[i + 1])), out + at);
+        i += 2;
+      }
+    }
+    return at;
+  }
   size_t at = 0;
-  auto put = [&](char byte) {
-    if (at < room) out[at] = byte;
-    ++at;
-  };
+  char bytes[3];
   for (size_t i = 0; i < text.size(); ++i) {
     const auto lead = static_cast<unsigned char>(text[i]);
+    size_t n = 1;
     if (lead < 0x80) {
-      put(static_cast<char>(lead));
-      continue;
-    }
-    // A byte that cannot start a code stands alone, so that the byte after
-    // it (an ASCII letter, say) is read for itself.
-    if (!Gb2312Table::IsCodeByte(lead) || i + 1 == text.size() ||
-        !Gb2312Table::IsCodeByte(static_cast<unsigned char>(text[i + 1]))) {
-      put('?');
-      continue;
-    }
-    const char16_t c = table.Character(lead, static_cast<unsigned char>(text[++i]));
-    if (c == 0) {
-      put('?');
-      put('?');
-    } else if (c < 0x800) {
-      put(static_cast<char>(0xC0 | c >> 6));
-      put(static_cast<char>(0x80 | (c & 0x3F)));
+      bytes[0] = static_cast<char>(lead);
+    } else if (!IsCodeAt(text, i)) {
+      bytes[0] = '?';
     } else {
-      put(static_cast<char>(0xE0 | c >> 12));
-      put(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
-      put(static_cast<char>(0x80 | (c & 0x3F)));
+      n = PutCharacter(table.Character(lead, static_cast<unsigned char>(text[++i])), bytes);
+    }
+    for (size_t k = 0; k < n; ++k, ++at) {
+      if (at < room) out[at] = bytes[k];
     }
   }
   return at;

@@ -6,104 +6,154 @@
 namespace dix::reader {
 namespace {
 
-/// A letter of a syllable, "ü" standing for "u:".
-struct Letter {
-  char c;
-  bool umlaut;
-};
+// The letters of a syllable are read from the reading itself, "u:" as one
+// letter "ü": no copy of them is made.
 
-/// The vowel `letter` with tone `tone` (1 to 4), in UTF-8.
-const char* Marked(Letter letter, int tone) {
-  static constexpr const char* kMarks[][4] = {
+bool IsVowelLetter(char c) {
+  switch (c) {
+    case 'a':
+    case 'e':
+    case 'i':
+    case 'o':
+    case 'u':
+    case 'A':
+    case 'E':
+    case 'I':
+    case 'O':
+    case 'U':
+      return true;
+    default:
+      return false;
+  }
+}
+
+/// Whether the letter at `at` of `run` (a run of letters, "u:" one of them)
+/// is "u:".
+bool IsUmlaut(std::string_view run, size_t at) {
+  return (run[at] == 'u' || run[at] == 'U') && at + 1 < run.size() && run[at + 1] == ':';
+}
+
+/// The vowel `c` ("u" with `umlaut` for "ü") with tone `tone` (1 to 4), in
+/// UTF-8.
+std::string_view Marked(char c, bool umlaut, int tone) {
+  static constexpr std::string_view kMarks[][4] = {
       {"ā", "á", "ǎ", "à"}, {"ē", "é", "ě", "è"}, {"ī", "í", "ǐ", "ì"}, {"ō", "ó", "ǒ", "ò"},
       {"ū", "ú", "ǔ", "ù"}, {"ǖ", "ǘ", "ǚ", "ǜ"}, {"Ā", "Á", "Ǎ", "À"}, {"Ē", "É", "Ě", "È"},
       {"Ī", "Í", "Ǐ", "Ì"}, {"Ō", "Ó", "Ǒ", "Ò"}, {"Ū", "Ú", "Ǔ", "Ù"}, {"Ǖ", "Ǘ", "Ǚ", "Ǜ"},
   };
-  static constexpr std::string_view kVowels = "aeiou";
-  const bool upper = IsAsciiUpper(letter.c);
-  const size_t vowel = letter.umlaut ? 5 : kVowels.find(LowerAscii(letter.c));
-  return kMarks[vowel + (upper ? 6 : 0)][tone - 1];
-}
-
-bool IsVowel(Letter letter) {
-  return letter.umlaut || std::string_view("aeiouAEIOU").find(letter.c) != std::string_view::npos;
-}
-
-/// Where the mark of a syllable goes, or npos when it has no vowel.
-size_t MarkPlace(const std::basic_string<Letter>& letters) {
-  size_t last = std::string::npos;
-  for (size_t i = 0; i < letters.size(); ++i) {
-    const char lower = LowerAscii(letters[i].c);
-    if (!letters[i].umlaut && (lower == 'a' || lower == 'e')) return i;
-    if (!letters[i].umlaut && lower == 'o' && i + 1 < letters.size() &&
-        LowerAscii(letters[i + 1].c) == 'u' && !letters[i + 1].umlaut) {
-      return i;
+  size_t vowel = 5;
+  if (!umlaut) {
+    switch (LowerAscii(c)) {
+      case 'a':
+        vowel = 0;
+        break;
+      case 'e':
+        vowel = 1;
+        break;
+      case 'i':
+        vowel = 2;
+        break;
+      case 'o':
+        vowel = 3;
+        break;
+      default:
+        vowel = 4;
+        break;
     }
-    if (IsVowel(letters[i])) last = i;
+  }
+  return kMarks[vowel + (IsAsciiUpper(c) ? 6 : 0)][tone - 1];
+}
+
+/// Where in `run` the mark of its syllable goes, or npos when it has no
+/// vowel: on "a" or "e", on the "o" of "ou", else on the last vowel.
+size_t MarkPlace(std::string_view run) {
+  size_t last = std::string_view::npos;
+  for (size_t i = 0; i < run.size();) {
+    const bool umlaut = IsUmlaut(run, i);
+    const size_t next = i + (umlaut ? 2 : 1);
+    if (!umlaut) {
+      const char lower = LowerAscii(run[i]);
+      if (lower == 'a' || lower == 'e') return i;
+      if (lower == 'o' && next < run.size() && LowerAscii(run[next]) == 'u' &&
+          !IsUmlaut(run, next)) {
+        return i;
+      }
+    }
+    if (umlaut || IsVowelLetter(run[i])) last = i;
+    i = next;
   }
   return last;
 }
 
-void AppendLetters(std::string& out, const std::basic_string<Letter>& letters, size_t marked,
-                   int tone) {
-  for (size_t i = 0; i < letters.size(); ++i) {
+void AppendLetters(std::string& out, std::string_view run, size_t marked, int tone) {
+  for (size_t i = 0; i < run.size();) {
+    const bool umlaut = IsUmlaut(run, i);
     if (i == marked) {
-      out += Marked(letters[i], tone);
-    } else if (letters[i].umlaut) {
-      out += IsAsciiUpper(letters[i].c) ? "Ü" : "ü";
+      out += Marked(run[i], umlaut, tone);
+    } else if (umlaut) {
+      out += IsAsciiUpper(run[i]) ? "Ü" : "ü";
     } else {
-      out.push_back(letters[i].c);
+      out.push_back(run[i]);
     }
+    i += umlaut ? 2 : 1;
   }
 }
 
 }  // namespace
 
-std::string ToneMarks(std::string_view reading) {
-  std::string out;
-  out.reserve(reading.size() + reading.size() / 2);
+void AppendToneMarks(std::string_view reading, std::string& out) {
   size_t i = 0;
   while (i < reading.size()) {
     if (!IsAsciiLetter(reading[i])) {
-      out.push_back(reading[i++]);
+      // What stands between syllables, as it is.
+      const size_t start = i;
+      while (i < reading.size() && !IsAsciiLetter(reading[i])) ++i;
+      out.append(reading.substr(start, i - start));
       continue;
     }
     // A run of letters ("u:" counts as one), then perhaps its tone.
     const size_t start = i;
-    std::basic_string<Letter> letters;
     while (i < reading.size() && IsAsciiLetter(reading[i])) {
-      const bool umlaut = (reading[i] == 'u' || reading[i] == 'U') && i + 1 < reading.size() &&
-                          reading[i + 1] == ':';
-      letters.push_back({reading[i], umlaut});
-      i += umlaut ? 2 : 1;
+      i += IsUmlaut(reading, i) ? 2 : 1;
     }
+    const std::string_view run = reading.substr(start, i - start);
     const int tone =
         i < reading.size() && reading[i] >= '1' && reading[i] <= '5' ? reading[i] - '0' : 0;
-    const size_t marked = tone >= 1 && tone <= 4 ? MarkPlace(letters) : std::string::npos;
-    if (tone == 0 || (tone != 5 && marked == std::string::npos)) {
+    const size_t marked = tone >= 1 && tone <= 4 ? MarkPlace(run) : std::string_view::npos;
+    if (tone == 0 || (tone != 5 && marked == std::string_view::npos)) {
       // No tone, or none to mark: as written.
-      out.append(reading.substr(start, i - start));
+      out.append(run);
       continue;
     }
-    AppendLetters(out, letters, marked, tone);
+    AppendLetters(out, run, marked, tone);
     ++i;
   }
+}
+
+std::string ToneMarks(std::string_view reading) {
+  std::string out;
+  out.reserve(reading.size() + reading.size() / 2);
+  AppendToneMarks(reading, out);
   return out;
 }
 
-std::string BracketedToneMarks(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 4);
+void AppendBracketedToneMarks(std::string_view text, std::string& out) {
   size_t at = 0;
   for (size_t open = text.find('['); open != std::string_view::npos; open = text.find('[', at)) {
     const size_t close = text.find(']', open);
     if (close == std::string_view::npos) break;
     out.append(text.substr(at, open + 1 - at));
-    out += ToneMarks(text.substr(open + 1, close - open - 1));
+    AppendToneMarks(text.substr(open + 1, close - open - 1), out);
     out.push_back(']');
     at = close + 1;
   }
   out.append(text.substr(at));
+}
+
+std::string BracketedToneMarks(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 4);
+  AppendBracketedToneMarks(text, out);
   return out;
 }
 

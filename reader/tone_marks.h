@@ -12,6 +12,8 @@ namespace dix::reader {
 /// neutral tone (5) loses its number. A syllable without a vowel ("m2")
 /// and anything that is no syllable stay as they are.
 std::string ToneMarks(std::string_view reading);
+/// The same, appended to `out`.
+void AppendToneMarks(std::string_view reading, std::string& out);
 
 /// `text` (UTF-8: a dictionary line, or one of its senses) with what
 /// stands between each pair of square brackets in tone marks, as ToneMarks
@@ -19,5 +21,7 @@ std::string ToneMarks(std::string_view reading);
 /// of its senses ("CL:台[tai2]"). The rest, and a "[" never closed, stay
 /// as they are.
 std::string BracketedToneMarks(std::string_view text);
+/// The same, appended to `out`.
+void AppendBracketedToneMarks(std::string_view text, std::string& out);
 
 }  // namespace dix::reader
