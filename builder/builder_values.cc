@@ -12,7 +12,6 @@ BuilderValues Forward() {
   v.name = "WORDIX";
   v.duplicate_stores_again = false;
   v.report_names_keyword = true;
-  v.temporary_pattern = "WORDIX.%03d";
   v.too_many_message = msg::kForwardTooMany;
   v.overflow_message = msg::kForwardOverflow;
   v.overflow_names_qwm = false;
@@ -26,7 +25,6 @@ BuilderValues Reverse() {
   v.name = "HANZIX";
   v.duplicate_stores_again = true;
   v.report_names_keyword = false;
-  v.temporary_pattern = "HANZIX.%03d";
   v.too_many_message = msg::kReverseTooMany;
   v.overflow_message = msg::kReverseOverflow;
   v.overflow_names_qwm = true;
@@ -41,7 +39,7 @@ const BuilderValues kForwardBuilder = Forward();
 const BuilderValues kReverseBuilder = Reverse();
 
 std::string BuilderValues::temporary_name(int number) const {
-  return Format(temporary_pattern, number);
+  return Format("%s.%03d", name, number);
 }
 
 }  // namespace dix

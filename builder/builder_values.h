@@ -28,7 +28,6 @@ struct BuilderValues : IndexLayout {
   /// The report line names the keyword (forward) or the hanzi's two bytes.
   bool report_names_keyword = false;
 
-  const char* temporary_pattern = nullptr;  ///< printf pattern of temporary index files
   const char* too_many_message = nullptr;
   const char* overflow_message = nullptr;  ///< takes the key's QWM code when overflow_names_qwm
   bool overflow_names_qwm = false;
@@ -36,7 +35,8 @@ struct BuilderValues : IndexLayout {
   /// The join's report comes before the trailer and table are written.
   bool join_report_first = false;
 
-  /// Name of temporary index file `number`.
+  /// Name of temporary index file `number`: the program's name and the
+  /// number in three digits (WORDIX.000, HANZIX.012).
   std::string temporary_name(int number) const;
 };
 extern const BuilderValues kForwardBuilder;
