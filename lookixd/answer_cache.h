@@ -22,17 +22,24 @@
 
 namespace dix::lookixd {
 
+/// A form of found lines a face gives (UTF-8 for a client), made by the
+/// first query that wants it, under `mutex`, and then `made`: a cached
+/// answer is not made again. One that failed (for want of memory, or a
+/// line that cannot be converted) leaves it to the next.
+struct Rendering {
+  mutable std::mutex mutex;
+  mutable std::atomic<bool> made{false};
+  mutable std::vector<std::string> lines;
+};
+
 /// The lines one lookup found, in its order.
 struct FoundLines {
   std::vector<reader::Found> lines;
   bool more = false;  ///< lines beyond these were not taken
-  /// The lines as DEFINE shows them (UTF-8, tone marks), made by the
-  /// first DEFINE of them, under shown_mutex, and then shown_made: a
-  /// cached definition is not made again. One that failed for want of
-  /// memory leaves them to the next.
-  mutable std::mutex shown_mutex;
-  mutable std::atomic<bool> shown_made{false};
-  mutable std::vector<std::string> shown;
+  /// The lines as DEFINE shows them (UTF-8, tone marks).
+  Rendering shown;
+  /// Their headwords as MATCH gives them (UTF-8), each once, in order.
+  Rendering headwords;
   /// The key the cache keeps these lines by; empty when it does not.
   std::string key;
 };
@@ -40,8 +47,9 @@ struct FoundLines {
 class AnswerCache {
  public:
   /// Lookups whose lines take more than this are not kept: they would push
-  /// out many.
-  static constexpr size_t kLargestAnswer = 256 * 1024;
+  /// out many. The heaviest that are asked again and again, the substring
+  /// matches of a common hanzi (不: 2081 lines, 263 KB kept), are kept.
+  static constexpr size_t kLargestAnswer = 512 * 1024;
 
   /// Keeps at most about `most_bytes` of lines.
   explicit AnswerCache(size_t most_bytes);
@@ -73,5 +81,26 @@ class AnswerCache {
   size_t shard_bytes_;
   mutable std::array<Shard, kShards> shards_;
 };
+
+/// `rendering` of `found`, made by `make` (which takes the lines and
+/// returns their form) the first time and counted by `cache` (may be null)
+/// with the lines it keeps. Throws what `make` throws.
+template <class Make>
+const std::vector<std::string>& Rendered(AnswerCache* cache, const FoundLines& found,
+                                         const Rendering& rendering, Make make) {
+  if (!rendering.made.load(std::memory_order_acquire)) {
+    std::lock_guard<std::mutex> lock(rendering.mutex);
+    if (!rendering.made.load(std::memory_order_relaxed)) {
+      // Made apart, so that a failure leaves the lines to render again.
+      std::vector<std::string> made = make(found.lines);
+      size_t bytes = 0;
+      for (const std::string& line : made) bytes += line.size() + sizeof(std::string);
+      if (cache != nullptr && !found.key.empty()) cache->Grew(found.key, &found, bytes);
+      rendering.lines = std::move(made);
+      rendering.made.store(true, std::memory_order_release);
+    }
+  }
+  return rendering.lines;
+}
 
 }  // namespace dix::lookixd

@@ -280,25 +280,16 @@ class DixDictionaries : public Dictionaries {
         Find(db, Strategy::kExact, word, kPinyinToo, kAllLines);
     if (found == nullptr || found->lines.empty()) return nullptr;
     // Shown once for every DEFINE of these lines, kept with them.
-    if (!found->shown_made.load(std::memory_order_acquire)) {
-      std::lock_guard<std::mutex> lock(found->shown_mutex);
-      if (!found->shown_made.load(std::memory_order_relaxed)) {
-        // Made apart, so that a failure leaves the lines to show again.
-        std::vector<std::string> shown;
-        shown.reserve(found->lines.size());
-        size_t bytes = 0;
-        for (const reader::Found& line : found->lines) {
-          shown.push_back(Presented(WithoutLineEnd(line.line)));
-          bytes += shown.back().size() + sizeof(std::string);
-        }
-        if (answers_ != nullptr && !found->key.empty()) {
-          answers_->Grew(found->key, found.get(), bytes);
-        }
-        found->shown = std::move(shown);
-        found->shown_made.store(true, std::memory_order_release);
-      }
-    }
-    Definition lines(found, &found->shown);
+    const std::vector<std::string>& shown =
+        Rendered(answers_.get(), *found, found->shown, [](const std::vector<reader::Found>& lines) {
+          std::vector<std::string> shown;
+          shown.reserve(lines.size());
+          for (const reader::Found& line : lines) {
+            shown.push_back(Presented(WithoutLineEnd(line.line)));
+          }
+          return shown;
+        });
+    Definition lines(found, &shown);
     // The definition says what was looked up when it was not the word.
     if (kinds_[db] == DIX_REVERSE) {
       if (const std::optional<std::string> simplified = SimplifiedQuery(word)) {
@@ -320,12 +311,19 @@ class DixDictionaries : public Dictionaries {
                             strategy == Strategy::kPrefix;
     const std::shared_ptr<const FoundLines> found = Find(db, strategy, word, pinyin_too, kAllLines);
     if (found == nullptr) return;
-    // A headword of several readings stands on several lines.
-    std::unordered_set<std::string_view> seen;
-    for (const reader::Found& line : found->lines) {
-      const std::string_view headword = LookupHeadword(WithoutLineEnd(line.line));
-      if (seen.emplace(headword).second) out.push_back(ToUtf8(headword));
-    }
+    // Made once for every MATCH of these lines, kept with them.
+    const std::vector<std::string>& headwords = Rendered(
+        answers_.get(), *found, found->headwords, [](const std::vector<reader::Found>& lines) {
+          // A headword of several readings stands on several lines.
+          std::unordered_set<std::string_view> seen;
+          std::vector<std::string> headwords;
+          for (const reader::Found& line : lines) {
+            const std::string_view headword = LookupHeadword(WithoutLineEnd(line.line));
+            if (seen.emplace(headword).second) headwords.push_back(ToUtf8(headword));
+          }
+          return headwords;
+        });
+    out.insert(out.end(), headwords.begin(), headwords.end());
   }
 
   std::vector<std::string> Info(size_t db) const override {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,16 @@ TEST(AnswerCacheTest, StaysWithinItsBoundAndRefusesHugeAnswers) {
   EXPECT_LT(kept, 164);
 }
 
+TEST(AnswerCacheTest, KeepsTheSubstringMatchesOfACommonHanzi) {
+  // 不 in CC-CEDICT: 2081 lines of 87 bytes on average, which a burst of
+  // MATCH ... substring asks for again and again; in the default cache.
+  AnswerCache cache(8 << 20);
+  cache.Put("zh-en 不", LinesOf(std::vector<std::string>(2081, std::string(86, 'x') + "\n")));
+  const std::shared_ptr<const FoundLines> kept = cache.Get("zh-en 不");
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->lines.size(), 2081u);
+}
+
 TEST(AnswerCacheTest, CountsWhatTheLinesKeptGrew) {
   // Each answer shown later takes 1000 bytes more than its lines: 16 KiB
   // holds no more than 16 of them.
@@ -77,6 +88,54 @@ TEST(AnswerCacheTest, CountsWhatTheLinesKeptGrew) {
   for (int i = 0; i < 1000; ++i) kept += cache.Get(word(i)) != nullptr;
   EXPECT_GT(kept, 0);
   EXPECT_LE(kept, 16);
+}
+
+// DEFINE's shown lines and MATCH's headwords are made once for a kept
+// lookup, each apart, and counted with it; one whose making failed is made
+// by the next query that wants it.
+TEST(AnswerCacheTest, RendersKeptLinesOnceEachAndAgainAfterAFailure) {
+  AnswerCache cache(16 * 1024);
+  auto lines = std::make_shared<FoundLines>();
+  lines->lines.push_back({0, 0, "a line\n"});
+  lines->key = "key";
+  cache.Put(lines->key, lines);
+  int made = 0;
+  bool fail = true;
+  const auto make = [&](const std::vector<reader::Found>& found) {
+    ++made;
+    if (fail) throw std::runtime_error("no conversion");
+    return std::vector<std::string>(found.size(), std::string(1000, 'r'));
+  };
+  const struct {
+    const Rendering& rendering;
+    bool fails;
+    int made;  // makings so far
+  } cases[] = {
+      {lines->shown, true, 1},      {lines->shown, false, 2},     {lines->shown, false, 2},
+      {lines->headwords, false, 3}, {lines->headwords, false, 3},
+  };
+  for (const auto& c : cases) {
+    fail = c.fails;
+    if (c.fails) {
+      EXPECT_THROW(Rendered(&cache, *lines, c.rendering, make), std::runtime_error);
+    } else {
+      EXPECT_EQ(Rendered(&cache, *lines, c.rendering, make),
+                std::vector<std::string>{std::string(1000, 'r')});
+    }
+    EXPECT_EQ(made, c.made);
+  }
+  // The two renderings count: sixteen such answers no longer fit.
+  for (int i = 0; i < 16; ++i) {
+    auto more = std::make_shared<FoundLines>();
+    more->key = "more" + std::to_string(i);
+    more->lines.push_back({0, 0, "a line\n"});
+    cache.Put(more->key, more);
+    Rendered(&cache, *more, more->shown, make);
+    Rendered(&cache, *more, more->headwords, make);
+  }
+  int kept = 0;
+  for (int i = 0; i < 16; ++i) kept += cache.Get("more" + std::to_string(i)) != nullptr;
+  EXPECT_LT(kept, 16);
 }
 
 }  // namespace
