@@ -1,12 +1,16 @@
 // Lookups in process: the same 1000 English words and 1000 Chinese words
 // looked up through libdixread and through SQLite's C API, on the tables of
 // bench/lookup.sql (FTS5 over the senses; the lines by headword with a
-// B-tree index, a prefix being a range of headwords). Prepared statements,
-// every result row read. Prints one tab-separated row per workload:
+// B-tree index, a prefix being a range of headwords). The library's English
+// lookups twice: by a reader that reads its files (library-*) and by one
+// that holds them in memory with its keyword table, as LOOKIXD's readers do
+// (memory-*). Prepared statements, every result row read. Prints one
+// tab-separated row per workload:
 //   name queries rows bytes median_s min_s queries_per_s reads_per_query
-// and, for the prefix lookups, the queries whose row counts differ between
-// the two (they answer the same question, so this should be 0). The
-// workloads take turns, a pass each, round after round.
+// then, for the prefix lookups, the queries whose row counts differ between
+// the library and SQLite, and for the English ones those whose lines differ
+// between the two readers (they answer the same question, so both should
+// be 0). The workloads take turns, a pass each, round after round.
 //
 // Usage: lookup_bench dictionary forward-index reverse-index database [rounds]
 #include <sqlite3.h>
@@ -20,13 +24,16 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/memory_file.h"
 #include "index_format/frequency_layout.h"
 #include "reader/dixread.h"
+#include "reader/dixread_files.h"
 
 namespace {
 
@@ -122,9 +129,25 @@ void Touch(Pass& pass, const unsigned char* bytes, size_t length) {
 struct Library {
   dix_reader* reader = nullptr;
   dix_cursor* cursor = nullptr;
+  // Of a reader that holds the files in memory, their bytes.
+  std::shared_ptr<const std::string> bytes, forward_bytes, reverse_bytes;
 
-  Library(const char* dictionary, const char* forward, const char* reverse) {
-    int code = dix_open(dictionary, forward, reverse, &reader);
+  /// A reader that reads its files (dix_open); with `in_memory` one that
+  /// holds them and the keyword table, as LOOKIXD's readers do.
+  Library(const char* dictionary, const char* forward, const char* reverse, bool in_memory) {
+    int code;
+    if (in_memory) {
+      bytes = std::make_shared<const std::string>(ReadWhole(dictionary));
+      forward_bytes = std::make_shared<const std::string>(ReadWhole(forward));
+      reverse_bytes = std::make_shared<const std::string>(ReadWhole(reverse));
+      code = dix::reader::OpenHandle(
+          {dix::ReadableBytes(bytes), dictionary},
+          dix::reader::NamedFile{dix::ReadableBytes(forward_bytes), forward},
+          dix::reader::NamedFile{dix::ReadableBytes(reverse_bytes), reverse}, &reader, *bytes);
+      if (code == DIX_OK) code = dix::reader::MakeKeywordTable(reader, DIX_DEFAULT_WORD_LIMIT);
+    } else {
+      code = dix_open(dictionary, forward, reverse, &reader);
+    }
     if (code != DIX_OK)
       Fail(std::string("dix_open: ") + (reader ? dix_errmsg(reader) : "no memory"));
     // The frequency file beside the dictionary, as LOOKIX and LOOKIXD use it.
@@ -162,6 +185,17 @@ struct Library {
     }
     pass.reads = dix_cursor_reads(cursor) - reads;
     return pass;
+  }
+
+  /// The offsets of the lines a ranked lookup of `word` finds, in order.
+  std::vector<uint64_t> Lines(const std::string& word) {
+    std::vector<uint64_t> offsets;
+    int code = dix_find_words(cursor, word.data(), word.size(), DIX_DEFAULT_WORD_LIMIT, DIX_RANKED);
+    if (code != DIX_OK) Fail(std::string("lookup: ") + dix_cursor_errmsg(cursor));
+    dix_line line;
+    while ((code = dix_next(cursor, &line)) == DIX_ROW) offsets.push_back(line.offset);
+    if (code != DIX_DONE) Fail(std::string("dix_next: ") + dix_cursor_errmsg(cursor));
+    return offsets;
   }
 
   Pass Hanzi(const std::vector<std::string>& words, int groups) {
@@ -299,12 +333,15 @@ int main(int argc, char** argv) {
     chinese_ends.push_back(chinese_utf8.back() + "\xF4\x8F\xBF\xBF");  // U+10FFFF
   }
 
-  Library library(argv[1], argv[2], argv[3]);
+  Library library(argv[1], argv[2], argv[3], false);
+  Library memory(argv[1], argv[2], argv[3], true);
   Sqlite sqlite(argv[4]);
 
   const std::vector<Workload> workloads = {
       {"library-english", [&] { return library.Words(english, 0); }},
       {"library-english-ranked", [&] { return library.Words(english, DIX_RANKED); }},
+      {"memory-english", [&] { return memory.Words(english, 0); }},
+      {"memory-english-ranked", [&] { return memory.Words(english, DIX_RANKED); }},
       {"sqlite-english-fts5", [&] { return sqlite.Words(quoted); }},
       {"library-chinese-prefix", [&] { return library.Hanzi(chinese, DIX_EQUAL | DIX_PREFIX); }},
       {"library-chinese-all", [&] { return library.Hanzi(chinese, DIX_ALL); }},
@@ -327,5 +364,12 @@ int main(int argc, char** argv) {
     }
   }
   std::printf("prefix-row-counts-differ\t%zu\n", differ);
+
+  // Both readers find the same lines for each word, in the same order.
+  size_t english_differ = 0;
+  for (const std::string& word : english) {
+    if (library.Lines(word) != memory.Lines(word)) ++english_differ;
+  }
+  std::printf("memory-english-lines-differ\t%zu\n", english_differ);
   return 0;
 }
