@@ -33,10 +33,10 @@ class CompoundTable {
   /// The position of the line that starts at `offset` in starts_, or -1.
   int64_t LineAt(uint32_t offset) const;
 
-  static constexpr int kBucketBits = 12;
+  static constexpr int kBucketBits = 8;
   std::string_view dictionary_;
   std::vector<uint32_t> starts_;   // every line's start, ascending
-  std::vector<uint32_t> buckets_;  // the first of starts_ in each 4 KiB, and the end
+  std::vector<uint32_t> buckets_;  // the first of starts_ in each 256 bytes, and the end
   // Of each line: 0 not counted yet, else 1 + its compounds, + 128 if cut.
   std::unique_ptr<std::atomic<uint8_t>[]> counts_;
 };

@@ -19,7 +19,7 @@ namespace {
 
 /// A dictionary of headwords that begin others: runs of compounds up to
 /// the most counted and past it, a run cut off by kCompoundBytes, lines of
-/// the same headword, blank lines, lines across each 4 KiB boundary, and
+/// the same headword, blank lines, lines across each 256-byte boundary, and
 /// a last line without its line feed.
 std::string Dictionary() {
   const std::string a = test::Hanzi(1), b = test::Hanzi(2), c = test::Hanzi(3);
