@@ -1,6 +1,7 @@
 #include "check/checker.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "base/format.h"
@@ -45,9 +46,11 @@ std::optional<std::string> SlotDifference(const IndexImage& image, const IndexIm
   return std::nullopt;
 }
 
-// The first fault of `image`, of one of the four kinds of faults.
+// The first fault of `image`, of one of the four kinds of faults. Once
+// the builder ran with `word_limit`, `built_size` holds the size of what it
+// wrote (SIZE_MAX when it failed).
 std::optional<Finding> FirstFault(const IndexImage& image, const DictionaryText& dictionary,
-                                  int word_limit) {
+                                  int word_limit, std::optional<size_t>& built_size) {
   const auto fault = [](FindingKind kind, std::string what) {
     return Finding{kind, Severity::kFault, {}, std::move(what)};
   };
@@ -59,6 +62,7 @@ std::optional<Finding> FirstFault(const IndexImage& image, const DictionaryText&
 
   const std::string note = values.first_entry_field ? "" : Format(msg::kWordLimitNote, word_limit);
   Rebuilt rebuilt = RebuildIndex(values, dictionary.bytes(), word_limit);
+  built_size = rebuilt.index ? rebuilt.index->size() : SIZE_MAX;
   if (!rebuilt.index) {
     return fault(FindingKind::kBuildFails, Format(msg::kFaultBuildFails, note, rebuilt.failure));
   }
@@ -96,12 +100,14 @@ std::optional<Finding> FirstFault(const IndexImage& image, const DictionaryText&
 
 std::optional<Finding> CheckIndex(const std::string& path, const IndexImage& image,
                                   const DictionaryText& dictionary, const IndexCheck& how) {
-  std::optional<Finding> finding = FirstFault(image, dictionary, how.word_limit);
+  std::optional<size_t> built_size;
+  std::optional<Finding> finding = FirstFault(image, dictionary, how.word_limit, built_size);
   if (!finding) return finding;
   // A sound index built with another word limit is no fault; it finds
-  // less, or more, unless it is looked up with that limit.
+  // less, or more, unless it is looked up with that limit. The build with
+  // the limit tried is not made twice.
   if (how.other_limits) {
-    if (std::optional<int> limit = FindWordLimit(image, dictionary, how.word_limit)) {
+    if (std::optional<int> limit = FindWordLimit(image, dictionary, how.word_limit, built_size)) {
       finding = Finding{FindingKind::kOtherWordLimit, Severity::kNote, {}, {}, *limit};
     }
   }

@@ -9,7 +9,7 @@
 namespace dix::check {
 
 std::optional<int> FindWordLimit(const IndexImage& image, const DictionaryText& dictionary,
-                                 int tried) {
+                                 int tried, std::optional<size_t> tried_size) {
   if (image.fault() || image.values().reverse()) return std::nullopt;
   const std::string& want = image.bytes();
   // The size of the index a build with `limit` writes; a build that fails
@@ -20,8 +20,10 @@ std::optional<int> FindWordLimit(const IndexImage& image, const DictionaryText& 
     built = std::move(rebuilt.index);
     return built ? built->size() : std::numeric_limits<size_t>::max();
   };
-  const size_t tried_size = size_with(tried);
-  if (built && *built == want) return std::nullopt;  // `tried` itself
+  if (!tried_size) {
+    tried_size = size_with(tried);
+    if (built && *built == want) return std::nullopt;  // `tried` itself
+  }
   std::optional<int> found;
   bool same = false;  // the build with `found` is the index
   // Whether a build with `limit` is at least as large as the index.
@@ -35,10 +37,10 @@ std::optional<int> FindWordLimit(const IndexImage& image, const DictionaryText& 
   // index. Above `tried`, the limits just above it are the likely ones (an
   // index of 3 where 2 was tried): they are stepped through 1, 2, 4, ...
   // past `tried`, and the last step halved.
-  int lo = tried_size < want.size() ? tried + 1 : 1;
-  int hi = tried_size < want.size() ? kLargestWordLimit : tried - 1;
+  int lo = *tried_size < want.size() ? tried + 1 : 1;
+  int hi = *tried_size < want.size() ? kLargestWordLimit : tried - 1;
   if (lo > hi) return std::nullopt;
-  if (tried_size < want.size()) {
+  if (*tried_size < want.size()) {
     for (int step = 1;; step *= 2) {
       const int at = std::min(tried + step, kLargestWordLimit);
       if (large_enough(at)) {
