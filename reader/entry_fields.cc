@@ -1,7 +1,5 @@
 #include "reader/entry_fields.h"
 
-#include <algorithm>
-
 #include "index_format/lookup_headword.h"
 
 namespace dix::reader {
@@ -32,8 +30,8 @@ EntryFields SplitEntry(std::string_view line) {
   const size_t first = rest.find('/');
   if (first == std::string_view::npos) return fields;
   rest.remove_prefix(first + 1);
-  // One allocation for the senses, however many.
-  fields.senses.reserve(static_cast<size_t>(std::count(rest.begin(), rest.end(), '/')) + 1);
+  // One allocation for the senses of most lines.
+  fields.senses.reserve(8);
   while (!rest.empty()) {
     const size_t end = rest.find('/');
     const std::string_view sense = Trim(rest.substr(0, end));
