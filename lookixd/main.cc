@@ -11,6 +11,7 @@
 #include "base/version.h"
 #include "lookixd/counted.h"
 #include "lookixd/dix_dictionaries.h"
+#include "lookixd/heap_arenas.h"
 #include "lookixd/log.h"
 #include "lookixd/lookixd_messages.h"
 #include "lookixd/open_file_limit.h"
@@ -20,6 +21,8 @@
 
 int main(int argc, char** argv) {
   using namespace dix::lookixd;
+  // Before any thread: the threads take their heaps as they start.
+  ShareOneHeapUnderMemoryLimit();
   // A client that goes away while it is answered is an error on its own
   // connection, not a signal for the server.
   std::signal(SIGPIPE, SIG_IGN);

@@ -4,7 +4,9 @@
 // 420 or 503, and the server goes on), or it exits with status 1 and its
 // not-enough-memory message: never a signal, never an abort, never a wrong
 // answer. The start-up check, the table builds, the workers and a reload
-// all meet the limit somewhere in the sweep.
+// all meet the limit somewhere in the sweep. A reload that fails for want
+// of memory costs the server nothing: what it answered right before, it
+// answers right after, and once the limit is lifted a reload succeeds.
 #ifdef DIX_LOOKIXD_PATH
 
 #include <gtest/gtest.h>
@@ -35,6 +37,7 @@ constexpr const char* kUnavailable = "420 Server temporarily unavailable\r\n";
 struct Answers {
   std::vector<std::string> dict;
   std::vector<std::string> http;
+  bool operator==(const Answers&) const = default;
 };
 
 /// The status line and body of an HTTP response (its head has a date).
@@ -99,12 +102,12 @@ class LookixdMemoryLimitTest : public ::testing::Test {
   }
 
   /// LOOKIXD on the scratch files under `limit` bytes of address space (0:
-  /// none), with the HTTP side too.
+  /// none), with the HTTP side too. Only the soft limit: the test may lift it.
   std::unique_ptr<ServerProcess> Start(rlim_t limit) {
     return std::make_unique<ServerProcess>(
         dir_.path(), std::vector<std::string>{"--http", "127.0.0.1:0"}, [limit] {
           if (limit == 0) return;
-          struct rlimit rl = {limit, limit};
+          struct rlimit rl = {limit, RLIM_INFINITY};
           if (::setrlimit(RLIMIT_AS, &rl) != 0) ::_exit(125);
         });
   }
@@ -130,6 +133,32 @@ class LookixdMemoryLimitTest : public ::testing::Test {
       answers.http.push_back(StatusAndBody(web.ReadHttpResponse()));
     }
     return answers;
+  }
+
+  /// How many of `answers` are 420 and 503, for a failure's message.
+  static std::string Unavailable(const Answers& answers) {
+    size_t dict = 0;
+    size_t http = 0;
+    for (const std::string& answer : answers.dict) dict += answer == kUnavailable;
+    for (const std::string& answer : answers.http) http += answer.rfind("HTTP/1.1 503 ", 0) == 0;
+    return std::to_string(dict) + " of " + std::to_string(answers.dict.size()) +
+           " DICT answers 420, " + std::to_string(http) + " of " +
+           std::to_string(answers.http.size()) + " HTTP 503";
+  }
+
+  /// Each answer of `before` that was right is right in `after` too.
+  void ExpectRightAgain(const Answers& before, const Answers& after, const Answers& reference,
+                        const std::string& context) {
+    for (size_t i = 0; i < before.dict.size() && i < after.dict.size(); ++i) {
+      if (before.dict[i] == reference.dict[i]) {
+        EXPECT_EQ(after.dict[i], reference.dict[i]) << context << ", " << queries_[i];
+      }
+    }
+    for (size_t i = 0; i < before.http.size() && i < after.http.size(); ++i) {
+      if (before.http[i] == reference.http[i]) {
+        EXPECT_EQ(after.http[i], reference.http[i]) << context << ", " << http_queries_[i];
+      }
+    }
   }
 
   /// Each answer the reference's or, for want of memory, 420 or 503.
@@ -173,11 +202,12 @@ TEST_F(LookixdMemoryLimitTest, ServesRightOrExitsCleanlyUnderEveryLimit) {
   bool some_refused = false;
   bool last_served_all = false;
   constexpr rlim_t kMiB = 1 << 20;
-  // Each thread's heap reserves address space of its own, so where the
-  // sweep turns to success depends on the threads that run: the last limit
-  // leaves room for them all.
+  // Each thread's stack takes address space, so where the sweep turns to
+  // success depends on the threads that run: the last limit leaves room for
+  // them all. The steps are small: a reload fails for want of memory over
+  // a few MiB only, where the machine has them.
   std::vector<rlim_t> limits;
-  for (rlim_t limit = 8 * kMiB; limit <= 168 * kMiB; limit += 8 * kMiB) limits.push_back(limit);
+  for (rlim_t limit = 8 * kMiB; limit <= 200 * kMiB; limit += 4 * kMiB) limits.push_back(limit);
   limits.push_back(2048 * kMiB);
   for (rlim_t limit : limits) {
     const std::string context = "under " + std::to_string(limit / kMiB) + " MiB";
@@ -203,16 +233,29 @@ TEST_F(LookixdMemoryLimitTest, ServesRightOrExitsCleanlyUnderEveryLimit) {
     EXPECT_TRUE(server->WaitForLog("LOOKIXD: reload", seconds(10))) << context;
     Answers after = Ask(*server);
     ExpectRightOrUnavailable(after, reference, context + ", after a reload");
+    const bool reload_failed = server->log().find("reload failed") != std::string::npos;
+    // The memory the reload took is free again, for every thread.
+    ExpectRightAgain(before, after, reference, context + ", after a reload");
+    if (reload_failed) {
+      // Memory back: the next reload takes the files, and all is answered.
+      struct rlimit lifted = {RLIM_INFINITY, RLIM_INFINITY};
+      ASSERT_EQ(::prlimit(server->pid(), RLIMIT_AS, &lifted, nullptr), 0);
+      server->Signal(SIGHUP);
+      EXPECT_TRUE(server->WaitForLog("LOOKIXD: reloaded", seconds(10))) << context;
+      const Answers lifted_answers = Ask(*server);
+      EXPECT_TRUE(lifted_answers == reference)
+          << context << ", limit lifted: " << Unavailable(lifted_answers);
+    }
     server->Signal(SIGTERM);
     EXPECT_EQ(server->Wait(seconds(30)), 0) << context << ": " << server->log();
     const std::string log = server->log();
     EXPECT_EQ(log.find("terminate called"), std::string::npos) << context << ": " << log;
-    if (log.find("reload failed") != std::string::npos) {
+    if (reload_failed) {
       EXPECT_NE(log.find("reload failed, still serving the old files: "), std::string::npos) << log;
     }
     last_served_all = before.dict == reference.dict && after.dict == reference.dict &&
                       before.http == reference.http && after.http == reference.http &&
-                      log.find("reload failed") == std::string::npos;
+                      !reload_failed;
   }
   // The sweep spans both ends: a start refused, and at the last no failure.
   EXPECT_TRUE(some_refused);
