@@ -1,15 +1,16 @@
 #include "builder/dictionary.h"
 
+#include "base/input_file.h"
+
 namespace dix {
 
 Dictionary::Dictionary(FileSystem& fs, const std::string& path, const BuilderValues& values)
-    : values_(values), path_(path), file_(fs.OpenForReading(path)) {
-  if (!file_) Fail(Format(msg::kProgramLine, values.name, Format(msg::kFileCantOpen, path)));
-  info_ = file_->Info();
-  if (info_.kind != FileKind::kRegular)
-    Fail(Format(msg::kProgramLine, values.name, Format(msg::kFileNotRegular, path)));
-  if (info_.size > kLargestDictionary)
-    Fail(Format(msg::kProgramLine, values.name, Format(msg::kFileTooLarge, path)));
+    : values_(values), path_(path) {
+  Input input = OpenInput(fs, path, kLargestDictionary);
+  if (input.fault != InputFault::kNone)
+    Fail(Format(msg::kProgramLine, values.name, Format(InputFaultText(input.fault), path)));
+  file_ = std::move(input.file);
+  info_ = input.info;
   reader_ = std::make_unique<LineReader>(*file_, size_t{1} << 16,
                                          static_cast<size_t>(values.line_buffer + kLineSlack));
 }

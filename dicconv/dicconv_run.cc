@@ -8,6 +8,7 @@
 #include "base/console_placement.h"
 #include "base/failure.h"
 #include "base/format.h"
+#include "base/input_file.h"
 #include "base/line_reader.h"
 #include "base/messages.h"
 #include "base/output_loss.h"
@@ -27,20 +28,20 @@ constexpr int kLongestInputLine = 8191;
 
 void ReadInput(FileSystem& fs, const std::string& path, const std::string& output_path,
                Converter& converter) {
-  std::unique_ptr<ReadableFile> file = fs.OpenForReading(path);
-  if (!file)
-    Fail(Format(dix::msg::kProgramLine, msg::kProgramName, Format(dix::msg::kFileCantOpen, path)));
-  if (file->Info().kind == FileKind::kDirectory) {
-    Fail(
-        Format(dix::msg::kProgramLine, msg::kProgramName, Format(dix::msg::kFileNotRegular, path)));
+  // No size limit: what must fit the builders is the output, counted as it
+  // is made.
+  const Input input = OpenInput(fs, path);
+  if (input.fault != InputFault::kNone) {
+    Fail(Format(dix::msg::kProgramLine, msg::kProgramName,
+                Format(InputFaultText(input.fault), path)));
   }
   // Under any of its names (itself, ./name, a link): the output replaces
   // its file, and the UTF-8 source would be lost.
-  if (SameFile(file->Info(), fs.Stat(output_path))) {
+  if (SameFile(input.info, fs.Stat(output_path))) {
     Fail(Format(msg::kIsTheInput, output_path));
   }
   RefuseUnwritableOutput(fs, output_path, msg::kProgramName);
-  LineReader reader(*file);
+  LineReader reader(*input.file);
   std::vector<char> line(kLongestInputLine + 2);  // the line, its feed, a NUL
   long number = 0;
   bool overlong = false;  // within a line longer than the buffer

@@ -1,49 +1,34 @@
 #include "lookix/file_bytes.h"
 
-#include <algorithm>
 #include <memory>
-#include <vector>
 
 #include "base/format.h"
+#include "base/input_file.h"
 #include "base/messages.h"
 #include "lookix/lookix_error.h"
 #include "lookix/lookix_messages.h"
 
 namespace dix::lookix {
+namespace {
+
+[[noreturn]] void Refuse(InputFault fault, const std::string& path) {
+  StopWith(kStatusTrouble,
+           Format(dix::msg::kProgramLine, msg::kProgramName, Format(InputFaultText(fault), path)));
+}
+
+}  // namespace
 
 std::string ReadFileBytes(FileSystem& fs, const std::string& path, uint64_t limit) {
-  std::unique_ptr<ReadableFile> file = fs.OpenForReading(path);
-  if (!file) {
-    StopWith(kStatusTrouble, Format(dix::msg::kProgramLine, msg::kProgramName,
-                                    Format(dix::msg::kFileCantOpen, path)));
-  }
-  FileInfo info = file->Info();
-  if (info.kind != FileKind::kRegular) {
-    StopWith(kStatusTrouble, Format(dix::msg::kProgramLine, msg::kProgramName,
-                                    Format(dix::msg::kFileNotRegular, path)));
-  }
   std::string bytes;
-  bytes.reserve(static_cast<size_t>(std::min(info.size, limit) + 1));
-  std::vector<char> chunk(1 << 16);
-  // Read to the end instead of trusting the size, which may have changed.
-  while (bytes.size() <= limit) {
-    size_t want = static_cast<size_t>(std::min<uint64_t>(chunk.size(), limit + 1 - bytes.size()));
-    long got = file->Read(chunk.data(), want);
-    if (got < 0)
-      StopWith(kStatusTrouble, Format(dix::msg::kProgramLine, msg::kProgramName,
-                                      Format(dix::msg::kFileReadError, path)));
-    if (got == 0) break;
-    bytes.append(chunk.data(), static_cast<size_t>(got));
-  }
+  FileInfo info;
+  const InputFault fault = ReadInput(fs, path, limit + 1, bytes, info);
+  if (fault != InputFault::kNone) Refuse(fault, path);
   return bytes;
 }
 
 check::DictionaryText LoadDictionary(FileSystem& fs, const std::string& path) {
   std::string bytes = ReadFileBytes(fs, path, kLargestDictionary);
-  if (bytes.size() > kLargestDictionary) {
-    StopWith(kStatusTrouble, Format(dix::msg::kProgramLine, msg::kProgramName,
-                                    Format(dix::msg::kFileTooLarge, path)));
-  }
+  if (bytes.size() > kLargestDictionary) Refuse(InputFault::kTooLarge, path);
   return check::DictionaryText(std::move(bytes));
 }
 

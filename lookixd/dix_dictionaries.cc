@@ -13,6 +13,7 @@
 
 #include "base/failure.h"
 #include "base/format.h"
+#include "base/input_file.h"
 #include "base/memory_file.h"
 #include "base/messages.h"
 #include "index_format/entry_lines.h"
@@ -633,9 +634,11 @@ std::shared_ptr<const Dictionaries> OpenDictionaries(const std::string& dictiona
                                                      std::shared_ptr<AnswerCache> cache,
                                                      FileSystem& fs) {
   if (forward_index.empty() && reverse_index.empty()) {
-    if (!fs.OpenForReading(dictionary)) {
+    // Nothing is served from it, but a name that is no dictionary is
+    // refused as it would be with an index.
+    if (const InputFault fault = OpenInput(fs, dictionary).fault; fault != InputFault::kNone) {
       Fail(Format(dix::msg::kProgramLine, msg::kProgramName,
-                  Format(dix::msg::kFileCantOpen, dictionary)));
+                  Format(InputFaultText(fault), dictionary)));
     }
     return std::make_shared<NoDictionaries>();
   }

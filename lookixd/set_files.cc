@@ -1,46 +1,27 @@
 #include "lookixd/set_files.h"
 
-#include <algorithm>
 #include <functional>
 #include <string_view>
 
 #include "base/failure.h"
 #include "base/format.h"
+#include "base/input_file.h"
 #include "index_format/frequency_layout.h"
 #include "index_format/layout.h"
 #include "lookixd/lookixd_messages.h"
 #include "reader/index_structure.h"
-#include "reader/reader_messages.h"
 
 namespace dix::lookixd {
 namespace {
-
-[[noreturn]] void Refuse(const char* format, const std::string& path) {
-  Fail(Format(msg::kFilesRefused, Format(format, path)));
-}
 
 /// The bytes of `path`, but no more than `limit` + 1 of them.
 SetFile ReadWhole(FileSystem& fs, const std::string& path, uint64_t limit) {
   SetFile file;
   file.path = path;
-  std::unique_ptr<ReadableFile> open = fs.OpenForReading(path);
-  if (!open) Refuse(reader::msg::kCantOpen, path);
-  file.info = open->Info();
-  if (file.info.kind != FileKind::kRegular) Refuse(reader::msg::kNotRegular, path);
-  // Read to the end rather than trust the size, which may change meanwhile.
-  std::string bytes(static_cast<size_t>(std::min(file.info.size, limit) + 1), '\0');
-  size_t have = 0;
-  for (;;) {
-    if (have == bytes.size()) {
-      if (have > limit) break;
-      bytes.resize(static_cast<size_t>(std::min<uint64_t>(limit + 1, have + (have >> 1) + 4096)));
-    }
-    const long got = open->Read(bytes.data() + have, bytes.size() - have);
-    if (got < 0) Refuse(reader::msg::kReadFailed, path);
-    if (got == 0) break;
-    have += static_cast<size_t>(got);
-  }
-  bytes.resize(have);
+  std::string bytes;
+  const InputFault fault = ReadInput(fs, path, limit + 1, bytes, file.info);
+  if (fault != InputFault::kNone)
+    Fail(Format(msg::kFilesRefused, Format(InputFaultText(fault), path)));
   file.bytes = std::make_shared<const std::string>(std::move(bytes));
   return file;
 }

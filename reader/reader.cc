@@ -4,6 +4,7 @@
 #include <new>
 
 #include "base/format.h"
+#include "base/input_file.h"
 #include "index_format/entry_lines.h"
 #include "reader/compound_table.h"
 #include "reader/dictionary_warnings.h"
@@ -16,6 +17,17 @@
 #include "reader/stop_sense_table.h"
 
 namespace dix::reader {
+namespace {
+
+// Why the open file `name` is refused as an input of at most `limit` bytes.
+Status CheckOpened(ReadableFile& file, const std::string& name, uint64_t limit, FileInfo& info) {
+  const InputFault fault = CheckInput(file, limit, info);
+  if (fault == InputFault::kNone) return {};
+  return {fault == InputFault::kTooLarge ? DIX_ETOOLARGE : DIX_EOPEN,
+          Format(InputFaultText(fault), name)};
+}
+
+}  // namespace
 
 IndexFile::IndexFile(const IndexLayout& values, std::unique_ptr<ReadableFile> owned,
                      ReadableFile& file, std::string name, uint64_t size,
@@ -134,11 +146,9 @@ Status Reader::OpenFiles(NamedFile dictionary, std::optional<NamedFile> forward,
 Status Reader::Init(Opened dictionary, std::optional<Opened> forward,
                     std::optional<Opened> reverse) {
   dictionary_name_ = dictionary.name;
-  FileInfo info = dictionary.file->Info();
-  if (info.kind != FileKind::kRegular)
-    return {DIX_EOPEN, Format(msg::kNotRegular, dictionary.name)};
-  if (info.size > kLargestDictionary)
-    return {DIX_ETOOLARGE, Format(msg::kTooLarge, dictionary.name)};
+  FileInfo info;
+  if (Status s = CheckOpened(*dictionary.file, dictionary.name, kLargestDictionary, info); s.code)
+    return s;
   dictionary_size_ = static_cast<uint32_t>(info.size);
   owned_dictionary_ = std::move(dictionary.owned);
   dictionary_ = dictionary.file;
@@ -217,8 +227,9 @@ const StopSenseTable* Reader::KeepStopSenses(std::unique_ptr<StopSenseTable> tab
 Status Reader::OpenIndex(const IndexLayout& values, Opened opened,
                          std::optional<IndexFile>& index) {
   const std::string& name = opened.name;
-  FileInfo info = opened.file->Info();
-  if (info.kind != FileKind::kRegular) return {DIX_EOPEN, Format(msg::kNotRegular, name)};
+  // A size above the largest is no refusal here: the structure check names it.
+  FileInfo info;
+  if (Status s = CheckOpened(*opened.file, name, kAnySize, info); s.code) return s;
   const uint64_t largest = LargestIndex(values);
   const bool oversize = info.size > largest;
   const uint64_t size = std::min(info.size, largest);
