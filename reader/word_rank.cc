@@ -51,23 +51,28 @@ class PlainRuns {
   int depth_ = 0;
 };
 
-/// Whether `sense` has the runs `runs`, in order and nothing else, a
-/// leading article of either and what its parentheses hold left aside.
+/// The query's runs that a sense must have: without a leading article
+/// when there are more.
+std::span<const std::string_view> QueryRuns(std::span<const std::string_view> runs) {
+  return runs.size() > 1 && IsArticle(runs.front()) ? runs.subspan(1) : runs;
+}
+
+/// Whether `sense` has the runs `runs` (QueryRuns), in order and nothing
+/// else, a leading article and what its parentheses hold left aside. The
+/// sense's runs are found one at a time: most senses differ at the first.
 bool IsQuery(std::string_view sense, std::span<const std::string_view> runs) {
-  if (runs.size() > 1 && IsArticle(runs.front())) runs = runs.subspan(1);
   PlainRuns sense_runs(sense);
   std::string_view run = sense_runs.Next();
-  std::string_view second = sense_runs.Next();
-  if (IsArticle(run) && !second.empty()) {
-    run = second;
-    second = sense_runs.Next();
+  if (IsArticle(run)) {
+    // An article with nothing after it is a run like any other.
+    const std::string_view second = sense_runs.Next();
+    if (!second.empty()) run = second;
   }
   size_t i = 0;
   while (!run.empty()) {
     if (i == runs.size() || !SameIgnoringAsciiCase(run, runs[i])) return false;
     ++i;
-    run = second;
-    second = sense_runs.Next();
+    run = sense_runs.Next();
   }
   return i == runs.size();
 }
@@ -269,6 +274,7 @@ RankFacts RankFactsOf(std::string_view text, std::span<const std::string_view> r
   if (at == std::string_view::npos) return facts;
   const std::string_view all_senses = line.substr(at + 1);
   std::string_view senses = all_senses;
+  const std::span<const std::string_view> query = QueryRuns(runs);
   bool holding = false;
   std::string_view previous;  // the note just before, if any
   // The first sense that holds the words, the note before it and the
@@ -294,7 +300,7 @@ RankFacts RankFactsOf(std::string_view text, std::span<const std::string_view> r
         first_before = previous;
         want_after = true;
       }
-      if (!facts.whole && IsQuery(sense, runs)) facts.whole = true;
+      if (!facts.whole && IsQuery(sense, query)) facts.whole = true;
       ++facts.senses;
     }
     if (!blank) previous = note ? sense : std::string_view();
