@@ -180,14 +180,16 @@ const std::vector<Query> kFixtureQueries = {
     {"hanzi", "猫", nullptr},
     {"hanzi", "学校", nullptr},
     {"hanzi", "电脑", nullptr},
-    {"hanzi", "书", nullptr},  // not found
+    {"hanzi", "书", nullptr},   // not found
+    {"hanzi", "x/y", nullptr},  // no headword
     {"pinyin", "di", "--exact"},
     {"pinyin", "xiao", nullptr},
     {"pinyin", "xiao", "--exact"},
     {"pinyin", "xue2", "--prefix"},
     {"pinyin", "dian nao", nullptr},
     {"pinyin", "mao1", nullptr},
-    {"pinyin", "zzz", nullptr},  // no pinyin
+    {"pinyin", "zzz", nullptr},
+    {"pinyin", "123", nullptr},  // no pinyin
 };
 
 class DixreadAsLookixTest : public ::testing::Test {
