@@ -4,6 +4,7 @@
 // the answer of a run without faults, never in another answer; and the reader it leaves must answer
 // right once the disk is sound again.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -112,26 +113,27 @@ class ReaderReadFaultsTest : public ::testing::Test {
   test::ScratchDir dir_;
 };
 
+struct Case {
+  const char* name;
+  bool reverse;
+  Lookup lookup;
+};
+const Case kCases[] = {
+    {"a word", false, Query({Kind::kWords, "great", 0})},
+    {"a word, ranked", false, Query({Kind::kWords, "big", DIX_RANKED})},
+    {"two words", false, Query({Kind::kWords, "to eat", DIX_RANKED})},
+    {"stop words only", false, Query({Kind::kWords, "to", 0})},
+    {"a hanzi, every group", true, Query({Kind::kHanzi, Gb2312("大"), DIX_ALL | DIX_HANZI_RANKED})},
+    {"a word of hanzi", true, Query({Kind::kHanzi, Gb2312("电脑"), DIX_ALL})},
+    {"pinyin with tones", true, Pinyin("da4")},
+    {"pinyin without", true, Pinyin("dian nao")},
+};
+
 TEST_F(ReaderReadFaultsTest, EveryFailedReadIsAnErrorNeverAnotherAnswer) {
-  const struct {
-    const char* name;
-    bool reverse;
-    Lookup lookup;
-  } cases[] = {
-      {"a word", false, Query({Kind::kWords, "great", 0})},
-      {"a word, ranked", false, Query({Kind::kWords, "big", DIX_RANKED})},
-      {"two words", false, Query({Kind::kWords, "to eat", DIX_RANKED})},
-      {"stop words only", false, Query({Kind::kWords, "to", 0})},
-      {"a hanzi, every group", true,
-       Query({Kind::kHanzi, Gb2312("大"), DIX_ALL | DIX_HANZI_RANKED})},
-      {"a word of hanzi", true, Query({Kind::kHanzi, Gb2312("电脑"), DIX_ALL})},
-      {"pinyin with tones", true, Pinyin("da4")},
-      {"pinyin without", true, Pinyin("dian nao")},
-  };
   const std::string dictionary = dir_ / "NUVRA.DIC";
   const std::string forward = dir_ / "WORDIX.DIC";
   const std::string reverse = dir_ / "HANZIX.DIC";
-  for (const auto& c : cases) {
+  for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     auto open = [&](FileSystem& fs, std::unique_ptr<reader::Reader>& opened) {
       return reader::Reader::Open(fs, dictionary.c_str(), c.reverse ? nullptr : forward.c_str(),
@@ -183,6 +185,36 @@ TEST_F(ReaderReadFaultsTest, EveryFailedReadIsAnErrorNeverAnotherAnswer) {
       EXPECT_EQ(again.lines, sound.lines) << "the fault left the reader answering otherwise";
     }
     EXPECT_GT(failed, 0) << "no failed read was reported";
+  }
+}
+
+TEST_F(ReaderReadFaultsTest, ADictionaryCutShortAfterTheOpenIsAReadErrorNeverAShortAnswer) {
+  // The size is taken from the open file; a file that shrinks since must
+  // not end the lookup early as if the missing lines were not there.
+  const std::string forward = dir_ / "WORDIX.DIC";
+  const std::string reverse = dir_ / "HANZIX.DIC";
+  const std::string whole = test::ReadFile(dir_ / "NUVRA.DIC");
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string dictionary = dir_ / "cut.dic";
+    test::WriteFile(dictionary, whole);
+    std::unique_ptr<reader::Reader> opened;
+    ASSERT_EQ(reader::Reader::Open(RealFileSystem(), dictionary.c_str(),
+                                   c.reverse ? nullptr : forward.c_str(),
+                                   c.reverse ? reverse.c_str() : nullptr, opened)
+                  .code,
+              DIX_OK);
+    reader::Cursor cursor(*opened);
+    const Answer sound = Collect(cursor, c.lookup);
+    ASSERT_EQ(sound.code, DIX_OK) << sound.message;
+    ASSERT_FALSE(sound.lines.empty());
+    // Cut where the last line found begins: a new lookup meets the cut.
+    ASSERT_EQ(::truncate(dictionary.c_str(), sound.lines.back().offset), 0);
+    reader::Cursor after(*opened);
+    const Answer cut = Collect(after, c.lookup);
+    EXPECT_EQ(cut.code, DIX_EIO) << cut.message;
+    EXPECT_NE(cut.message.find("Error reading file " + dictionary), std::string::npos)
+        << cut.message;
   }
 }
 

@@ -221,20 +221,27 @@ ProgramResult RunWritingToFullDevice(const std::string& program,
                                      const std::vector<std::string>& args, const std::string& dir,
                                      CallSite where) {
   ::testing::ScopedTrace trace(where.file, where.line, "run writing to /dev/full");
+  ProgramResult r = RunWithoutRoot(program, args, dir);
+  EXPECT_TRUE(IsCharacterDevice(kFullDevice)) << "the device is written, never replaced";
+  return r;
+}
+
+ProgramResult RunWithoutRoot(const std::string& program, const std::vector<std::string>& args,
+                             const std::string& dir, const std::function<void()>& before_exec) {
   const bool root = ::geteuid() == 0;
   std::string run = program;
   if (root) {
     run = CopyForNobody(program, dir);
   }
   constexpr uid_t kNobody = 65534;
-  ProgramResult r = RunProgram(run, args, dir, [root] {
+  ProgramResult r = RunProgram(run, args, dir, [root, &before_exec] {
     if (root &&
         (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
       ::_exit(125);
     }
+    if (before_exec) before_exec();
   });
   if (root) std::filesystem::remove(run);
-  EXPECT_TRUE(IsCharacterDevice(kFullDevice)) << "the device is written, never replaced";
   return r;
 }
 

@@ -132,6 +132,12 @@ bool HaveFullDevice();
 /// root may enter). The caller removes it.
 std::string CopyForNobody(const std::string& program, const std::string& dir);
 
+/// RunProgram, but as root the program runs as user nobody (a copy of it in
+/// `dir`, which is opened to all), so that file permissions hold for it.
+ProgramResult RunWithoutRoot(const std::string& program, const std::vector<std::string>& args,
+                             const std::string& dir,
+                             const std::function<void()>& before_exec = nullptr);
+
 /// RunProgram for a run that writes to /dev/full. As root the program runs
 /// as user nobody (and `dir` is opened to all), so that a program that
 /// replaced its output path by a rename instead of writing to it could not
