@@ -3,6 +3,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <mutex>
 #include <new>
@@ -21,10 +22,12 @@
 #include "lookix/simplified_query.h"
 #include "lookixd/answer_cache.h"
 #include "lookixd/counted.h"
+#include "lookixd/line_memo.h"
 #include "lookixd/log.h"
 #include "lookixd/lookixd_messages.h"
 #include "lookixd/set_check.h"
 #include "lookixd/set_files.h"
+#include "lookixd/thread_shard.h"
 #include "reader/dixread.h"
 #include "reader/dixread_files.h"
 #include "reader/entry_fields.h"
@@ -125,7 +128,9 @@ class DixDictionaries : public Dictionaries {
   ~DixDictionaries() override {
     dix_pinyin_close(pinyin_);
     dix_keywords_close(keywords_);
-    for (dix_cursor* cursor : cursors_) dix_cursor_close(cursor);
+    for (const Pool& pool : pools_) {
+      for (dix_cursor* cursor : pool.cursors) dix_cursor_close(cursor);
+    }
     dix_close(reader_);
   }
 
@@ -231,6 +236,7 @@ class DixDictionaries : public Dictionaries {
     }
     facts_.loaded = std::chrono::system_clock::now();
     facts_.identity = std::move(identity);
+    shown_lines_ = std::make_unique<LineMemo>(static_cast<size_t>(facts_.entries));
   }
 
   const SetFacts& facts() const override { return facts_; }
@@ -281,12 +287,12 @@ class DixDictionaries : public Dictionaries {
         Find(db, Strategy::kExact, word, kPinyinToo, kAllLines);
     if (found == nullptr || found->lines.empty()) return nullptr;
     // Shown once for every DEFINE of these lines, kept with them.
-    const std::vector<std::string>& shown =
-        Rendered(answers_.get(), *found, found->shown, [](const std::vector<reader::Found>& lines) {
+    const std::vector<std::string>& shown = Rendered(
+        answers_.get(), *found, found->shown, [this](const std::vector<reader::Found>& lines) {
           std::vector<std::string> shown;
           shown.reserve(lines.size());
           for (const reader::Found& line : lines) {
-            shown.push_back(Presented(WithoutLineEnd(line.line)));
+            shown.push_back(Shown(line));
           }
           return shown;
         });
@@ -337,35 +343,40 @@ class DixDictionaries : public Dictionaries {
   }
 
  private:
-  /// A cursor taken from the pool for the time of one query.
+  /// The cursors not in use, a pool per thread shard.
+  struct alignas(64) Pool {
+    std::mutex mutex;
+    std::vector<dix_cursor*> cursors;
+    /// Every cursor this pool opened, so many as cursors can take back.
+    size_t opened = 0;
+  };
+
+  /// A cursor taken from the pool for the time of one query, from the
+  /// calling thread's shard of it: threads do not queue at one lock.
   class Cursor {
    public:
-    explicit Cursor(const DixDictionaries& owner) : owner_(owner) {
-      {
-        std::lock_guard<std::mutex> lock(owner_.mutex_);
-        if (!owner_.cursors_.empty()) {
-          cursor_ = owner_.cursors_.back();
-          owner_.cursors_.pop_back();
-        }
+    explicit Cursor(const DixDictionaries& owner) : pool_(owner.pools_[ThreadShard()]) {
+      std::lock_guard<std::mutex> lock(pool_.mutex);
+      if (!pool_.cursors.empty()) {
+        cursor_ = pool_.cursors.back();
+        pool_.cursors.pop_back();
+        return;
       }
-      if (cursor_ == nullptr) {
-        // Room for its return now: the destructor must not need memory.
-        std::lock_guard<std::mutex> lock(owner_.mutex_);
-        owner_.cursors_.reserve(owner_.opened_ + 1);
-        if (dix_cursor_open(owner_.reader_, &cursor_) != DIX_OK) throw std::bad_alloc();
-        ++owner_.opened_;
-      }
+      // Room for its return now: the destructor must not need memory.
+      pool_.cursors.reserve(pool_.opened + 1);
+      if (dix_cursor_open(owner.reader_, &cursor_) != DIX_OK) throw std::bad_alloc();
+      ++pool_.opened;
     }
     ~Cursor() {
-      std::lock_guard<std::mutex> lock(owner_.mutex_);
-      owner_.cursors_.push_back(cursor_);
+      std::lock_guard<std::mutex> lock(pool_.mutex);
+      pool_.cursors.push_back(cursor_);
     }
     Cursor(const Cursor&) = delete;
     Cursor& operator=(const Cursor&) = delete;
     dix_cursor* get() const { return cursor_; }
 
    private:
-    const DixDictionaries& owner_;
+    Pool& pool_;
     dix_cursor* cursor_ = nullptr;
   };
 
@@ -494,6 +505,15 @@ class DixDictionaries : public Dictionaries {
     return found;
   }
 
+  /// `line` as DEFINE shows it, made once for the set's life.
+  std::string Shown(const reader::Found& line) const {
+    if (shown_lines_ == nullptr) return Presented(WithoutLineEnd(line.line));
+    if (const std::string* kept = shown_lines_->Find(line.offset)) return *kept;
+    std::string made = Presented(WithoutLineEnd(line.line));
+    if (const std::string* kept = shown_lines_->Keep(line.offset, std::move(made))) return *kept;
+    return Presented(WithoutLineEnd(line.line));
+  }
+
   /// Appends the lines in `window` of `found` to `out`, their parts in
   /// UTF-8; `more` when others follow.
   static void TakeEntries(const FoundLines& found, bool forward, Window window,
@@ -521,12 +541,11 @@ class DixDictionaries : public Dictionaries {
   /// The forward index's word limit, as the set check found it.
   int word_limit_ = DIX_DEFAULT_WORD_LIMIT;
   SetFacts facts_;
+  /// The lines as DEFINE shows them, those found so far.
+  std::unique_ptr<LineMemo> shown_lines_;
   std::vector<Database> databases_;
   std::vector<int> kinds_;
-  mutable std::mutex mutex_;
-  mutable std::vector<dix_cursor*> cursors_;
-  /// Every cursor opened, so many as cursors_ can take back.
-  mutable size_t opened_ = 0;
+  mutable std::array<Pool, kThreadShards> pools_;
   /// The lookups answered lately, shared with the server's other sets;
   /// none when nothing is kept.
   std::shared_ptr<AnswerCache> answers_;

@@ -4,12 +4,14 @@
 // until they end; the last of them closes its files.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 
 #include "lookixd/dictionaries.h"
+#include "lookixd/thread_shard.h"
 
 namespace dix::lookixd {
 
@@ -29,11 +31,16 @@ class ReloadableDictionaries : public DictionarySource {
 
  private:
   Opener open_;
-  // Behind a mutex rather than in a std::atomic<std::shared_ptr>: g++ 12
+  // Behind mutexes rather than in a std::atomic<std::shared_ptr>: g++ 12
   // builds that of a lock ThreadSanitizer cannot see, whose false reports
-  // would hide real ones. Held only for the copy of the pointer.
-  mutable std::mutex mutex_;
-  std::shared_ptr<const Dictionaries> current_;
+  // would hide real ones. One copy per thread shard, so that queries on
+  // many threads do not queue at one lock; a reload sets them all. Each
+  // mutex is held only for the copy of the pointer.
+  struct alignas(64) Shard {
+    std::mutex mutex;
+    std::shared_ptr<const Dictionaries> current;
+  };
+  mutable std::array<Shard, kThreadShards> shards_;
 };
 
 }  // namespace dix::lookixd
