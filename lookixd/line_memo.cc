@@ -35,11 +35,17 @@ const std::string* LineMemo::Find(uint32_t offset) const {
 
 const std::string* LineMemo::Keep(uint32_t offset, std::string&& made) {
   if (offset == std::numeric_limits<uint32_t>::max()) return nullptr;
-  std::call_once(made_, [this] {
-    table_ = std::make_unique<Slot[]>(slots_);
-    ready_.store(table_.get(), std::memory_order_release);
-  });
-  Slot* table = table_.get();
+  Slot* table = ready_.load(std::memory_order_acquire);
+  if (table == nullptr) {
+    // Not std::call_once: a want of memory must leave the next query free
+    // to try again, and throw to this one.
+    std::lock_guard<std::mutex> lock(making_);
+    if (table_ == nullptr) {
+      table_ = std::make_unique<Slot[]>(slots_);
+      ready_.store(table_.get(), std::memory_order_release);
+    }
+    table = table_.get();
+  }
   const uint32_t want = offset + 1;
   const size_t home = Home(want);
   for (size_t i = 0; i < kProbes; ++i) {

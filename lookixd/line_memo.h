@@ -39,7 +39,7 @@ class LineMemo {
   static constexpr size_t kProbes = 32;
 
   size_t slots_;  ///< a power of two
-  std::once_flag made_;
+  std::mutex making_;
   std::unique_ptr<Slot[]> table_;
   std::atomic<Slot*> ready_{nullptr};  ///< table_, once it is made
 };
