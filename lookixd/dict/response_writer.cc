@@ -1,5 +1,7 @@
 #include "lookixd/dict/response_writer.h"
 
+#include <algorithm>
+
 #include "base/utf8.h"
 
 namespace dix::lookixd {
@@ -38,7 +40,10 @@ void ResponseWriter::TextLine(std::string_view text) {
   // A line end inside a line would end it early, and could make a line of
   // its own that reads as the end of the body.
   std::string flat;
-  if (text.find_first_of("\r\n") != std::string_view::npos) {
+  // One pass over the bytes: find_first_of would search the set for each.
+  const bool line_end =
+      std::any_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; });
+  if (line_end) {
     flat.assign(text);
     for (char& c : flat) {
       if (c == '\r' || c == '\n') c = ' ';
