@@ -28,9 +28,6 @@ struct Worker {
   std::unordered_set<Connection*> connections;
   /// Every open HTTP connection of this worker (likewise).
   std::unordered_set<HttpConnection*> http_connections;
-  /// Where the connections of this worker read into, one at a time, so that
-  /// a connection that waits for its client holds no read buffer.
-  char read_buffer[16 * 1024];
   bool stopping = false;
   std::chrono::seconds idle_timeout{60};
   const SessionEnvironment* environment = nullptr;

@@ -131,32 +131,28 @@ void Connection::Pump(bool turn_used) {
                          self->Guarded([&] { self->Pump(); });
                        });
   }
-  if (session_.WantsInput() && !input_ended_ && !reading_) {
-    reading_ = true;
-    socket_.async_wait(asio::socket_base::wait_read,
-                       [self = shared_from_this()](const ErrorCode& error) {
-                         self->Guarded([&] { self->OnReadable(error); });
-                       });
-  }
+  if (session_.WantsInput() && !input_ended_ && !reading_) Read();
 }
 
-void Connection::OnReadable(const ErrorCode& wait_error) {
+void Connection::Read() {
+  reading_ = true;
+  socket_.async_read_some(asio::buffer(read_buffer_),
+                          [self = shared_from_this()](const ErrorCode& error, size_t count) {
+                            self->Guarded([&] { self->OnRead(error, count); });
+                          });
+}
+
+void Connection::OnRead(const ErrorCode& error, size_t count) {
   reading_ = false;
   if (closed_) return;
-  if (wait_error) return Close();
-  ErrorCode error;
-  const size_t count =
-      socket_.read_some(asio::buffer(worker_.read_buffer, sizeof worker_.read_buffer), error);
-  if (error == asio::error::would_block || error == asio::error::try_again) {
-    if (!lingering_) return Pump();
-  } else if (error == asio::error::eof) {
+  if (error == asio::error::eof) {
     if (lingering_) return Close();
     input_ended_ = true;
     return Pump();
-  } else if (error) {
-    return Close();
-  } else if (!lingering_) {
-    session_.Receive(std::string_view(worker_.read_buffer, count));
+  }
+  if (error) return Close();
+  if (!lingering_) {
+    session_.Receive(std::string_view(read_buffer_.data(), count));
     return Pump(/*turn_used=*/true);
   }
   WaitToDiscard();
@@ -186,12 +182,7 @@ void Connection::Linger() {
 }
 
 void Connection::WaitToDiscard() {
-  if (reading_) return;
-  reading_ = true;
-  socket_.async_wait(asio::socket_base::wait_read,
-                     [self = shared_from_this()](const ErrorCode& error) {
-                       self->Guarded([&] { self->OnReadable(error); });
-                     });
+  if (!reading_) Read();
 }
 
 void Connection::OnTimer(const ErrorCode& error) {

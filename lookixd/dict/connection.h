@@ -1,10 +1,12 @@
 // One client on its socket: moves bytes between the socket and the client's
 // Session, without blocking, and closes the connection when the session
-// ends it, when the client goes, or after the idle timeout. It waits for
-// readiness rather than reading into a buffer of its own, so an idle client
-// costs little memory.
+// ends it, when the client goes, or after the idle timeout. It reads into
+// a small buffer of its own, a command line's size: an idle client costs
+// little memory, and a read is asked for without a system call of its own
+// (a wait for readiness would re-arm the descriptor on every command).
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -40,7 +42,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   /// Lets the worker's other handlers run before this connection's next
   /// batch.
   void Yield();
-  void OnReadable(const ErrorCode& error);
+  /// Reads what the client sends next into read_buffer_.
+  void Read();
+  void OnRead(const ErrorCode& error, size_t count);
   /// Waits for deadline_ (one wait at a time: a new one cancels the old).
   void ArmTimer();
   void OnTimer(const ErrorCode& error);
@@ -54,6 +58,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   asio::ip::tcp::socket socket_;
   asio::steady_timer timer_;
   Session session_;
+  std::array<char, Session::kMaxLine> read_buffer_;
   std::chrono::steady_clock::time_point last_activity_;
   std::chrono::steady_clock::time_point deadline_;
   long answered_seen_ = 0;
