@@ -16,4 +16,8 @@ namespace dix::lookixd {
 void SendLastAnswer(asio::ip::tcp::socket& socket, std::string_view answer,
                     std::string_view end = "");
 
+/// Likewise on a bare descriptor, which it closes: for a client accepted
+/// when there was no memory to make it a socket of the server's.
+void SendLastAnswer(int descriptor, std::string_view answer, std::string_view end = "");
+
 }  // namespace dix::lookixd

@@ -19,6 +19,7 @@
 #include "lookixd/last_answer.h"
 #include "lookixd/log.h"
 #include "lookixd/lookixd_messages.h"
+#include "lookixd/take_client.h"
 
 namespace dix::lookixd {
 namespace {
@@ -167,6 +168,7 @@ class Server::Impl {
     log_timer_.async_wait([this](const ErrorCode& error) {
       if (error || stopping_) return;
       FlushLimitedLog();
+      ResumeAccepting();
       FlushLogLater();
     });
   }
@@ -185,6 +187,8 @@ class Server::Impl {
     if (!error) acceptor.set_option(asio::socket_base::reuse_address(true), error);
     if (!error) acceptor.bind(endpoint, error);
     if (!error) acceptor.listen(asio::socket_base::max_listen_connections, error);
+    // Clients are taken until none waits (lookixd/take_client.h).
+    if (!error) acceptor.non_blocking(true, error);
     if (error) Fail(Format(msg::kCantListen, listen, error.message()));
     const asio::ip::tcp::endpoint bound = acceptor.local_endpoint(error);
     return EndpointText(bound);
@@ -193,37 +197,81 @@ class Server::Impl {
   /// Accepts the clients of `acceptor` (HTTP ones when `http`), one worker
   /// after the other; `retry` waits after a failed accept.
   void Accept(asio::ip::tcp::acceptor& acceptor, asio::steady_timer& retry, bool http) {
-    Worker& worker = *workers_[next_worker_];
-    next_worker_ = (next_worker_ + 1) % workers_.size();
-    acceptor.async_accept(
-        worker.context, [this, &acceptor, &retry, http, &worker](const ErrorCode& error,
-                                                                 asio::ip::tcp::socket socket) {
-          if (stopping_) return;
-          if (error) {
-            LogLimited(Format(msg::kAcceptFailed, error.message()));
-            retry.expires_after(kAcceptRetry);
-            retry.async_wait([this, &acceptor, &retry, http](const ErrorCode& error) {
-              if (!error && !stopping_) Accept(acceptor, retry, http);
-            });
-            return;
-          }
-          try {
-            if (http) {
-              AdmitHttp(worker, socket);
-            } else {
-              Admit(worker, socket);
-            }
-          } catch (const std::bad_alloc&) {
-            // No memory to hand the client to its worker: it is told here.
-            LogFailure(msg::kNoMemoryForClient);
-            if (http) {
-              Refuse(std::move(socket), kHttpNoMemory);
-            } else {
-              Refuse(std::move(socket), msg::kUnavailable, "\r\n");
-            }
-          }
-          Accept(acceptor, retry, http);
-        });
+    acceptor.async_wait(asio::socket_base::wait_read,
+                        [this, &acceptor, &retry, http](const ErrorCode& error) {
+                          if (stopping_) return;
+                          if (error) return AcceptLater(acceptor, retry, http, error);
+                          TakeClients(acceptor, retry, http);
+                        });
+  }
+
+  /// Takes every client that waits, then waits for the next.
+  void TakeClients(asio::ip::tcp::acceptor& acceptor, asio::steady_timer& retry, bool http) {
+    const std::string_view no_memory = http ? kHttpNoMemory : msg::kUnavailable;
+    const std::string_view end = http ? "" : "\r\n";
+    for (;;) {
+      Worker& worker = *workers_[next_worker_];
+      asio::ip::tcp::socket socket(worker.context);
+      ErrorCode error;
+      switch (TakeClient(acceptor, socket, no_memory, end, error)) {
+        case Taken::kNone:
+          return AcceptNext(acceptor, retry, http);
+        case Taken::kFailed:
+          return AcceptLater(acceptor, retry, http, error);
+        case Taken::kRefused:
+          LogFailure(msg::kNoMemoryForClient);
+          continue;
+        case Taken::kClient:
+          break;
+      }
+      next_worker_ = (next_worker_ + 1) % workers_.size();
+      try {
+        if (http) {
+          AdmitHttp(worker, socket);
+        } else {
+          Admit(worker, socket);
+        }
+      } catch (const std::bad_alloc&) {
+        // No memory to hand the client to its worker: it is told here.
+        LogFailure(msg::kNoMemoryForClient);
+        Refuse(std::move(socket), no_memory, end);
+      }
+    }
+  }
+
+  /// Waits for the next client of `acceptor`. Without the memory for the
+  /// wait, the log's next flush tries again: a face never stops for good.
+  void AcceptNext(asio::ip::tcp::acceptor& acceptor, asio::steady_timer& retry, bool http) {
+    try {
+      Accept(acceptor, retry, http);
+    } catch (const std::bad_alloc&) {
+      paused_[http] = true;
+    }
+  }
+
+  /// After the accept failed with `failure`, waits a while before the next,
+  /// so that the loop does not spin.
+  void AcceptLater(asio::ip::tcp::acceptor& acceptor, asio::steady_timer& retry, bool http,
+                   const ErrorCode& failure) {
+    try {
+      retry.expires_after(kAcceptRetry);
+      retry.async_wait([this, &acceptor, &retry, http](const ErrorCode& error) {
+        if (!error && !stopping_) AcceptNext(acceptor, retry, http);
+      });
+    } catch (const std::bad_alloc&) {
+      paused_[http] = true;
+    }
+    try {
+      LogLimited(Format(msg::kAcceptFailed, failure.message()));
+    } catch (const std::bad_alloc&) {
+      Log(msg::kNoMemoryLine);
+    }
+  }
+
+  /// Takes up again the faces that found no memory to wait for clients.
+  void ResumeAccepting() {
+    if (std::exchange(paused_[false], false)) AcceptNext(acceptor_, retry_timer_, false);
+    if (std::exchange(paused_[true], false)) AcceptNext(http_acceptor_, http_retry_timer_, true);
   }
 
   /// Whether another client may come in; logs a refusal when not.
@@ -373,6 +421,7 @@ class Server::Impl {
   asio::signal_set signals_;
   std::vector<std::unique_ptr<Worker>> workers_;
   size_t next_worker_ = 0;
+  bool paused_[2] = {false, false};  // DICT's, HTTP's: no memory to wait
   std::atomic<int> in_transit_{0};
   long connection_number_ = 0;
   bool stopping_ = false;

@@ -1,7 +1,8 @@
 // An HTTP connection whose handler runs out of memory where no step of its
 // own can catch it (in Beast's parser, as the rest of a request's head
 // arrives) still answers its client, as every want of memory does: 503,
-// never a connection closed without a word.
+// never a connection closed without a word. So does a client accepted
+// when there is no memory to make it a socket of the server's.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -13,9 +14,12 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "lookixd/asio.h"
 #include "lookixd/http/http_connection.h"
+#include "lookixd/lookixd_messages.h"
+#include "lookixd/take_client.h"
 #include "lookixd/worker.h"
 #include "tests/under_asan.h"
 
@@ -95,6 +99,21 @@ std::string ReadAll(int fd) {
   }
 }
 
+/// A connected client of `port` on loopback, or -1.
+int Connect(unsigned short port) {
+  const int client = ::socket(AF_INET, SOCK_STREAM, 0);
+  struct sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (client >= 0 &&
+      ::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(client);
+    return -1;
+  }
+  return client;
+}
+
 TEST(ConnectionWithoutMemoryTest, AHandlerThatFindsNoMemoryInTheParserStillAnswers503) {
 #ifdef DIX_UNDER_ASAN
   GTEST_SKIP() << "the sanitizers' allocators do not give out memory to the last byte";
@@ -113,13 +132,8 @@ TEST(ConnectionWithoutMemoryTest, AHandlerThatFindsNoMemoryInTheParserStillAnswe
   ::close(control[1]);
   acceptor.close();
 
-  const int client = ::socket(AF_INET, SOCK_STREAM, 0);
+  const int client = Connect(port);
   ASSERT_GE(client, 0);
-  struct sockaddr_in address = {};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   ASSERT_TRUE(WriteAll(client, "GET /api/v1/info HTTP/1.1\r\n"));
   ASSERT_TRUE(WriteAll(control[0], "x"));
   char ready;
@@ -132,6 +146,73 @@ TEST(ConnectionWithoutMemoryTest, AHandlerThatFindsNoMemoryInTheParserStillAnswe
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_EQ(answer.substr(0, 34), "HTTP/1.1 503 Service Unavailable\r\n") << answer;
+}
+
+/// The server's side of a client that arrives with its request when the
+/// heap is exhausted, in a child process: taken, it cannot be registered
+/// as a socket, and is answered `answer` and `end` on its descriptor.
+/// Exits 0 when it was refused so.
+[[noreturn]] void TakeWithoutMemory(int control, asio::ip::tcp::acceptor& acceptor,
+                                    std::string_view answer, std::string_view end) {
+  asio::io_context context;
+  // The context's services are made while there is memory; a socket of its
+  // own is what is left to register.
+  asio::ip::tcp::socket socket(context);
+  ErrorCode error;
+  acceptor.non_blocking(true, error);
+  char go;
+  if (error || ::read(control, &go, 1) != 1) ::_exit(3);
+  ExhaustMemory();
+  try {
+    ::_exit(TakeClient(acceptor, socket, answer, end, error) == Taken::kRefused ? 0 : 4);
+  } catch (const std::bad_alloc&) {
+    ::_exit(5);
+  }
+}
+
+struct Face {
+  const char* name;
+  std::string request;
+  std::string_view answer;
+  std::string_view end;
+};
+
+TEST(ConnectionWithoutMemoryTest, AClientTakenWithoutMemoryForItsSocketIsAnsweredOnItsDescriptor) {
+#ifdef DIX_UNDER_ASAN
+  GTEST_SKIP() << "the sanitizers' allocators do not give out memory to the last byte";
+#endif
+  const Face faces[] = {
+      {"HTTP", "GET /api/v1/info HTTP/1.1\r\nHost: t\r\n\r\n", kHttpNoMemory, ""},
+      {"DICT", "DEFINE * word\r\n", msg::kUnavailable, "\r\n"},
+  };
+  for (const Face& face : faces) {
+    asio::io_context context;
+    asio::ip::tcp::acceptor acceptor(context, {asio::ip::make_address("127.0.0.1"), 0});
+    const unsigned short port = acceptor.local_endpoint().port();
+    int control[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, control), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(control[0]);
+      TakeWithoutMemory(control[1], acceptor, face.answer, face.end);
+    }
+    ::close(control[1]);
+    acceptor.close();
+    // The request is there before the client is taken: a close over it
+    // unread would reset the connection.
+    const int client = Connect(port);
+    ASSERT_GE(client, 0) << face.name;
+    ASSERT_TRUE(WriteAll(client, face.request)) << face.name;
+    ASSERT_TRUE(WriteAll(control[0], "x")) << face.name;
+    const std::string answer = ReadAll(client);
+    ::close(client);
+    ::close(control[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << face.name << ": " << status;
+    EXPECT_EQ(answer, std::string(face.answer) + std::string(face.end)) << face.name;
+  }
 }
 
 }  // namespace
