@@ -15,6 +15,8 @@
 
 namespace dix::lookixd {
 
+class LineMemo;
+
 /// How MATCH compares: the strategies clients name, and kDefault ("."),
 /// which each database answers in its own way: en-zh with the word and its
 /// near spellings, zh-en with the headword or, for pinyin, the reading.
@@ -108,6 +110,9 @@ class SearchDatabases {
   virtual std::vector<std::string> Suggest(std::string_view word, size_t most) const = 0;
   /// The set's facts.
   virtual const SetFacts& facts() const = 0;
+  /// Where the JSON of each line found is kept for the set's life, made
+  /// the first time it is written; none when the set keeps none.
+  virtual LineMemo* line_json() const { return nullptr; }
 };
 
 /// A set as a server serves it: to both faces, from the same lookups.

@@ -237,9 +237,11 @@ class DixDictionaries : public Dictionaries {
     facts_.loaded = std::chrono::system_clock::now();
     facts_.identity = std::move(identity);
     shown_lines_ = std::make_unique<LineMemo>(static_cast<size_t>(facts_.entries));
+    json_lines_ = std::make_unique<LineMemo>(static_cast<size_t>(facts_.entries));
   }
 
   const SetFacts& facts() const override { return facts_; }
+  LineMemo* line_json() const override { return json_lines_.get(); }
 
   void Lookup(size_t db, Strategy strategy, std::string_view word, Window window,
               std::vector<Entry>& out, bool& more) const override {
@@ -543,6 +545,8 @@ class DixDictionaries : public Dictionaries {
   SetFacts facts_;
   /// The lines as DEFINE shows them, those found so far.
   std::unique_ptr<LineMemo> shown_lines_;
+  /// The lines' JSON, for the HTTP face.
+  std::unique_ptr<LineMemo> json_lines_;
   std::vector<Database> databases_;
   std::vector<int> kinds_;
   mutable std::array<Pool, kThreadShards> pools_;

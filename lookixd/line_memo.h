@@ -26,7 +26,8 @@ class LineMemo {
   const std::string* Find(uint32_t offset) const;
   /// Keeps `made` as the form of the line at `offset`, unless another
   /// thread kept one first. Returns the form kept; null when there is no
-  /// room (the caller shows its own). Throws std::bad_alloc, nothing kept.
+  /// room (the caller shows its own, `made` then as it was). Throws
+  /// std::bad_alloc, nothing kept.
   const std::string* Keep(uint32_t offset, std::string&& made);
 
  private:

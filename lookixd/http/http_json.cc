@@ -4,24 +4,37 @@
 
 #include "base/format.h"
 #include "base/json_string.h"
+#include "lookixd/line_memo.h"
 #include "reader/entry_json.h"
 
 namespace dix::lookixd {
 namespace {
 
-void AppendEntry(std::string& out, const Entry& entry) {
+void AppendEntry(std::string& out, const Entry& entry, LineMemo* lines) {
   using reader::EntryValue;
-  // The senses as a learner reads them, beside the reading in marks.
-  static constexpr reader::JsonField kFields[] = {
+  // The senses as a learner reads them, beside the reading in marks; what
+  // the line's bytes alone decide, then how it matched.
+  static constexpr reader::JsonField kLineFields[] = {
       {"headword", EntryValue::kHeadword},
       {"reading", EntryValue::kReading},
       {"pinyin", EntryValue::kPinyin},
       {"senses", EntryValue::kSenses},
       {"pinyin_senses", EntryValue::kPinyinSenses},
       {"offset", EntryValue::kOffset},
-      {"match", EntryValue::kMatch},
   };
-  reader::AppendEntryJson(out, entry, kFields);
+  static constexpr reader::JsonField kMatchField[] = {{"match", EntryValue::kMatch}};
+  const std::string* kept = lines != nullptr ? lines->Find(entry.offset) : nullptr;
+  std::string made;
+  if (kept == nullptr) {
+    reader::AppendEntryJson(made, entry, kLineFields);
+    made.pop_back();  // the "}": the match follows
+    if (lines != nullptr) kept = lines->Keep(entry.offset, std::move(made));
+  }
+  out += kept != nullptr ? *kept : made;
+  // {"match":...} without its "{", after the line's fields.
+  const size_t match = out.size();
+  reader::AppendEntryJson(out, entry, kMatchField);
+  out[match] = ',';
 }
 
 void AppendStrings(std::string& out, const std::vector<std::string>& texts) {
@@ -34,24 +47,25 @@ void AppendStrings(std::string& out, const std::vector<std::string>& texts) {
 }
 
 /// "results":[...],"more":...
-void AppendResults(std::string& out, const std::vector<Entry>& entries, bool more) {
+void AppendResults(std::string& out, const std::vector<Entry>& entries, bool more,
+                   LineMemo* lines) {
   out += "\"results\":[";
   for (size_t i = 0; i < entries.size(); ++i) {
     if (i > 0) out.push_back(',');
-    AppendEntry(out, entries[i]);
+    AppendEntry(out, entries[i], lines);
   }
   out += more ? "],\"more\":true" : "],\"more\":false";
 }
 
 }  // namespace
 
-std::string SearchJson(std::string_view query, const SearchAnswer& answer) {
+std::string SearchJson(std::string_view query, const SearchAnswer& answer, LineMemo* lines) {
   std::string out = "{\"query\":";
   AppendJsonString(out, query);
   out += ",\"kind\":";
   AppendJsonString(out, KindName(answer.kind));
   out.push_back(',');
-  AppendResults(out, answer.entries, answer.more);
+  AppendResults(out, answer.entries, answer.more, lines);
   out += ",\"suggestions\":";
   AppendStrings(out, answer.suggestions);
   if (answer.simplified) {
@@ -64,7 +78,7 @@ std::string SearchJson(std::string_view query, const SearchAnswer& answer) {
       out += i > 0 ? ",{\"kind\":" : "{\"kind\":";
       AppendJsonString(out, KindName(answer.also[i].kind));
       out.push_back(',');
-      AppendResults(out, answer.also[i].entries, answer.also[i].more);
+      AppendResults(out, answer.also[i].entries, answer.also[i].more, lines);
       out.push_back('}');
     }
     out.push_back(']');

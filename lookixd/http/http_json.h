@@ -15,8 +15,9 @@ inline constexpr const char* kApiVersion = "v1";
 
 /// {"query":...,"kind":...,"results":[...],"more":...,"suggestions":[...]},
 /// with "simplified" and "also":[{"kind":...,"results":[...],"more":...}]
-/// when the answer has them.
-std::string SearchJson(std::string_view query, const SearchAnswer& answer);
+/// when the answer has them; each line's JSON taken from `lines`, or made
+/// and kept there (when not null).
+std::string SearchJson(std::string_view query, const SearchAnswer& answer, LineMemo* lines);
 
 /// {"query":...,"suggestions":[...]}
 std::string SuggestionsJson(std::string_view query, const std::vector<std::string>& words);

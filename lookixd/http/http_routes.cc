@@ -191,7 +191,7 @@ WebResponse Route(const Target& target, const SearchDatabases& dictionaries) {
   for (const auto& [name, kind] : searches) {
     if (path != api + name) continue;
     const SearchRequest request = ParseSearch(target, kind, false);
-    return Json(SearchJson(request.query, Search(dictionaries, request)));
+    return Json(SearchJson(request.query, Search(dictionaries, request), dictionaries.line_json()));
   }
   throw Refusal{404, "no such resource: " + path};
 }
