@@ -622,8 +622,10 @@ std::shared_ptr<const Dictionaries> OpenSet(const SetFiles& files,
   try {
     check = std::jthread(run_check);
   } catch (const std::system_error&) {
-    // No room for another thread's stack: the check runs first, alone.
-    run_check();
+    // No room for another thread's stack: no room either, under a limit of
+    // address space, for this thread's stack to grow by what the check
+    // takes (a crash, not an error). The set is refused for want of memory.
+    throw std::bad_alloc();
   }
   auto dictionaries = std::make_shared<DixDictionaries>(reader.get(), !files.forward.path.empty(),
                                                         !files.reverse.path.empty(), cache);
