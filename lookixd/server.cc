@@ -167,9 +167,11 @@ class Server::Impl {
     log_timer_.expires_after(RateLimitedLog::kInterval);
     log_timer_.async_wait([this](const ErrorCode& error) {
       if (error || stopping_) return;
+      // Armed again first: the wait takes the memory the last one gave
+      // back, and a flush or a resumed face that finds none stops nothing.
+      FlushLogLater();
       FlushLimitedLog();
       ResumeAccepting();
-      FlushLogLater();
     });
   }
 
