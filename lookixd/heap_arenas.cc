@@ -1,24 +1,37 @@
 #include "lookixd/heap_arenas.h"
 
 #include <malloc.h>
-#include <sys/resource.h>
 
 #include <initializer_list>
 
-namespace dix::lookixd {
+#include "lookixd/worker.h"
 
-bool UnderMemoryLimit() {
-  for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
-    rlimit limit{};
-    if (getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) return true;
-  }
-  return false;
+namespace dix::lookixd {
+namespace {
+
+/// The address space a thread's own heap reserves (64-bit glibc).
+constexpr rlim_t kThreadHeapBytes = static_cast<rlim_t>(64) << 20;
+
+/// Threads besides the workers: the main one, a reload's, and the two
+/// that check and make tables beside it.
+constexpr unsigned kOtherThreads = 4;
+
+}  // namespace
+
+bool OneHeapUnder(rlim_t limit, unsigned threads) {
+  // Above it, heaps of their own spare the threads a shared lock: answers
+  // that allocate much run many times faster.
+  return limit != RLIM_INFINITY && limit / 2 < kThreadHeapBytes * threads;
 }
 
 bool ShareOneHeapUnderMemoryLimit() {
-  // Without a limit, heaps of their own spare the threads a shared lock:
-  // the allocating answers run several times faster.
-  return UnderMemoryLimit() && mallopt(M_ARENA_MAX, 1) == 1;
+  const unsigned threads = WorkerCount() + kOtherThreads;
+  bool one = false;
+  for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+    rlimit limit{};
+    if (getrlimit(resource, &limit) == 0) one = one || OneHeapUnder(limit.rlim_cur, threads);
+  }
+  return one && mallopt(M_ARENA_MAX, 1) == 1;
 }
 
 }  // namespace dix::lookixd

@@ -52,11 +52,6 @@ struct Arrival {
   ~Arrival() { Done(); }
 };
 
-unsigned WorkerCount() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  return std::clamp(cores, 1u, 16u);
-}
-
 }  // namespace
 
 class Server::Impl {

@@ -3,6 +3,7 @@
 // need no locks.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -33,5 +34,11 @@ struct Worker {
   const SessionEnvironment* environment = nullptr;
   const HttpEnvironment* http = nullptr;
 };
+
+/// How many workers the server runs: one per core, up to 16.
+inline unsigned WorkerCount() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return std::clamp(cores, 1u, 16u);
+}
 
 }  // namespace dix::lookixd
