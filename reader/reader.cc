@@ -196,13 +196,16 @@ Status Reader::Headwords(const HeadwordTable*& table) const {
 
 const CompoundTable* Reader::compounds() const {
   if (const CompoundTable* table = compounds_ready_.load(std::memory_order_acquire)) return table;
-  if (resident_.empty()) return nullptr;
+  // Without it a lookup counts them itself: slower, never another answer.
+  // Memory that ran out once is not asked for by every lookup after.
+  if (resident_.empty() || compounds_failed_.load(std::memory_order_relaxed)) return nullptr;
   std::lock_guard<std::mutex> lock(compounds_mutex_);
   if (!compounds_) {
-    // Without it a lookup counts them itself: slower, never another answer.
+    if (compounds_failed_.load(std::memory_order_relaxed)) return nullptr;
     try {
       compounds_ = std::make_unique<CompoundTable>(resident_);
     } catch (const std::bad_alloc&) {
+      compounds_failed_.store(true, std::memory_order_relaxed);
       return nullptr;
     }
     compounds_ready_.store(compounds_.get(), std::memory_order_release);

@@ -192,6 +192,7 @@ class Reader {
   mutable std::mutex compounds_mutex_;
   mutable std::unique_ptr<CompoundTable> compounds_;
   mutable std::atomic<const CompoundTable*> compounds_ready_{nullptr};
+  mutable std::atomic<bool> compounds_failed_{false};
   std::unique_ptr<Frequencies> frequencies_;
   mutable std::atomic<bool> frequencies_refused_{false};
   mutable std::mutex refusal_mutex_;
