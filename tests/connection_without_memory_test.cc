@@ -99,6 +99,23 @@ std::string ReadAll(int fd) {
   }
 }
 
+/// Runs `serve(end)`, which does not return, in a child process, `end`
+/// being one end of a socket pair; `control` is the other. The child, or
+/// -1.
+template <class Serve>
+pid_t InChild(int& control, Serve serve) {
+  int ends[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0) return -1;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(ends[0]);
+    serve(ends[1]);
+  }
+  ::close(ends[1]);
+  control = ends[0];
+  return child;
+}
+
 /// A connected client of `port` on loopback, or -1.
 int Connect(unsigned short port) {
   const int client = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -121,27 +138,21 @@ TEST(ConnectionWithoutMemoryTest, AHandlerThatFindsNoMemoryInTheParserStillAnswe
   Worker worker;
   asio::ip::tcp::acceptor acceptor(worker.context, {asio::ip::make_address("127.0.0.1"), 0});
   const unsigned short port = acceptor.local_endpoint().port();
-  int control[2];
-  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, control), 0);
-  const pid_t child = ::fork();
+  int control = -1;
+  const pid_t child = InChild(control, [&](int end) { Serve(end, acceptor, worker); });
   ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(control[0]);
-    Serve(control[1], acceptor, worker);
-  }
-  ::close(control[1]);
   acceptor.close();
 
   const int client = Connect(port);
   ASSERT_GE(client, 0);
   ASSERT_TRUE(WriteAll(client, "GET /api/v1/info HTTP/1.1\r\n"));
-  ASSERT_TRUE(WriteAll(control[0], "x"));
+  ASSERT_TRUE(WriteAll(control, "x"));
   char ready;
-  ASSERT_EQ(::read(control[0], &ready, 1), 1);
+  ASSERT_EQ(::read(control, &ready, 1), 1);
   ASSERT_TRUE(WriteAll(client, "Host: t\r\nAccept: */*\r\nUser-Agent: test\r\n\r\n"));
   const std::string answer = ReadAll(client);
   ::close(client);
-  ::close(control[0]);
+  ::close(control);
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
@@ -189,25 +200,20 @@ TEST(ConnectionWithoutMemoryTest, AClientTakenWithoutMemoryForItsSocketIsAnswere
     asio::io_context context;
     asio::ip::tcp::acceptor acceptor(context, {asio::ip::make_address("127.0.0.1"), 0});
     const unsigned short port = acceptor.local_endpoint().port();
-    int control[2];
-    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, control), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::close(control[0]);
-      TakeWithoutMemory(control[1], acceptor, face.answer, face.end);
-    }
-    ::close(control[1]);
+    int control = -1;
+    const pid_t child =
+        InChild(control, [&](int end) { TakeWithoutMemory(end, acceptor, face.answer, face.end); });
+    ASSERT_GE(child, 0) << face.name;
     acceptor.close();
     // The request is there before the client is taken: a close over it
     // unread would reset the connection.
     const int client = Connect(port);
     ASSERT_GE(client, 0) << face.name;
     ASSERT_TRUE(WriteAll(client, face.request)) << face.name;
-    ASSERT_TRUE(WriteAll(control[0], "x")) << face.name;
+    ASSERT_TRUE(WriteAll(control, "x")) << face.name;
     const std::string answer = ReadAll(client);
     ::close(client);
-    ::close(control[0]);
+    ::close(control);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << face.name << ": " << status;
