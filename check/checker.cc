@@ -18,9 +18,10 @@ namespace {
 std::optional<std::string> SlotDifference(const IndexImage& image, const IndexImage& expected,
                                           int key, const std::string& note) {
   const IndexLayout& values = image.values();
-  const std::string label = SlotLabel(values, key);
+  // Made only for a difference: most slots have none.
+  const auto label = [&] { return SlotLabel(values, key); };
   if (values.first_entry_field && image.FirstEntry(key) != expected.FirstEntry(key)) {
-    return Format(msg::kFaultFirstDiffers, label, static_cast<long>(image.SlotStart(key)),
+    return Format(msg::kFaultFirstDiffers, label(), static_cast<long>(image.SlotStart(key)),
                   static_cast<long>(image.FirstEntry(key)), note,
                   static_cast<long>(expected.FirstEntry(key)));
   }
@@ -28,18 +29,18 @@ std::optional<std::string> SlotDifference(const IndexImage& image, const IndexIm
   const int want = expected.ItemCount(key);
   for (int i = 0; i < std::min(have, want); ++i) {
     if (image.Item(key, i) != expected.Item(key, i)) {
-      return Format(msg::kFaultItemDiffers, label, static_cast<long>(i + 1),
+      return Format(msg::kFaultItemDiffers, label(), static_cast<long>(i + 1),
                     static_cast<long>(image.ItemPosition(key, i)),
                     static_cast<long>(image.Item(key, i)), note,
                     static_cast<long>(expected.Item(key, i)));
     }
   }
   if (have < want) {
-    return Format(msg::kFaultListShort, label, static_cast<long>(have), note,
+    return Format(msg::kFaultListShort, label(), static_cast<long>(have), note,
                   static_cast<long>(want), static_cast<long>(expected.Item(key, have)));
   }
   if (have > want) {
-    return Format(msg::kFaultListLong, label, static_cast<long>(want + 1),
+    return Format(msg::kFaultListLong, label(), static_cast<long>(want + 1),
                   static_cast<long>(image.ItemPosition(key, want)),
                   static_cast<long>(image.Item(key, want)), note, static_cast<long>(want));
   }
@@ -61,7 +62,7 @@ std::optional<Finding> FirstFault(const IndexImage& image, const DictionaryText&
   }
 
   const std::string note = values.first_entry_field ? "" : Format(msg::kWordLimitNote, word_limit);
-  Rebuilt rebuilt = RebuildIndex(values, dictionary.bytes(), word_limit);
+  Rebuilt rebuilt = RebuildIndex(values, dictionary.shared_bytes(), word_limit);
   built_size = rebuilt.index ? rebuilt.index->size() : SIZE_MAX;
   if (!rebuilt.index) {
     return fault(FindingKind::kBuildFails, Format(msg::kFaultBuildFails, note, rebuilt.failure));

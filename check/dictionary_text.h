@@ -20,6 +20,7 @@ class DictionaryText {
   explicit DictionaryText(std::shared_ptr<const std::string> bytes);
 
   const std::string& bytes() const { return *bytes_; }
+  const std::shared_ptr<const std::string>& shared_bytes() const { return bytes_; }
   uint32_t size() const { return static_cast<uint32_t>(bytes_->size()); }
 
   /// Whether the builder of `layout` starts a read at `offset`: the start of
@@ -36,8 +37,15 @@ class DictionaryText {
   std::string_view LineAt(uint32_t offset) const;
 
  private:
+  bool IsLineStart(uint32_t offset) const {
+    return (line_start_bits_[offset >> 6] >> (offset & 63) & 1) != 0;
+  }
+
   std::shared_ptr<const std::string> bytes_;
   std::vector<uint32_t> line_starts_;  // ascending; 0 first
+  // The same as bits, one per byte: most offsets an index holds are line
+  // starts, told so without a search.
+  std::vector<uint64_t> line_start_bits_;
 };
 
 }  // namespace dix::check

@@ -33,17 +33,21 @@ class MemoryWritable : public WritableFile {
 // Nothing else runs in this file system: every lock is had at once.
 class MemoryLock : public FileLock {
  public:
-  explicit MemoryLock(std::shared_ptr<std::string> bytes) : bytes_(std::move(bytes)) {}
+  explicit MemoryLock(std::shared_ptr<const std::string> bytes) : bytes_(std::move(bytes)) {}
   FileInfo Info() override { return BytesInfo(bytes_); }
 
  private:
-  std::shared_ptr<std::string> bytes_;
+  std::shared_ptr<const std::string> bytes_;
 };
 
 }  // namespace
 
 void MemoryFileSystem::Put(const std::string& path, std::string bytes) {
-  files_[path] = std::make_shared<std::string>(std::move(bytes));
+  files_[path] = std::make_shared<const std::string>(std::move(bytes));
+}
+
+void MemoryFileSystem::Share(const std::string& path, std::shared_ptr<const std::string> bytes) {
+  files_[path] = std::move(bytes);
 }
 
 const std::string* MemoryFileSystem::Get(const std::string& path) const {
@@ -81,7 +85,7 @@ FileInfo MemoryFileSystem::Stat(const std::string& path) {
 bool MemoryFileSystem::Rename(const std::string& from, const std::string& to) {
   auto it = files_.find(from);
   if (it == files_.end()) return false;
-  std::shared_ptr<std::string> bytes = it->second;
+  std::shared_ptr<const std::string> bytes = it->second;
   files_.erase(it);
   files_[to] = std::move(bytes);
   return true;
@@ -93,8 +97,8 @@ bool MemoryFileSystem::Remove(const std::string& path) {
 
 LockResult MemoryFileSystem::Lock(const std::string& path, bool /*wait*/,
                                   std::unique_ptr<FileLock>* lock) {
-  std::shared_ptr<std::string>& bytes = files_[path];
-  if (!bytes) bytes = std::make_shared<std::string>();
+  std::shared_ptr<const std::string>& bytes = files_[path];
+  if (!bytes) bytes = std::make_shared<const std::string>();
   *lock = std::make_unique<MemoryLock>(bytes);
   return LockResult::kLocked;
 }

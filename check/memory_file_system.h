@@ -15,6 +15,8 @@ class MemoryFileSystem : public FileSystem {
  public:
   /// Puts a file with `bytes` at `path`, replacing any.
   void Put(const std::string& path, std::string bytes);
+  /// The same without a copy: the file reads `bytes`, which no one writes.
+  void Share(const std::string& path, std::shared_ptr<const std::string> bytes);
   /// The bytes of `path`; null when there is no such file.
   const std::string* Get(const std::string& path) const;
   /// How many files there are.
@@ -34,7 +36,7 @@ class MemoryFileSystem : public FileSystem {
  private:
   // Shared so that a file stays readable through a stream opened before it
   // was removed or renamed over, as on disk.
-  std::map<std::string, std::shared_ptr<std::string>> files_;
+  std::map<std::string, std::shared_ptr<const std::string>> files_;
   int unique_ = 0;
 };
 

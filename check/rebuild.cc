@@ -29,9 +29,10 @@ std::string FaultText(std::string_view message) {
 
 }  // namespace
 
-Rebuilt RebuildIndex(const IndexLayout& values, const std::string& dictionary, int word_limit) {
+Rebuilt RebuildIndex(const IndexLayout& values, std::shared_ptr<const std::string> dictionary,
+                     int word_limit) {
   MemoryFileSystem fs;
-  fs.Put(kDictionaryName, dictionary);
+  fs.Share(kDictionaryName, std::move(dictionary));
   HeapAllocator heap;
   Console quiet(-1);
   try {

@@ -2,6 +2,7 @@
 // own runs, so that a check compares with exactly what they would write.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -15,8 +16,10 @@ struct Rebuilt {
 };
 
 /// Runs the builder of `values` (WORDIX with `word_limit`, or HANZIX) on
-/// `dictionary` in memory and returns the index it writes. A build that
-/// runs out of memory throws std::bad_alloc: that is no fault of the index.
-Rebuilt RebuildIndex(const IndexLayout& values, const std::string& dictionary, int word_limit);
+/// `dictionary` in memory (its bytes read where they are, not copied) and
+/// returns the index it writes. A build that runs out of memory throws
+/// std::bad_alloc: that is no fault of the index.
+Rebuilt RebuildIndex(const IndexLayout& values, std::shared_ptr<const std::string> dictionary,
+                     int word_limit);
 
 }  // namespace dix::check

@@ -16,7 +16,7 @@ std::optional<int> FindWordLimit(const IndexImage& image, const DictionaryText& 
   // (a list past the join's limit) fails with any larger limit too.
   std::optional<std::string> built;
   auto size_with = [&](int limit) {
-    Rebuilt rebuilt = RebuildIndex(image.values(), dictionary.bytes(), limit);
+    Rebuilt rebuilt = RebuildIndex(image.values(), dictionary.shared_bytes(), limit);
     built = std::move(rebuilt.index);
     return built ? built->size() : std::numeric_limits<size_t>::max();
   };

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -139,13 +140,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int word_limit = other.value_or(given);
     Require(!other || (!reverse && *other != given), "a word limit reported for no reason",
             printed);
-    dix::check::Rebuilt rebuilt = dix::check::RebuildIndex(values, dictionary, word_limit);
+    const auto shared = std::make_shared<const std::string>(dictionary);
+    dix::check::Rebuilt rebuilt = dix::check::RebuildIndex(values, shared, word_limit);
     Require(rebuilt.index && *rebuilt.index == index,
             "check called an index OK that a build does not write", printed);
     if (other) {
       for (int limit : {given, *other - 1}) {
         if (limit < 1) continue;
-        dix::check::Rebuilt below = dix::check::RebuildIndex(values, dictionary, limit);
+        dix::check::Rebuilt below = dix::check::RebuildIndex(values, shared, limit);
         Require(!below.index || *below.index != index,
                 "check reported a word limit that is not the smallest", printed);
       }
