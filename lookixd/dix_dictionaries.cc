@@ -7,8 +7,6 @@
 #include <atomic>
 #include <mutex>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <unordered_set>
 #include <vector>
 
@@ -21,6 +19,7 @@
 #include "index_format/lookup_headword.h"
 #include "lookix/simplified_query.h"
 #include "lookixd/answer_cache.h"
+#include "lookixd/beside.h"
 #include "lookixd/counted.h"
 #include "lookixd/line_memo.h"
 #include "lookixd/log.h"
@@ -134,76 +133,39 @@ class DixDictionaries : public Dictionaries {
     dix_close(reader_);
   }
 
-  /// Makes the tables in memory that suggestions and pinyin lookups need:
-  /// the pinyin table, and the keyword set with the forward index under
-  /// `word_limit`, the limit English lookups use; both at once, each from
-  /// its own read of the dictionary.
-  void MakeTables(int word_limit) {
+  /// Makes the tables in memory that lookups and suggestions need, each on
+  /// a thread of its own: the pinyin table, and for the forward index
+  /// under `word_limit` (the limit English lookups use) the keyword set
+  /// and the keyword table. Meanwhile reads the header and counts the
+  /// entries of the set `files` on the caller's thread.
+  void MakeTables(int word_limit, const SetFiles& files) {
     word_limit_ = word_limit;
-    // Each table made into its handle; a failure leaves its message.
-    // A thread's exception must not escape it; the message is made after
-    // the join, where a failure to get memory for it ends the run cleanly.
-    const auto make = [this](auto open, std::string& failed, bool& no_memory) {
-      try {
-        Cursor cursor(*this);
-        const int code = open(cursor.get());
-        if (code == DIX_ENOMEM) no_memory = true;
-        if (code != DIX_OK && code != DIX_ENOMEM) failed = dix_cursor_errmsg(cursor.get());
-      } catch (...) {
-        no_memory = true;
-      }
-    };
-    const auto keyword_set = [this](dix_cursor* cursor) {
-      const int code = dix_keywords_open(cursor, word_limit_, &keywords_);
-      return code != DIX_OK ? code : reader::MakeKeywordTable(reader_, word_limit_);
-    };
-    std::string keywords_failed;
-    bool keywords_no_memory = false;
-    std::thread beside;
-    if (Serves(DIX_FORWARD)) {
-      try {
-        beside = std::thread([&] { make(keyword_set, keywords_failed, keywords_no_memory); });
-      } catch (const std::system_error&) {
-        // No thread to be had (a process limit, or no room for its stack):
-        // one after the other.
-        make(keyword_set, keywords_failed, keywords_no_memory);
-      }
-    }
-    std::string pinyin_failed;
-    bool pinyin_no_memory = false;
-    make(
-        [this](dix_cursor* cursor) {
-          const int code = dix_pinyin_open(cursor, &pinyin_);
-          // A read of the whole dictionary catches a headword out of order
-          // anywhere, which puts the Chinese lookups on the reader's table.
-          if (code != DIX_OK || !Serves(DIX_REVERSE)) return code;
-          return dix_check_dictionary(cursor, nullptr, nullptr, nullptr);
-        },
-        pinyin_failed, pinyin_no_memory);
-    if (beside.joinable()) beside.join();
-    if (keywords_no_memory || pinyin_no_memory) throw std::bad_alloc();
-    for (const std::string* failed : {&keywords_failed, &pinyin_failed}) {
-      if (!failed->empty()) Fail(Format(msg::kFilesRefused, *failed));
-    }
-    // What the builds held for a while goes back to the system, from every
-    // thread's heap, rather than staying with the server for its life.
-    malloc_trim(0);
+    Beside keyword_set([this] {
+      if (Serves(DIX_FORWARD)) MakeKeywordSet();
+    });
+    Beside keyword_table([this] {
+      if (Serves(DIX_FORWARD)) Made(reader::MakeKeywordTable(reader_, word_limit_), nullptr);
+    });
+    Beside pinyin([this] {
+      Cursor cursor(*this);
+      Made(dix_pinyin_open(cursor.get(), &pinyin_), cursor.get());
+    });
+    ReadHeader();
+    TakeFacts(*files.dictionary.bytes, BytesIdentity(files));
+    JoinAll({&keyword_set, &keyword_table, &pinyin});
   }
 
   /// Takes `word_limit` for English lookups and suggestions from now on,
-  /// the keyword set made again when it was made under another.
+  /// the keyword set and table made again when they were made under
+  /// another.
   void UseWordLimit(int word_limit) {
     if (word_limit == word_limit_) return;
     word_limit_ = word_limit;
     if (keywords_ == nullptr) return;
     dix_keywords_close(keywords_);
     keywords_ = nullptr;
-    Cursor cursor(*this);
-    int code = dix_keywords_open(cursor.get(), word_limit_, &keywords_);
-    if (code == DIX_OK) code = reader::MakeKeywordTable(reader_, word_limit_);
-    if (code == DIX_ENOMEM) throw std::bad_alloc();
-    if (code != DIX_OK) Fail(Format(msg::kFilesRefused, dix_cursor_errmsg(cursor.get())));
-    malloc_trim(0);
+    MakeKeywordSet();
+    Made(reader::MakeKeywordTable(reader_, word_limit_), nullptr);
   }
 
   /// Reads the dictionary's header lines once, so that SHOW INFO costs no
@@ -381,6 +343,21 @@ class DixDictionaries : public Dictionaries {
     Pool& pool_;
     dix_cursor* cursor_ = nullptr;
   };
+
+  /// Throws for a table's making that ended with `code`: a want of memory
+  /// as one, another failure as a set that cannot be served, for the
+  /// reason `cursor` (if any) tells.
+  static void Made(int code, dix_cursor* cursor) {
+    if (code == DIX_OK) return;
+    if (code == DIX_ENOMEM) throw std::bad_alloc();
+    Fail(Format(msg::kFilesRefused,
+                cursor != nullptr ? dix_cursor_errmsg(cursor) : dix_errstr(code)));
+  }
+
+  void MakeKeywordSet() {
+    Cursor cursor(*this);
+    Made(dix_keywords_open(cursor.get(), word_limit_, &keywords_), cursor.get());
+  }
 
   /// en-zh's matches: the word itself when a line holds it (kExact, and a
   /// phrase for kDefault), words that begin with it (kPrefix), or the word
@@ -610,41 +587,29 @@ std::shared_ptr<const Dictionaries> OpenSet(const SetFiles& files,
   // The check runs beside the making of the tables: both read the whole
   // dictionary, the same bytes the set answers from.
   SetCheck checked;
-  bool check_no_memory = false;
-  const auto run_check = [&] {
-    try {
-      checked = CheckSet(files, word_limit);
-    } catch (...) {
-      check_no_memory = true;
-    }
-  };
-  std::jthread check;
-  try {
-    check = std::jthread(run_check);
-  } catch (const std::system_error&) {
-    // No room for another thread's stack: no room either, under a limit of
-    // address space, for this thread's stack to grow by what the check
-    // takes (a crash, not an error). The set is refused for want of memory.
-    throw std::bad_alloc();
-  }
+  Beside check([&] { checked = CheckSet(files, word_limit); });
   auto dictionaries = std::make_shared<DixDictionaries>(reader.get(), !files.forward.path.empty(),
                                                         !files.reverse.path.empty(), cache);
   dix_reader* const handle = reader.release();  // the set's now
-  dictionaries->ReadHeader();
-  dictionaries->TakeFacts(*files.dictionary.bytes, BytesIdentity(files));
   // The pinyin table compares the frequency file with the whole dictionary.
-  dictionaries->MakeTables(word_limit);
+  dictionaries->MakeTables(word_limit, files);
   if (const char* why = dix_frequencies_warning(handle)) {
     Log(Format(msg::kFrequenciesIgnored, why));
   }
-  if (check.joinable()) check.join();
-  if (check_no_memory) throw std::bad_alloc();
+  check.Join();
   if (checked.fault) Fail(Format(msg::kFilesRefused, *checked.fault));
+  // A headword out of order anywhere puts the Chinese lookups on the
+  // reader's table.
+  if (checked.out_of_order && !files.reverse.path.empty()) reader::MarkOutOfOrder(handle);
   if (recorded > 0 && checked.word_limit != recorded) {
     Log(Format(msg::kOtherWordLimit, files.frequencies.path, recorded, files.forward.path,
                checked.word_limit, checked.word_limit));
   }
   dictionaries->UseWordLimit(checked.word_limit);
+  // What the check and the tables held for a while goes back to the
+  // system, from every thread's heap, rather than staying with the server
+  // for its life.
+  malloc_trim(0);
   return dictionaries;
 }
 

@@ -2,8 +2,6 @@
 
 #include <new>
 #include <string_view>
-#include <system_error>
-#include <thread>
 
 #include "base/format.h"
 #include "base/messages.h"
@@ -11,6 +9,7 @@
 #include "check/checker.h"
 #include "index_format/keywords.h"
 #include "index_format/layout.h"
+#include "lookixd/beside.h"
 #include "reader/dixread.h"
 #include "reader/index_structure.h"
 #include "reader/reader_messages.h"
@@ -49,15 +48,8 @@ SetCheck CheckSet(const SetFiles& files, int word_limit) {
     return result;
   }
   const check::DictionaryText dictionary(files.dictionary.bytes);
-  // A UTF-8 dictionary reads as nonsense however well indexed. (A stray
-  // byte in a GB2312 one is only worth LOOKIX check's warning.)
-  for (const check::Finding& warning : check::CheckDictionary(dictionary_path, dictionary)) {
-    if (warning.warning == DIX_WARN_NOT_GB2312 && IsUtf8(dictionary.bytes())) {
-      result.fault = Refusal(warning);
-      return result;
-    }
-  }
-  // The two indexes at once: each check rebuilds its index.
+  // The two indexes beside the dictionary's own check, all three at once:
+  // each index check rebuilds its index.
   const auto check_index = [&](const SetFile& file, const IndexLayout& layout, int& limit) {
     std::optional<std::string> fault;
     if (file.path.empty()) return fault;
@@ -71,26 +63,24 @@ SetCheck CheckSet(const SetFiles& files, int word_limit) {
     return fault;
   };
   std::optional<std::string> forward_fault;
-  bool forward_no_memory = false;
-  const auto check_forward = [&] {
-    try {
-      forward_fault = check_index(files.forward, kForwardLayout, result.word_limit);
-    } catch (...) {
-      forward_no_memory = true;  // even for the message: told after the join
+  Beside forward(
+      [&] { forward_fault = check_index(files.forward, kForwardLayout, result.word_limit); });
+  std::optional<std::string> reverse_fault;
+  Beside reverse([&] {
+    int no_limit = kDefaultWordLimit;  // a reverse index has none
+    reverse_fault = check_index(files.reverse, kReverseLayout, no_limit);
+  });
+  // A UTF-8 dictionary reads as nonsense however well indexed: the reason
+  // before any the indexes give. (A stray byte in a GB2312 one is only
+  // worth LOOKIX check's warning.)
+  for (const check::Finding& warning : check::CheckDictionary(dictionary_path, dictionary)) {
+    if (warning.warning == DIX_WARN_NOT_GB2312 && IsUtf8(dictionary.bytes())) {
+      result.fault = Refusal(warning);
     }
-  };
-  std::jthread forward;
-  try {
-    forward = std::jthread(check_forward);
-  } catch (const std::system_error&) {
-    check_forward();  // no room for another thread: one after the other
+    if (warning.warning == DIX_WARN_ORDER) result.out_of_order = true;
   }
-  int no_limit = kDefaultWordLimit;  // a reverse index has none
-  const std::optional<std::string> reverse_fault =
-      check_index(files.reverse, kReverseLayout, no_limit);
-  if (forward.joinable()) forward.join();
-  if (forward_no_memory) throw std::bad_alloc();
-  result.fault = forward_fault ? forward_fault : reverse_fault;
+  JoinAll({&forward, &reverse});
+  if (!result.fault) result.fault = forward_fault ? forward_fault : reverse_fault;
   return result;
 }
 

@@ -20,6 +20,9 @@ struct SetCheck {
   /// The word limit the forward index was built with: the one tried, or
   /// the one a build found. Lookups and suggestions must use it.
   int word_limit = 0;
+  /// Whether the dictionary's headwords are out of order somewhere: the
+  /// Chinese lookups must then take the reader's table.
+  bool out_of_order = false;
 };
 
 /// Checks the bytes of `files` (an index without a path: not served). The

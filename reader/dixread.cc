@@ -82,6 +82,11 @@ int MakeTable(dix_cursor* cursor, Table** out, Make make) {
   if (out != nullptr) *out = nullptr;
   return Guard(cursor, [&](dix::reader::Cursor& c) {
     if (out == nullptr) return c.Fail(DIX_EMISUSE, dix::reader::msg::kMisuse);
+    // A reader that holds its dictionary makes its tables from those bytes.
+    if (const std::string_view resident = c.reader().resident(); !resident.empty()) {
+      *out = make(c, resident);
+      return DIX_OK;
+    }
     dix::reader::DictionaryCopy copy;
     if (int code = copy.Read(c)) return code;
     *out = make(c, copy.bytes());
@@ -176,6 +181,10 @@ int MakeKeywordTable(dix_reader* reader, int word_limit) {
     reader->reader->MakePostings(word_limit);
     return DIX_OK;
   });
+}
+
+void MarkOutOfOrder(dix_reader* reader) {
+  if (reader != nullptr && reader->reader) reader->reader->MarkOutOfOrder();
 }
 
 int AttachFrequencyFile(dix_reader* reader, NamedFile frequencies) {

@@ -30,6 +30,12 @@ int OpenHandle(NamedFile dictionary, std::optional<NamedFile> forward,
 /// DIX_ENOMEM or DIX_EMISUSE. REQUIRES: no lookup runs meanwhile.
 int MakeKeywordTable(dix_reader* reader, int word_limit);
 
+/// Tells the reader of `reader` that a read of its whole dictionary found
+/// headwords out of order (as dix_check_dictionary does when it finds
+/// them): its Chinese lookups take the headword table from now on.
+/// REQUIRES: no lookup runs meanwhile.
+void MarkOutOfOrder(dix_reader* reader);
+
 /// As dix_attach_frequencies, on `frequencies`, read whole and let go.
 int AttachFrequencyFile(dix_reader* reader, NamedFile frequencies);
 

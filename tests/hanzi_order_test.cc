@@ -15,6 +15,7 @@
 #include "tests/test_support.h"
 
 #ifdef DIX_LOOKIX_PATH
+#include "lookixd/dix_dictionaries.h"
 #include "tests/lookix_test_helpers.h"
 #endif
 
@@ -182,6 +183,43 @@ TEST(HanziOrderCheckTest, AWholeDictionaryCheckPutsLookupsOnTheTable) {
 }
 
 #ifdef DIX_LOOKIX_PATH
+
+// LOOKIXD opens the same dictionary: the check of its set reads the whole
+// dictionary, finds the line moved, and its lookups take the table, so
+// every line of the word and of its first character is served.
+TEST(HanziOrderLookixdTest, ALineMovedWhereTheOpenDoesNotLookIsServed) {
+  std::string moved;
+  const std::string dictionary = WithALineMoved(&moved);
+  ScratchDir dir;
+  test::WriteFile(dir / "D.DIC", dictionary);
+  lookix_test::Build(dir, test::HanzixPath(), {"D.DIC", "D.IDX"});
+  const std::shared_ptr<const lookixd::Dictionaries> set =
+      lookixd::OpenDictionaries(dir / "D.DIC", "", dir / "D.IDX");
+  const std::string head(test::HeadwordOf(moved));
+  const struct {
+    std::string word;
+    lookixd::Strategy strategy;
+    int groups;
+  } cases[] = {{head, lookixd::Strategy::kExact, DIX_EQUAL},
+               {head.substr(0, 2), lookixd::Strategy::kPrefix, DIX_EQUAL | DIX_PREFIX}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.word.size() / 2) + " hanzi");
+    char utf8[64];
+    size_t written = 0;
+    ASSERT_EQ(dix_to_utf8(c.word.data(), c.word.size(), utf8, sizeof utf8, &written), DIX_OK);
+    std::vector<lookixd::Entry> found;
+    bool more = false;
+    set->Lookup(0, c.strategy, std::string_view(utf8, written), {0, 100000}, found, more);
+    std::vector<uint32_t> got;
+    for (const lookixd::Entry& entry : found) got.push_back(static_cast<uint32_t>(entry.offset));
+    std::vector<uint32_t> want;
+    for (auto [offset, group] : test::LinesWithHanzi(dictionary, c.word)) {
+      if (group & c.groups) want.push_back(offset);
+    }
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, want);
+  }
+}
 
 // LOOKIX says once that the dictionary is out of order, and the command it
 // gives puts it in order: the reordered dictionary's lookups take the ranges
