@@ -18,6 +18,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -37,7 +38,18 @@ static int try_connect(int port) {
   to.sin_family = AF_INET;
   to.sin_port = htons((unsigned short)port);
   to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(fd, (struct sockaddr*)&to, sizeof to) == 0) return fd;
+  if (connect(fd, (struct sockaddr*)&to, sizeof to) == 0) {
+    /* A port of the ephemeral range may be given to the connection itself
+     * while no one listens: connected to itself, it is no server. */
+    struct sockaddr_in own;
+    socklen_t size = sizeof own;
+    if (getsockname(fd, (struct sockaddr*)&own, &size) == 0 && own.sin_port != to.sin_port) {
+      /* A server that never greets is given up on. */
+      struct timeval wait = {5, 0};
+      setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+      return fd;
+    }
+  }
   close(fd);
   return -1;
 }

@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "base/beside.h"
 #include "base/failure.h"
 #include "base/format.h"
 #include "base/input_file.h"
@@ -19,7 +20,6 @@
 #include "index_format/lookup_headword.h"
 #include "lookix/simplified_query.h"
 #include "lookixd/answer_cache.h"
-#include "lookixd/beside.h"
 #include "lookixd/counted.h"
 #include "lookixd/line_memo.h"
 #include "lookixd/log.h"

@@ -3,13 +3,13 @@
 #include <new>
 #include <string_view>
 
+#include "base/beside.h"
 #include "base/format.h"
 #include "base/messages.h"
 #include "base/utf8.h"
 #include "check/checker.h"
 #include "index_format/keywords.h"
 #include "index_format/layout.h"
-#include "lookixd/beside.h"
 #include "reader/dixread.h"
 #include "reader/index_structure.h"
 #include "reader/reader_messages.h"

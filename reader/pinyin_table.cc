@@ -10,6 +10,7 @@
 #include "reader/entry_fields.h"
 #include "reader/entry_traits.h"
 #include "reader/frequencies.h"
+#include "reader/line_parts.h"
 #include "reader/rank_fields.h"
 
 namespace dix::reader {
@@ -23,35 +24,66 @@ PinyinTable::PinyinTable(std::string_view bytes, uint32_t entries_from,
     bool first_level;
     uint8_t frequency;
   };
-  std::vector<Made> made;
-  Reading reading;
-  for (size_t at = entries_from; at < bytes.size();) {
-    size_t end = bytes.find('\n', at);
-    end = end == std::string_view::npos ? bytes.size() : end + 1;
-    const std::string_view line = bytes.substr(at, end - at);
-    const auto line_at = static_cast<uint32_t>(at);
-    at = end;
-    if (!IsReverseEntry(static_cast<uint8_t>(line[0]))) continue;
-    // The line as the reverse builder's first read of it holds it.
-    const EntryFields fields =
-        SplitEntry(line.substr(0, static_cast<size_t>(kReverseLayout.read_bytes())));
-    if (!ParseReading(fields.reading, reading)) continue;
-    Entry e{};
-    e.key_at = static_cast<uint32_t>(pool_.size());
-    e.key_size = static_cast<uint8_t>(reading.letters.size());
-    e.syllables = static_cast<uint8_t>(std::min<size_t>(reading.syllables.size(), 255));
-    e.line = line_at;
-    pool_ += reading.letters;
-    for (size_t s = 0; s < e.syllables; ++s) {
-      pool_.push_back(static_cast<char>(reading.syllables[s].end));
-      pool_.push_back(static_cast<char>(reading.syllables[s].tone));
+  // The lines read in parts at once, each part's entries with their keys
+  // in a pool of its own; put together in the parts' order below.
+  struct Part {
+    std::vector<Made> made;
+    std::vector<Entry> entries;
+    std::string pool;
+  };
+  std::vector<Part> parts(LinePartCount(bytes, entries_from));
+  ForEachLinePart(bytes, entries_from, parts.size(), [&](size_t p, size_t begin, size_t to) {
+    Part& part = parts[p];
+    Reading reading;
+    for (size_t at = begin; at < to;) {
+      size_t end = bytes.find('\n', at);
+      end = end == std::string_view::npos ? bytes.size() : end + 1;
+      const std::string_view line = bytes.substr(at, end - at);
+      const auto line_at = static_cast<uint32_t>(at);
+      at = end;
+      if (!IsReverseEntry(static_cast<uint8_t>(line[0]))) continue;
+      // The line as the reverse builder's first read of it holds it.
+      const EntryFields fields =
+          SplitEntry(line.substr(0, static_cast<size_t>(kReverseLayout.read_bytes())));
+      if (!ParseReading(fields.reading, reading)) continue;
+      Entry e{};
+      e.key_at = static_cast<uint32_t>(part.pool.size());
+      e.key_size = static_cast<uint8_t>(reading.letters.size());
+      e.syllables = static_cast<uint8_t>(std::min<size_t>(reading.syllables.size(), 255));
+      e.line = line_at;
+      part.pool += reading.letters;
+      for (size_t s = 0; s < e.syllables; ++s) {
+        part.pool.push_back(static_cast<char>(reading.syllables[s].end));
+        part.pool.push_back(static_cast<char>(reading.syllables[s].tone));
+      }
+      // The file was checked against these bytes: every record fits.
+      const int frequency = frequencies != nullptr ? frequencies->Of(line_at, fields.headword) : 0;
+      part.made.push_back({fields.headword, IsProperReading(fields.reading),
+                           !fields.senses.empty() && IsReference(fields.senses[0]),
+                           AllFirstLevel(fields.headword),
+                           static_cast<uint8_t>(std::max(frequency, 0))});
+      part.entries.push_back(e);
     }
-    // The file was checked against these bytes: every record fits.
-    const int frequency = frequencies != nullptr ? frequencies->Of(line_at, fields.headword) : 0;
-    made.push_back({fields.headword, IsProperReading(fields.reading),
-                    !fields.senses.empty() && IsReference(fields.senses[0]),
-                    AllFirstLevel(fields.headword), static_cast<uint8_t>(std::max(frequency, 0))});
-    entries_.push_back(e);
+  });
+  std::vector<Made> made;
+  size_t count = 0;
+  size_t pooled = 0;
+  for (const Part& part : parts) {
+    count += part.entries.size();
+    pooled += part.pool.size();
+  }
+  made.reserve(count);
+  entries_.reserve(count);
+  pool_.reserve(pooled);
+  for (Part& part : parts) {
+    const auto base = static_cast<uint32_t>(pool_.size());
+    pool_ += part.pool;
+    for (Entry e : part.entries) {
+      e.key_at += base;
+      entries_.push_back(e);
+    }
+    made.insert(made.end(), part.made.begin(), part.made.end());
+    part = Part();
   }
   // How common a word is, told by the entries made with it: for a
   // character, the common words (no names) that hold it anywhere; for a
@@ -99,39 +131,51 @@ PinyinTable::PinyinTable(std::string_view bytes, uint32_t entries_from,
       ranks[i] = rank.Later(~0u, !m.first_level).More(~0u, 16, begun).Fewer(~0u, 8, h.size()).key();
     }
   }
-  // Each rank as its place among all of them: what the table keeps.
-  std::vector<uint64_t> places = ranks;
-  std::sort(places.begin(), places.end());
-  places.erase(std::unique(places.begin(), places.end()), places.end());
-  for (size_t i = 0; i < entries_.size(); ++i) {
-    entries_[i].rank = static_cast<uint32_t>(
-        std::lower_bound(places.begin(), places.end(), ranks[i]) - places.begin());
+  // Each rank as its place among all of them: what the table keeps. The
+  // entries sorted by rank once, each place one more than the last when
+  // its rank is greater.
+  {
+    std::vector<std::pair<uint64_t, uint32_t>> by_rank;  // rank, entry
+    by_rank.reserve(entries_.size());
+    for (uint32_t i = 0; i < entries_.size(); ++i) by_rank.emplace_back(ranks[i], i);
+    std::sort(by_rank.begin(), by_rank.end());
+    uint32_t place = 0;
+    for (size_t j = 0; j < by_rank.size(); ++j) {
+      if (j > 0 && by_rank[j].first != by_rank[j - 1].first) ++place;
+      entries_[by_rank[j].second].rank = place;
+    }
   }
   // Sorted on the first eight letters packed into a number, the rest
-  // compared only between keys that share them.
-  std::vector<std::pair<uint64_t, uint32_t>> order;  // head, entry
+  // compared only between keys that share them, then on rank and line,
+  // which each sort key carries.
+  struct Order {
+    uint64_t head;
+    uint64_t tie;  // rank, then line
+    uint32_t entry;
+    bool long_key;
+  };
+  std::vector<Order> order;
   order.reserve(entries_.size());
   for (uint32_t i = 0; i < entries_.size(); ++i) {
-    const std::string_view key = KeyOf(entries_[i]);
+    const Entry& e = entries_[i];
+    const std::string_view key = KeyOf(e);
     uint64_t head = 0;
     for (size_t k = 0; k < 8; ++k) {
       head = head << 8 | (k < key.size() ? static_cast<uint8_t>(key[k]) : 0);
     }
-    order.emplace_back(head, i);
+    order.push_back({head, uint64_t{e.rank} << 32 | e.line, i, e.key_size > 8});
   }
-  std::sort(order.begin(), order.end(), [&](const auto& x, const auto& y) {
-    if (x.first != y.first) return x.first < y.first;
-    const Entry& a = entries_[x.second];
-    const Entry& b = entries_[y.second];
-    if (a.key_size > 8 || b.key_size > 8) {
-      const int c = KeyOf(a).compare(KeyOf(b));
+  std::sort(order.begin(), order.end(), [&](const Order& x, const Order& y) {
+    if (x.head != y.head) return x.head < y.head;
+    if (x.long_key || y.long_key) {
+      const int c = KeyOf(entries_[x.entry]).compare(KeyOf(entries_[y.entry]));
       if (c != 0) return c < 0;
     }
-    return a.rank != b.rank ? a.rank < b.rank : a.line < b.line;
+    return x.tie < y.tie;
   });
   std::vector<Entry> sorted_entries;
   sorted_entries.reserve(entries_.size());
-  for (const auto& [head, i] : order) sorted_entries.push_back(entries_[i]);
+  for (const Order& o : order) sorted_entries.push_back(entries_[o.entry]);
   entries_.swap(sorted_entries);
   pool_.shrink_to_fit();
   entries_.shrink_to_fit();

@@ -1,11 +1,11 @@
-// Work of a set's opening run beside the caller's, on a thread of its own,
-// so that the parts of a start that do not wait for each other share the
-// machine's cores. What the work throws is thrown again by Join, on the
-// caller's thread, where it ends the opening as it would have there. No
-// thread to be had (a process limit, or no room for its stack) is a want
-// of memory: under a limit of address space there is no room either for
-// the caller's stack to grow by what the work takes (a crash, not an
-// error).
+// Work run beside the caller's, on a thread of its own, so that the parts
+// of a job that do not wait for each other (LOOKIXD's opening of a set,
+// the tables of a reader that holds its dictionary) share the machine's
+// cores. What the work throws is thrown again by Join, on the caller's
+// thread, where it ends the job as it would have there. No thread to be
+// had (a process limit, or no room for its stack) is a want of memory:
+// under a limit of address space there is no room either for the caller's
+// stack to grow by what the work takes (a crash, not an error).
 #pragma once
 
 #include <exception>
@@ -16,7 +16,7 @@
 #include <thread>
 #include <utility>
 
-namespace dix::lookixd {
+namespace dix {
 
 class Beside {
  public:
@@ -54,12 +54,14 @@ class Beside {
   std::thread thread_;
 };
 
-/// Waits for every one of `works`, then throws what one threw: a want of
-/// memory before any other failure, else the first in the list's order.
-inline void JoinAll(std::initializer_list<Beside*> works) {
+/// Waits for every one of `works` (pointers to Beside), then throws what
+/// one threw: a want of memory before any other failure, else the first
+/// in their order.
+template <class Works>
+void JoinEvery(const Works& works) {
   bool no_memory = false;
   std::exception_ptr first;
-  for (Beside* work : works) {
+  for (const auto& work : works) {
     try {
       work->Join();
     } catch (const std::bad_alloc&) {
@@ -72,4 +74,8 @@ inline void JoinAll(std::initializer_list<Beside*> works) {
   if (first) std::rethrow_exception(first);
 }
 
-}  // namespace dix::lookixd
+inline void JoinAll(std::initializer_list<Beside*> works) {
+  JoinEvery(works);
+}
+
+}  // namespace dix
