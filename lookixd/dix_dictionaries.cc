@@ -125,6 +125,7 @@ class DixDictionaries : public Dictionaries {
   }
 
   ~DixDictionaries() override {
+    keyword_table_.reset();  // waited for: it is made in the reader
     dix_pinyin_close(pinyin_);
     dix_keywords_close(keywords_);
     for (const Pool& pool : pools_) {
@@ -135,16 +136,13 @@ class DixDictionaries : public Dictionaries {
 
   /// Makes the tables in memory that lookups and suggestions need, each on
   /// a thread of its own: the pinyin table, and for the forward index
-  /// under `word_limit` (the limit English lookups use) the keyword set
-  /// and the keyword table. Meanwhile reads the header and counts the
-  /// entries of the set `files` on the caller's thread.
+  /// under `word_limit` (the limit English lookups use) the keyword set.
+  /// Meanwhile reads the header and counts the entries of the set `files`
+  /// on the caller's thread.
   void MakeTables(int word_limit, const SetFiles& files) {
     word_limit_ = word_limit;
     Beside keyword_set([this] {
       if (Serves(DIX_FORWARD)) MakeKeywordSet();
-    });
-    Beside keyword_table([this] {
-      if (Serves(DIX_FORWARD)) Made(reader::MakeKeywordTable(reader_, word_limit_), nullptr);
     });
     Beside pinyin([this] {
       Cursor cursor(*this);
@@ -152,12 +150,11 @@ class DixDictionaries : public Dictionaries {
     });
     ReadHeader();
     TakeFacts(*files.dictionary.bytes, BytesIdentity(files));
-    JoinAll({&keyword_set, &keyword_table, &pinyin});
+    JoinAll({&keyword_set, &pinyin});
   }
 
   /// Takes `word_limit` for English lookups and suggestions from now on,
-  /// the keyword set and table made again when they were made under
-  /// another.
+  /// the keyword set made again when it was made under another.
   void UseWordLimit(int word_limit) {
     if (word_limit == word_limit_) return;
     word_limit_ = word_limit;
@@ -165,7 +162,21 @@ class DixDictionaries : public Dictionaries {
     dix_keywords_close(keywords_);
     keywords_ = nullptr;
     MakeKeywordSet();
-    Made(reader::MakeKeywordTable(reader_, word_limit_), nullptr);
+  }
+
+  /// Starts the making of the keyword table under the word limit, beside
+  /// the lookups, once the set is checked (it is not needed to serve it):
+  /// until it is made, English lookups read the index and find the same
+  /// lines, so a want of memory for it costs speed only, and the set is
+  /// served without it. Then what the set's opening held goes back to
+  /// the system, from every thread's heap, rather than staying with the
+  /// server for its life.
+  void StartKeywordTable() {
+    const bool forward = Serves(DIX_FORWARD);
+    keyword_table_ = std::make_unique<Beside>([handle = reader_, limit = word_limit_, forward] {
+      if (forward) reader::MakeKeywordTable(handle, limit);
+      malloc_trim(0);
+    });
   }
 
   /// Reads the dictionary's header lines once, so that SHOW INFO costs no
@@ -515,6 +526,8 @@ class DixDictionaries : public Dictionaries {
   }
 
   dix_reader* reader_;
+  /// The making of the reader's keyword table, once started.
+  std::unique_ptr<Beside> keyword_table_;
   dix_pinyin* pinyin_ = nullptr;
   dix_keywords* keywords_ = nullptr;
   /// The forward index's word limit, as the set check found it.
@@ -606,10 +619,7 @@ std::shared_ptr<const Dictionaries> OpenSet(const SetFiles& files,
                checked.word_limit, checked.word_limit));
   }
   dictionaries->UseWordLimit(checked.word_limit);
-  // What the check and the tables held for a while goes back to the
-  // system, from every thread's heap, rather than staying with the server
-  // for its life.
-  malloc_trim(0);
+  dictionaries->StartKeywordTable();
   return dictionaries;
 }
 

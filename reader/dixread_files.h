@@ -27,7 +27,10 @@ int OpenHandle(NamedFile dictionary, std::optional<NamedFile> forward,
 /// the table of its keywords found with `word_limit`: English lookups under
 /// that limit take their lines from it, and read no hash collisions. Returns
 /// DIX_OK (doing nothing for a reader that does not hold its dictionary),
-/// DIX_ENOMEM or DIX_EMISUSE. REQUIRES: no lookup runs meanwhile.
+/// DIX_ENOMEM or DIX_EMISUSE. Lookups may run meanwhile on a reader that
+/// has no table yet (they read the index until it is made); REQUIRES: no
+/// other call of this meanwhile, and none on a reader that has a table
+/// while a lookup runs.
 int MakeKeywordTable(dix_reader* reader, int word_limit);
 
 /// Tells the reader of `reader` that a read of its whole dictionary found

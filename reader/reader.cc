@@ -214,8 +214,11 @@ const CompoundTable* Reader::compounds() const {
 }
 
 void Reader::MakePostings(int word_limit) {
+  postings_ready_.store(nullptr, std::memory_order_release);
   postings_.reset();
-  if (forward_) postings_ = std::make_unique<const PostingTable>(resident_, word_limit);
+  if (!forward_) return;
+  postings_ = std::make_unique<const PostingTable>(resident_, word_limit);
+  postings_ready_.store(postings_.get(), std::memory_order_release);
 }
 
 const StopSenseTable* Reader::KeepStopSenses(std::unique_ptr<StopSenseTable> table) const {

@@ -85,14 +85,17 @@ class Reader {
   std::string_view resident() const { return resident_; }
   /// The keywords' reads in memory, for such a reader (null otherwise):
   /// English lookups with its word limit take their lines from it.
-  const PostingTable* postings() const { return postings_.get(); }
+  const PostingTable* postings() const { return postings_ready_.load(std::memory_order_acquire); }
   /// Makes this a reader that holds `dictionary`, the bytes of its
   /// dictionary file. REQUIRES: before any cursor; `dictionary` is what
   /// the file holds and stays until the reader closes.
   void HoldInMemory(std::string_view dictionary) { resident_ = dictionary; }
   /// Makes the table of the held dictionary's keywords found with
   /// `word_limit`, in place of the one before; none without a forward
-  /// index. REQUIRES: it holds its dictionary; no lookup runs meanwhile.
+  /// index. Lookups may run meanwhile while the reader has no table: they
+  /// read the index until it is there. REQUIRES: it holds its dictionary;
+  /// no other call of this meanwhile, nor a lookup when a table is
+  /// replaced.
   void MakePostings(int word_limit);
   /// The compounds of the held dictionary's lines, counted as lookups rank
   /// them and kept: made by the first call (a pass over the dictionary),
@@ -181,6 +184,7 @@ class Reader {
   std::optional<IndexFile> reverse_;
   std::string_view resident_;
   std::unique_ptr<const PostingTable> postings_;
+  std::atomic<const PostingTable*> postings_ready_{nullptr};
   mutable std::atomic<bool> ordered_{true};
   mutable std::mutex headwords_mutex_;
   mutable std::unique_ptr<HeadwordTable> headwords_;
