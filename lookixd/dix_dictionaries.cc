@@ -15,6 +15,7 @@
 #include "base/format.h"
 #include "base/input_file.h"
 #include "base/memory_file.h"
+#include "base/memory_limit.h"
 #include "base/messages.h"
 #include "index_format/entry_lines.h"
 #include "index_format/lookup_headword.h"
@@ -141,16 +142,27 @@ class DixDictionaries : public Dictionaries {
   /// on the caller's thread.
   void MakeTables(int word_limit, const SetFiles& files) {
     word_limit_ = word_limit;
-    Beside keyword_set([this] {
+    const auto keyword_set = [this] {
       if (Serves(DIX_FORWARD)) MakeKeywordSet();
-    });
-    Beside pinyin([this] {
+    };
+    const auto pinyin = [this] {
       Cursor cursor(*this);
       Made(dix_pinyin_open(cursor.get(), &pinyin_), cursor.get());
-    });
+    };
+    // Under a memory limit, where each thread's stack takes from it and
+    // less is held one after the other, all on this thread.
+    if (UnderMemoryLimit()) {
+      keyword_set();
+      pinyin();
+      ReadHeader();
+      TakeFacts(*files.dictionary.bytes, BytesIdentity(files));
+      return;
+    }
+    Beside keyword_set_beside(keyword_set);
+    Beside pinyin_beside(pinyin);
     ReadHeader();
     TakeFacts(*files.dictionary.bytes, BytesIdentity(files));
-    JoinAll({&keyword_set, &pinyin});
+    JoinAll({&keyword_set_beside, &pinyin_beside});
   }
 
   /// Takes `word_limit` for English lookups and suggestions from now on,
@@ -173,10 +185,18 @@ class DixDictionaries : public Dictionaries {
   /// server for its life.
   void StartKeywordTable() {
     const bool forward = Serves(DIX_FORWARD);
-    keyword_table_ = std::make_unique<Beside>([handle = reader_, limit = word_limit_, forward] {
-      if (forward) reader::MakeKeywordTable(handle, limit);
-      malloc_trim(0);
-    });
+    keyword_table_ = std::make_unique<Beside>(
+        [handle = reader_, limit = word_limit_, forward, &made = keyword_table_made_] {
+          if (forward) made = reader::MakeKeywordTable(handle, limit);
+          malloc_trim(0);
+        });
+  }
+
+  /// Waits until the keyword table is made; throws a want of memory for
+  /// it, as any table's.
+  void WaitForKeywordTable() {
+    keyword_table_->Join();
+    Made(keyword_table_made_, nullptr);
   }
 
   /// Reads the dictionary's header lines once, so that SHOW INFO costs no
@@ -528,6 +548,7 @@ class DixDictionaries : public Dictionaries {
   dix_reader* reader_;
   /// The making of the reader's keyword table, once started.
   std::unique_ptr<Beside> keyword_table_;
+  int keyword_table_made_ = DIX_OK;  ///< read once it is waited for
   dix_pinyin* pinyin_ = nullptr;
   dix_keywords* keywords_ = nullptr;
   /// The forward index's word limit, as the set check found it.
@@ -620,6 +641,9 @@ std::shared_ptr<const Dictionaries> OpenSet(const SetFiles& files,
   }
   dictionaries->UseWordLimit(checked.word_limit);
   dictionaries->StartKeywordTable();
+  // Under a memory limit the table is made before the set is served: made
+  // beside the lookups, it would take the memory they need.
+  if (UnderMemoryLimit()) dictionaries->WaitForKeywordTable();
   return dictionaries;
 }
 

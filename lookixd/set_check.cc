@@ -5,6 +5,7 @@
 
 #include "base/beside.h"
 #include "base/format.h"
+#include "base/memory_limit.h"
 #include "base/messages.h"
 #include "base/utf8.h"
 #include "check/checker.h"
@@ -62,23 +63,38 @@ SetCheck CheckSet(const SetFiles& files, int word_limit) {
     }
     return fault;
   };
-  std::optional<std::string> forward_fault;
-  Beside forward(
-      [&] { forward_fault = check_index(files.forward, kForwardLayout, result.word_limit); });
-  std::optional<std::string> reverse_fault;
-  Beside reverse([&] {
-    int no_limit = kDefaultWordLimit;  // a reverse index has none
-    reverse_fault = check_index(files.reverse, kReverseLayout, no_limit);
-  });
   // A UTF-8 dictionary reads as nonsense however well indexed: the reason
   // before any the indexes give. (A stray byte in a GB2312 one is only
   // worth LOOKIX check's warning.)
-  for (const check::Finding& warning : check::CheckDictionary(dictionary_path, dictionary)) {
-    if (warning.warning == DIX_WARN_NOT_GB2312 && IsUtf8(dictionary.bytes())) {
-      result.fault = Refusal(warning);
+  const auto check_dictionary = [&] {
+    for (const check::Finding& warning : check::CheckDictionary(dictionary_path, dictionary)) {
+      if (warning.warning == DIX_WARN_NOT_GB2312 && IsUtf8(dictionary.bytes())) {
+        result.fault = Refusal(warning);
+      }
+      if (warning.warning == DIX_WARN_ORDER) result.out_of_order = true;
     }
-    if (warning.warning == DIX_WARN_ORDER) result.out_of_order = true;
+  };
+  std::optional<std::string> forward_fault;
+  const auto check_forward = [&] {
+    forward_fault = check_index(files.forward, kForwardLayout, result.word_limit);
+  };
+  std::optional<std::string> reverse_fault;
+  const auto check_reverse = [&] {
+    int no_limit = kDefaultWordLimit;  // a reverse index has none
+    reverse_fault = check_index(files.reverse, kReverseLayout, no_limit);
+  };
+  // Under a memory limit, where each thread's stack takes from it and
+  // less is held one after the other, all on this thread.
+  if (UnderMemoryLimit()) {
+    check_dictionary();
+    check_forward();
+    check_reverse();
+    if (!result.fault) result.fault = forward_fault ? forward_fault : reverse_fault;
+    return result;
   }
+  Beside forward(check_forward);
+  Beside reverse(check_reverse);
+  check_dictionary();
   JoinAll({&forward, &reverse});
   if (!result.fault) result.fault = forward_fault ? forward_fault : reverse_fault;
   return result;

@@ -11,12 +11,15 @@
 #include <vector>
 
 #include "base/beside.h"
+#include "base/memory_limit.h"
 
 namespace dix::reader {
 
 /// How many parts the lines from `from` of `bytes` are walked in: a few,
-/// none smaller than it is worth a thread for.
+/// none smaller than it is worth a thread for; one under a memory limit,
+/// where each thread's stack takes from it.
 inline size_t LinePartCount(std::string_view bytes, size_t from) {
+  if (UnderMemoryLimit()) return 1;
   constexpr size_t kMostParts = 4;
   constexpr size_t kLeastBytes = 512 * 1024;
   const size_t size = bytes.size() > from ? bytes.size() - from : 0;
@@ -26,8 +29,8 @@ inline size_t LinePartCount(std::string_view bytes, size_t from) {
 /// Calls `walk(part, begin, end)` for each of `parts` parts of the lines of
 /// `bytes` from `from` (the start of the first line to walk): part 0 from
 /// `from`, each one after it from the start of a line, the last to the
-/// end; each beside the caller, who waits for them. Throws what a part
-/// threw (a want of memory first), once every part has ended.
+/// end. Part 0 runs on the caller's thread, the others beside it. Throws
+/// what a part threw (a want of memory first), once every part has ended.
 template <class Walk>
 void ForEachLinePart(std::string_view bytes, size_t from, size_t parts, const Walk& walk) {
   std::vector<size_t> starts(parts + 1, bytes.size());
@@ -38,12 +41,25 @@ void ForEachLinePart(std::string_view bytes, size_t from, size_t parts, const Wa
     const size_t lf = at == 0 ? 0 : bytes.find('\n', at - 1);
     starts[i] = lf == std::string_view::npos ? bytes.size() : at == 0 ? 0 : lf + 1;
   }
-  std::vector<std::unique_ptr<Beside>> walks;
-  walks.reserve(parts);
-  for (size_t i = 0; i < parts; ++i) {
-    walks.push_back(std::make_unique<Beside>([&, i] { walk(i, starts[i], starts[i + 1]); }));
+  std::vector<std::unique_ptr<Beside>> others;
+  others.reserve(parts);
+  for (size_t i = 1; i < parts; ++i) {
+    others.push_back(std::make_unique<Beside>([&, i] { walk(i, starts[i], starts[i + 1]); }));
   }
-  JoinEvery(walks);
+  std::exception_ptr own;
+  try {
+    walk(size_t{0}, starts[0], starts[1]);
+  } catch (...) {
+    own = std::current_exception();
+  }
+  try {
+    JoinEvery(others);
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (...) {
+    if (!own) throw;
+  }
+  if (own) std::rethrow_exception(own);
 }
 
 }  // namespace dix::reader
