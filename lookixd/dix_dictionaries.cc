@@ -518,10 +518,12 @@ class DixDictionaries : public Dictionaries {
   /// `line` as DEFINE shows it, made once for the set's life.
   std::string Shown(const reader::Found& line) const {
     if (shown_lines_ == nullptr) return Presented(WithoutLineEnd(line.line));
-    if (const std::string* kept = shown_lines_->Find(line.offset)) return *kept;
+    if (const std::optional<std::string_view> kept = shown_lines_->Find(line.offset)) {
+      return std::string(*kept);
+    }
     std::string made = Presented(WithoutLineEnd(line.line));
-    if (const std::string* kept = shown_lines_->Keep(line.offset, std::move(made))) return *kept;
-    return Presented(WithoutLineEnd(line.line));
+    shown_lines_->Keep(line.offset, made);
+    return made;
   }
 
   /// Appends the lines in `window` of `found` to `out`, their parts in

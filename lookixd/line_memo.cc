@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <limits>
 
 namespace dix::lookixd {
@@ -11,7 +12,13 @@ LineMemo::LineMemo(size_t lines)
 
 LineMemo::~LineMemo() {
   if (table_ == nullptr) return;
-  for (size_t i = 0; i < slots_; ++i) delete table_[i].form.load(std::memory_order_relaxed);
+  for (size_t i = 0; i < slots_; ++i) delete[] table_[i].form.load(std::memory_order_relaxed);
+}
+
+std::string_view LineMemo::FormIn(const char* block) {
+  uint32_t size;
+  std::memcpy(&size, block, sizeof size);
+  return std::string_view(block + sizeof size, size);
 }
 
 size_t LineMemo::Home(uint32_t key) const {
@@ -19,22 +26,27 @@ size_t LineMemo::Home(uint32_t key) const {
   return static_cast<size_t>((uint64_t{key} * 0x9E3779B97F4A7C15u) >> 32) & (slots_ - 1);
 }
 
-const std::string* LineMemo::Find(uint32_t offset) const {
+std::optional<std::string_view> LineMemo::Find(uint32_t offset) const {
   const Slot* table = ready_.load(std::memory_order_acquire);
-  if (table == nullptr || offset == std::numeric_limits<uint32_t>::max()) return nullptr;
+  if (table == nullptr || offset == std::numeric_limits<uint32_t>::max()) return std::nullopt;
   const uint32_t want = offset + 1;
   const size_t home = Home(want);
   for (size_t i = 0; i < kProbes; ++i) {
     const Slot& slot = table[(home + i) & (slots_ - 1)];
     const uint32_t key = slot.key.load(std::memory_order_acquire);
-    if (key == 0) return nullptr;
-    if (key == want) return slot.form.load(std::memory_order_acquire);
+    if (key == 0) return std::nullopt;
+    if (key != want) continue;
+    const char* form = slot.form.load(std::memory_order_acquire);
+    if (form == nullptr) return std::nullopt;
+    return FormIn(form);
   }
-  return nullptr;
+  return std::nullopt;
 }
 
-const std::string* LineMemo::Keep(uint32_t offset, std::string&& made) {
-  if (offset == std::numeric_limits<uint32_t>::max()) return nullptr;
+std::optional<std::string_view> LineMemo::Keep(uint32_t offset, std::string_view made) {
+  if (offset == std::numeric_limits<uint32_t>::max() || made.size() > UINT32_MAX) {
+    return std::nullopt;
+  }
   Slot* table = ready_.load(std::memory_order_acquire);
   if (table == nullptr) {
     // Not std::call_once: a want of memory must leave the next query free
@@ -56,15 +68,18 @@ const std::string* LineMemo::Keep(uint32_t offset, std::string&& made) {
     }
     if (key != want) continue;
     // The slot is the line's; its form is the first one kept.
-    const std::string* kept = slot.form.load(std::memory_order_acquire);
-    if (kept != nullptr) return kept;
-    auto form = std::make_unique<std::string>(std::move(made));
+    const char* kept = slot.form.load(std::memory_order_acquire);
+    if (kept != nullptr) return FormIn(kept);
+    const auto size = static_cast<uint32_t>(made.size());
+    auto form = std::make_unique<char[]>(sizeof size + made.size());
+    std::memcpy(form.get(), &size, sizeof size);
+    std::memcpy(form.get() + sizeof size, made.data(), made.size());
     if (slot.form.compare_exchange_strong(kept, form.get(), std::memory_order_acq_rel)) {
-      return form.release();
+      return FormIn(form.release());
     }
-    return kept;
+    return FormIn(kept);
   }
-  return nullptr;
+  return std::nullopt;
 }
 
 }  // namespace dix::lookixd

@@ -10,7 +10,8 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <string>
+#include <optional>
+#include <string_view>
 
 namespace dix::lookixd {
 
@@ -22,19 +23,22 @@ class LineMemo {
   LineMemo(const LineMemo&) = delete;
   LineMemo& operator=(const LineMemo&) = delete;
 
-  /// The form kept for the line at `offset`; null when none is.
-  const std::string* Find(uint32_t offset) const;
-  /// Keeps `made` as the form of the line at `offset`, unless another
-  /// thread kept one first. Returns the form kept; null when there is no
-  /// room (the caller shows its own, `made` then as it was). Throws
-  /// std::bad_alloc, nothing kept.
-  const std::string* Keep(uint32_t offset, std::string&& made);
+  /// The form kept for the line at `offset`; none when none is.
+  std::optional<std::string_view> Find(uint32_t offset) const;
+  /// Keeps a copy of `made` as the form of the line at `offset`, unless
+  /// another thread kept one first. Returns the form kept; none when there
+  /// is no room (the caller shows its own). Throws std::bad_alloc, nothing
+  /// kept.
+  std::optional<std::string_view> Keep(uint32_t offset, std::string_view made);
 
  private:
   struct Slot {
     std::atomic<uint32_t> key{0};  ///< the line's offset + 1; 0 while free
-    std::atomic<const std::string*> form{nullptr};
+    /// The form's size (a uint32_t) and then its bytes, in one block: a
+    /// kept line costs one allocation and is read from one place.
+    std::atomic<const char*> form{nullptr};
   };
+  static std::string_view FormIn(const char* block);
   /// A line's first slot; the next ones follow it, kProbes of them.
   size_t Home(uint32_t key) const;
   static constexpr size_t kProbes = 32;

@@ -23,14 +23,17 @@ void AppendEntry(std::string& out, const Entry& entry, LineMemo* lines) {
       {"offset", EntryValue::kOffset},
   };
   static constexpr reader::JsonField kMatchField[] = {{"match", EntryValue::kMatch}};
-  const std::string* kept = lines != nullptr ? lines->Find(entry.offset) : nullptr;
-  std::string made;
-  if (kept == nullptr) {
-    reader::AppendEntryJson(made, entry, kLineFields);
-    made.pop_back();  // the "}": the match follows
-    if (lines != nullptr) kept = lines->Keep(entry.offset, std::move(made));
+  if (const std::optional<std::string_view> kept =
+          lines != nullptr ? lines->Find(entry.offset) : std::nullopt) {
+    out += *kept;
+  } else {
+    const size_t start = out.size();
+    reader::AppendEntryJson(out, entry, kLineFields);
+    out.pop_back();  // the "}": the match follows
+    if (lines != nullptr) {
+      lines->Keep(entry.offset, std::string_view(out).substr(start));
+    }
   }
-  out += kept != nullptr ? *kept : made;
   // {"match":...} without its "{", after the line's fields.
   const size_t match = out.size();
   reader::AppendEntryJson(out, entry, kMatchField);
