@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 
+#include "base/beside.h"
 #include "index_format/entry_lines.h"
 #include "index_format/hanzi_slot.h"
 #include "index_format/layout.h"
@@ -133,8 +135,9 @@ PinyinTable::PinyinTable(std::string_view bytes, uint32_t entries_from,
   }
   // Each rank as its place among all of them: what the table keeps. The
   // entries sorted by rank once, each place one more than the last when
-  // its rank is greater.
-  {
+  // its rank is greater; beside the sort below, which orders by the ranks
+  // themselves (their places fall in the same order).
+  const auto place_ranks = [&] {
     std::vector<std::pair<uint64_t, uint32_t>> by_rank;  // rank, entry
     by_rank.reserve(entries_.size());
     for (uint32_t i = 0; i < entries_.size(); ++i) by_rank.emplace_back(ranks[i], i);
@@ -144,13 +147,20 @@ PinyinTable::PinyinTable(std::string_view bytes, uint32_t entries_from,
       if (j > 0 && by_rank[j].first != by_rank[j - 1].first) ++place;
       entries_[by_rank[j].second].rank = place;
     }
+  };
+  std::optional<Beside> placing;
+  if (parts.size() > 1) {
+    placing.emplace(place_ranks);
+  } else {
+    place_ranks();
   }
   // Sorted on the first eight letters packed into a number, the rest
   // compared only between keys that share them, then on rank and line,
   // which each sort key carries.
   struct Order {
     uint64_t head;
-    uint64_t tie;  // rank, then line
+    uint64_t rank;
+    uint32_t line;
     uint32_t entry;
     bool long_key;
   };
@@ -163,7 +173,7 @@ PinyinTable::PinyinTable(std::string_view bytes, uint32_t entries_from,
     for (size_t k = 0; k < 8; ++k) {
       head = head << 8 | (k < key.size() ? static_cast<uint8_t>(key[k]) : 0);
     }
-    order.push_back({head, uint64_t{e.rank} << 32 | e.line, i, e.key_size > 8});
+    order.push_back({head, ranks[i], e.line, i, e.key_size > 8});
   }
   std::sort(order.begin(), order.end(), [&](const Order& x, const Order& y) {
     if (x.head != y.head) return x.head < y.head;
@@ -171,8 +181,9 @@ PinyinTable::PinyinTable(std::string_view bytes, uint32_t entries_from,
       const int c = KeyOf(entries_[x.entry]).compare(KeyOf(entries_[y.entry]));
       if (c != 0) return c < 0;
     }
-    return x.tie < y.tie;
+    return x.rank != y.rank ? x.rank < y.rank : x.line < y.line;
   });
+  if (placing) placing->Join();
   std::vector<Entry> sorted_entries;
   sorted_entries.reserve(entries_.size());
   for (const Order& o : order) sorted_entries.push_back(entries_[o.entry]);
