@@ -1,6 +1,7 @@
 // The C API: handles over the reader and the cursor, codes for exceptions.
 #include "reader/dixread.h"
 
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <string>
@@ -52,10 +53,13 @@ static_assert(VersionNumber(DIX_VERSION) == DIX_VERSION_NUMBER);
 struct dix_reader {
   std::unique_ptr<dix::reader::Reader> reader;
   dix::reader::Status status;
+  std::atomic<long> cursors{0};  // open now: the files are held before the first
 };
 
 struct dix_cursor {
-  explicit dix_cursor(const dix::reader::Reader& reader) : cursor(reader) {}
+  explicit dix_cursor(dix_reader& r) : handle(r), cursor(*r.reader) { ++handle.cursors; }
+  ~dix_cursor() { --handle.cursors; }
+  dix_reader& handle;
   dix::reader::Cursor cursor;
 };
 
@@ -267,6 +271,20 @@ void dix_close(dix_reader* reader) {
   delete reader;
 }
 
+int dix_hold_in_memory(dix_reader* reader, int word_limit) {
+  if (reader == nullptr || !reader->reader) return DIX_EMISUSE;
+  Status status;
+  try {
+    status = reader->cursors.load() > 0 ? Status{DIX_EMISUSE, dix::reader::msg::kCursorsOpen}
+                                        : reader->reader->HoldFiles(word_limit);
+  } catch (const std::bad_alloc&) {
+    status = {DIX_ENOMEM, dix_errstr(DIX_ENOMEM)};
+  }
+  // The message stays for dix_errmsg; the reader serves on as it did.
+  reader->status = std::move(status);
+  return reader->status.code;
+}
+
 int dix_has_index(const dix_reader* reader, int kind) {
   if (reader == nullptr || !reader->reader) return 0;
   if (kind == DIX_FORWARD) return reader->reader->forward() != nullptr;
@@ -287,7 +305,7 @@ int dix_cursor_open(dix_reader* reader, dix_cursor** cursor) {
   if (cursor == nullptr) return DIX_EMISUSE;
   *cursor = nullptr;
   if (reader == nullptr || !reader->reader) return DIX_EMISUSE;
-  *cursor = new (std::nothrow) dix_cursor(*reader->reader);
+  *cursor = new (std::nothrow) dix_cursor(*reader);
   return *cursor == nullptr ? DIX_ENOMEM : DIX_OK;
 }
 

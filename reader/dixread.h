@@ -97,12 +97,45 @@ int dix_open(const char* dictionary, const char* forward, const char* reverse, d
  * "reverse index". */
 int dix_open_fds(int dictionary_fd, int forward_fd, int reverse_fd, dix_reader** reader);
 
-/* The message of the failed open that made `reader`, or "not an error".
- * Valid until dix_close. */
+/* The message of the failed open that made `reader`, or of the last call
+ * of dix_hold_in_memory on it when that failed, or "not an error".
+ * Valid until dix_close or the next dix_hold_in_memory. */
 const char* dix_errmsg(const dix_reader* reader);
 
-/* The code of that open (DIX_OK after a successful one). */
+/* The code of that open or hold (DIX_OK after a successful one). */
 int dix_errcode(const dix_reader* reader);
+
+/* For a reader that will serve many lookups (a server): reads each of its
+ * files whole, once, and from then on serves every lookup of every cursor
+ * from memory, with the same answers; English lookups under `word_limit`
+ * (the one dix_find_words will be given; see there) take their lines from
+ * a table of the dictionary's keywords and read no hash collisions. Call
+ * it after a successful dix_open or dix_open_fds, before the reader's
+ * first cursor is opened (or once all are closed), and not while another
+ * call on the reader runs. Tables made before (dix_pinyin_open, ...) stay
+ * good.
+ *
+ * The bytes read are checked as the open checks the files, and more: a
+ * file whose size or offset table is not the one the open found gives
+ * DIX_EIO (it changed since the open); a damaged index, or a forward index
+ * that does not list, under a keyword's key, every line of the dictionary
+ * that holds the keyword (built from another version of it), gives
+ * DIX_EDAMAGED. On any failure the reader is as it was: it goes on serving
+ * by reads, and dix_errmsg says why the hold failed (a reader whose files
+ * changed will meet that in its lookups too).
+ * After DIX_OK the reader reads its files no more: those dix_open opened
+ * are closed, the descriptors of dix_open_fds are no longer used (the
+ * caller may close them), and no lookup reads or fails on a read.
+ *
+ * Memory: the files' sizes and the keyword table, which the reader keeps
+ * until dix_close; for CC-CEDICT (a 7.2 MB dictionary, indexes of 0.5 and
+ * 0.6 MB) about 17 MB in all, and 0.5 MB more for the table of the lines'
+ * compounds that the first ranked English lookup makes. The hold takes
+ * about 50 ms there.
+ * Returns DIX_OK; DIX_EMISUSE for a NULL reader, one whose open failed,
+ * one holding its files already, one with a cursor open, or a word limit
+ * outside 1 to 32767; DIX_ENOMEM, DIX_EIO or DIX_EDAMAGED. */
+int dix_hold_in_memory(dix_reader* reader, int word_limit);
 
 /* Closes the files the reader opened and frees it. NULL does nothing.
  * REQUIRES: every cursor of the reader is closed. */

@@ -35,6 +35,13 @@ class PostingTable {
   List Find(std::string_view word) const;
   /// The memory the table holds, about.
   size_t memory() const;
+  /// Calls `visit(word, list)` for every keyword, in no order.
+  template <class Visit>
+  void ForEachWord(Visit visit) const {
+    for (const auto& [word, range] : words_) {
+      visit(std::string_view(word), List(postings_.data() + range.start, range.count));
+    }
+  }
 
  private:
   struct Hash {

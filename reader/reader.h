@@ -44,6 +44,8 @@ class IndexFile {
   /// Where its items start (after a first-entry value), and how many.
   uint32_t ListStart(int key) const { return Slot(key).list_start; }
   int ItemCount(int key) const { return Slot(key).items(); }
+  /// The offset table as the open read it.
+  const std::vector<uint8_t>& table() const { return table_; }
 
  private:
   const IndexLayout& values_;
@@ -90,6 +92,15 @@ class Reader {
   /// dictionary file. REQUIRES: before any cursor; `dictionary` is what
   /// the file holds and stays until the reader closes.
   void HoldInMemory(std::string_view dictionary) { resident_ = dictionary; }
+  /// Reads each of its files whole, once, through the file it reads now,
+  /// checks the bytes as the open checks files (and the forward index's
+  /// lists against the dictionary's keywords), and from then on takes
+  /// every read from them: the dictionary held as by HoldInMemory, the
+  /// indexes as files in memory, the keyword table of `word_limit` made
+  /// (MakePostings). A file whose size or offset table is not the one the
+  /// open found is a read error (DIX_EIO). On any failure, or a bad_alloc,
+  /// the reader is as before. REQUIRES: no cursor of this reader exists.
+  Status HoldFiles(int word_limit);
   /// Makes the table of the held dictionary's keywords found with
   /// `word_limit`, in place of the one before; none without a forward
   /// index. Lookups may run meanwhile while the reader has no table: they
@@ -183,6 +194,7 @@ class Reader {
   std::optional<IndexFile> forward_;
   std::optional<IndexFile> reverse_;
   std::string_view resident_;
+  std::shared_ptr<const std::string> held_;  // what resident_ views, when HoldFiles read it
   std::unique_ptr<const PostingTable> postings_;
   std::atomic<const PostingTable*> postings_ready_{nullptr};
   mutable std::atomic<bool> ordered_{true};

@@ -96,6 +96,13 @@ inline constexpr const char* kNotPinyin =
     "apostrophes or hyphens between syllables";
 inline constexpr const char* kChangedUnderTable =
     "File %s changed since its tables were made: they must be made again";
+inline constexpr const char* kChangedSinceOpen =
+    "File %s changed since it was opened: open it again";
+inline constexpr const char* kHeldAlready = "the reader holds its files in memory already";
+inline constexpr const char* kCursorsOpen =
+    "the reader has cursors open: its files are held in memory before the first";
+inline constexpr const char* kFaultUnlisted =
+    "key %d does not list the read at offset %ld, which holds the keyword \"%s\"";
 inline constexpr const char* kOtherReader = "the table was made from another reader";
 
 }  // namespace dix::reader::msg
