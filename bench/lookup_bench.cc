@@ -30,10 +30,8 @@
 #include <string_view>
 #include <vector>
 
-#include "base/memory_file.h"
 #include "index_format/frequency_layout.h"
 #include "reader/dixread.h"
-#include "reader/dixread_files.h"
 
 namespace {
 
@@ -129,25 +127,12 @@ void Touch(Pass& pass, const unsigned char* bytes, size_t length) {
 struct Library {
   dix_reader* reader = nullptr;
   dix_cursor* cursor = nullptr;
-  // Of a reader that holds the files in memory, their bytes.
-  std::shared_ptr<const std::string> bytes, forward_bytes, reverse_bytes;
-
   /// A reader that reads its files (dix_open); with `in_memory` one that
-  /// holds them and the keyword table, as LOOKIXD's readers do.
+  /// holds them and the keyword table (dix_hold_in_memory), as LOOKIXD's
+  /// readers do.
   Library(const char* dictionary, const char* forward, const char* reverse, bool in_memory) {
-    int code;
-    if (in_memory) {
-      bytes = std::make_shared<const std::string>(ReadWhole(dictionary));
-      forward_bytes = std::make_shared<const std::string>(ReadWhole(forward));
-      reverse_bytes = std::make_shared<const std::string>(ReadWhole(reverse));
-      code = dix::reader::OpenHandle(
-          {dix::ReadableBytes(bytes), dictionary},
-          dix::reader::NamedFile{dix::ReadableBytes(forward_bytes), forward},
-          dix::reader::NamedFile{dix::ReadableBytes(reverse_bytes), reverse}, &reader, *bytes);
-      if (code == DIX_OK) code = dix::reader::MakeKeywordTable(reader, DIX_DEFAULT_WORD_LIMIT);
-    } else {
-      code = dix_open(dictionary, forward, reverse, &reader);
-    }
+    int code = dix_open(dictionary, forward, reverse, &reader);
+    if (code == DIX_OK && in_memory) code = dix_hold_in_memory(reader, DIX_DEFAULT_WORD_LIMIT);
     if (code != DIX_OK)
       Fail(std::string("dix_open: ") + (reader ? dix_errmsg(reader) : "no memory"));
     // The frequency file beside the dictionary, as LOOKIX and LOOKIXD use it.

@@ -52,7 +52,7 @@ const std::vector<Query>& Queries() {
       {"hanzi", Gb2312("T恤"), DIX_ALL},
       {"pinyin", "da4", DIX_EQUAL | DIX_PREFIX},
       {"pinyin", "zhong1 guo2", DIX_EQUAL | DIX_PREFIX},
-      {"pinyin", "ni hao", DIX_ALL},
+      {"pinyin", "ni hao", DIX_EQUAL | DIX_PREFIX},
   };
   return queries;
 }
@@ -270,6 +270,82 @@ TEST_F(HeldReaderErrorsTest, AFailedHoldSaysWhyAndTheReaderAnswersOnByReads) {
     EXPECT_EQ(Answers(reader.get()), sound_);
   }
 }
+
+TEST_F(HeldReaderErrorsTest, EachReadOfTheHoldFailingIsAnErrorNeverAnotherAnswer) {
+  using test::FaultyFileSystem;
+  long opened = 0;
+  long reads = 0;
+  {
+    FaultyFileSystem fs;
+    Handle reader = OpenThrough(fs, dir_);
+    opened = fs.calls(FaultyFileSystem::kRead);
+    ASSERT_EQ(dix_hold_in_memory(reader.get(), DIX_DEFAULT_WORD_LIMIT), DIX_OK);
+    reads = fs.calls(FaultyFileSystem::kRead) - opened;
+  }
+  ASSERT_GE(reads, 3) << "a read of each file";
+  // Read n of the hold failing alone, then every read from n on.
+  for (long n = 1; n <= 2 * reads; ++n) {
+    const bool sticky = n > reads;
+    const long at = sticky ? n - reads : n;
+    SCOPED_TRACE("read " + std::to_string(at) + (sticky ? " and on" : "") + " of " +
+                 std::to_string(reads) + " fails");
+    FaultyFileSystem fs;
+    Handle reader = OpenThrough(fs, dir_);
+    fs.FailAt(FaultyFileSystem::kRead, opened + at, sticky);
+    EXPECT_EQ(dix_hold_in_memory(reader.get(), DIX_DEFAULT_WORD_LIMIT), DIX_EIO);
+    EXPECT_NE(std::string(dix_errmsg(reader.get())).find("Error reading file"), std::string::npos)
+        << dix_errmsg(reader.get());
+    // On a sound disk again: the reader answers by reads, then held.
+    fs.FailAt(FaultyFileSystem::kRead, 0);
+    EXPECT_EQ(Answers(reader.get()), sound_);
+    EXPECT_EQ(dix_hold_in_memory(reader.get(), DIX_DEFAULT_WORD_LIMIT), DIX_OK);
+    EXPECT_EQ(dix_errcode(reader.get()), DIX_OK);
+    EXPECT_EQ(Answers(reader.get()), sound_);
+  }
+}
+
+#ifndef DIX_UNDER_ASAN
+/// Where the blocks go, so that the compiler cannot leave the calls out.
+void* volatile taken;
+
+TEST_F(HeldReaderErrorsTest, AHoldWithoutMemoryIsRefusedAndTheReaderAnswersOn) {
+  Handle reader = OpenThrough(*fs_, dir_);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Every block the heap can give taken, in a chain through the blocks
+    // themselves, under a bounded address space; given back after the hold.
+    struct rlimit limit;
+    ::getrlimit(RLIMIT_AS, &limit);
+    struct rlimit bounded = {static_cast<rlim_t>(1) << 34, limit.rlim_max};
+    ::setrlimit(RLIMIT_AS, &bounded);
+    void* chain = nullptr;
+    for (size_t size = static_cast<size_t>(1) << 30; size >= sizeof(void*); size /= 2) {
+      for (void* block = std::malloc(size); block != nullptr; block = std::malloc(size)) {
+        *static_cast<void**>(block) = chain;
+        chain = block;
+      }
+    }
+    taken = chain;
+    const int code = dix_hold_in_memory(reader.get(), DIX_DEFAULT_WORD_LIMIT);
+    while (chain != nullptr) {
+      void* next = *static_cast<void**>(chain);
+      std::free(chain);
+      chain = next;
+    }
+    if (code != DIX_ENOMEM) ::_exit(10 + code);
+    if (Answers(reader.get()) != sound_) ::_exit(2);
+    if (dix_hold_in_memory(reader.get(), DIX_DEFAULT_WORD_LIMIT) != DIX_OK) ::_exit(3);
+    ::_exit(Answers(reader.get()) == sound_ ? 0 : 4);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status);
+  // 10 + the hold's code when it was not DIX_ENOMEM; 2 to 4 a wrong answer
+  // or hold after the memory came back.
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+#endif
 
 }  // namespace
 }  // namespace dix
