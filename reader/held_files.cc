@@ -121,6 +121,7 @@ Status Reader::HoldFiles(int word_limit) {
   held_ = std::move(dictionary);
   resident_ = *held_;
   postings_ = std::move(held->postings_);
+  postings_ready_.store(postings_.get(), std::memory_order_release);
   if (!held->ordered()) MarkUnordered();
   return {};
 }

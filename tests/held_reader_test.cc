@@ -57,8 +57,10 @@ const std::vector<Query>& Queries() {
   return queries;
 }
 
-/// What the C API gives for every query on `reader`: codes, lines, messages.
-std::string Answers(dix_reader* reader) {
+/// What the C API gives for every query on `reader`: codes, lines, messages;
+/// the reads its English lookups made (of files, or of bytes in memory)
+/// into *english_reads.
+std::string Answers(dix_reader* reader, uint64_t* english_reads = nullptr) {
   dix_cursor* cursor = nullptr;
   if (dix_cursor_open(reader, &cursor) != DIX_OK) return "no cursor";
   std::unique_ptr<dix_cursor, void (*)(dix_cursor*)> owned(cursor, dix_cursor_close);
@@ -68,6 +70,7 @@ std::string Answers(dix_reader* reader) {
   std::unique_ptr<dix_pinyin, void (*)(dix_pinyin*)> pinyin(table, dix_pinyin_close);
   for (const Query& q : Queries()) {
     const std::string kind = q.kind;
+    const uint64_t reads = dix_cursor_reads(cursor);
     int code;
     if (kind == "word") {
       code = dix_find_words(cursor, q.text.data(), q.text.size(), DIX_DEFAULT_WORD_LIMIT, q.flags);
@@ -77,15 +80,18 @@ std::string Answers(dix_reader* reader) {
       code = dix_find_pinyin(cursor, table, q.text.data(), q.text.size(), q.flags);
     }
     out += kind + " " + q.text + ": " + std::to_string(code) + "\n";
+    dix_line line;
+    int next = code;
+    while (code == DIX_OK && (next = dix_next(cursor, &line)) == DIX_ROW) {
+      out += std::to_string(line.offset) + " " + std::to_string(line.group) + " ";
+      out.append(line.bytes, line.available);
+    }
+    if (kind == "word" && english_reads != nullptr) {
+      *english_reads += dix_cursor_reads(cursor) - reads;
+    }
     if (code != DIX_OK) {
       out += std::string(dix_cursor_errmsg(cursor)) + "\n";
       continue;
-    }
-    dix_line line;
-    int next;
-    while ((next = dix_next(cursor, &line)) == DIX_ROW) {
-      out += std::to_string(line.offset) + " " + std::to_string(line.group) + " ";
-      out.append(line.bytes, line.available);
     }
     out += "end " + std::to_string(next) + "\n";
   }
@@ -130,9 +136,13 @@ void ExpectSameAnswersHeld(const test::ScratchDir& dir) {
     return n;
   };
   const long before = reads();
-  const std::string got = Answers(held.get());
+  uint64_t english_reads = 0;
+  const std::string got = Answers(held.get(), &english_reads);
   EXPECT_EQ(reads(), before) << "a held reader read its files";
   EXPECT_EQ(got, expected);
+  // English lines come from the keyword table: no list of the index is
+  // read, not even from memory, and so no hash collision.
+  EXPECT_EQ(english_reads, 0u);
   // Each query found something somewhere: the comparison is not of errors.
   EXPECT_NE(expected.find("end 101"), std::string::npos);
 }
