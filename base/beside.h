@@ -11,10 +11,12 @@
 #include <exception>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <new>
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace dix {
 
@@ -76,6 +78,33 @@ void JoinEvery(const Works& works) {
 
 inline void JoinAll(std::initializer_list<Beside*> works) {
   JoinEvery(works);
+}
+
+/// Calls `work(part)` for each of `parts` parts at once: part 0 on the
+/// caller's thread, the others beside it. Throws what a part threw once
+/// every part has ended: a want of memory first, then the caller's part's
+/// failure, then the first of the others'.
+template <class Work>
+void EachPartAtOnce(size_t parts, const Work& work) {
+  std::vector<std::unique_ptr<Beside>> others;
+  others.reserve(parts);
+  std::exception_ptr own;
+  try {
+    for (size_t i = 1; i < parts; ++i) {
+      others.push_back(std::make_unique<Beside>([&work, i] { work(i); }));
+    }
+    if (parts > 0) work(size_t{0});
+  } catch (...) {
+    own = std::current_exception();
+  }
+  try {
+    JoinEvery(others);
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (...) {
+    if (!own) throw;
+  }
+  if (own) std::rethrow_exception(own);
 }
 
 }  // namespace dix

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -41,25 +40,7 @@ void ForEachLinePart(std::string_view bytes, size_t from, size_t parts, const Wa
     const size_t lf = at == 0 ? 0 : bytes.find('\n', at - 1);
     starts[i] = lf == std::string_view::npos ? bytes.size() : at == 0 ? 0 : lf + 1;
   }
-  std::vector<std::unique_ptr<Beside>> others;
-  others.reserve(parts);
-  for (size_t i = 1; i < parts; ++i) {
-    others.push_back(std::make_unique<Beside>([&, i] { walk(i, starts[i], starts[i + 1]); }));
-  }
-  std::exception_ptr own;
-  try {
-    walk(size_t{0}, starts[0], starts[1]);
-  } catch (...) {
-    own = std::current_exception();
-  }
-  try {
-    JoinEvery(others);
-  } catch (const std::bad_alloc&) {
-    throw;
-  } catch (...) {
-    if (!own) throw;
-  }
-  if (own) std::rethrow_exception(own);
+  EachPartAtOnce(parts, [&](size_t i) { walk(i, starts[i], starts[i + 1]); });
 }
 
 }  // namespace dix::reader

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <optional>
 
 #include "base/beside.h"
+#include "base/sort_in_parts.h"
 #include "index_format/entry_lines.h"
 #include "index_format/hanzi_slot.h"
 #include "index_format/layout.h"
@@ -141,7 +143,7 @@ PinyinTable::PinyinTable(std::string_view bytes, uint32_t entries_from,
     std::vector<std::pair<uint64_t, uint32_t>> by_rank;  // rank, entry
     by_rank.reserve(entries_.size());
     for (uint32_t i = 0; i < entries_.size(); ++i) by_rank.emplace_back(ranks[i], i);
-    std::sort(by_rank.begin(), by_rank.end());
+    SortInParts(by_rank, parts.size(), std::less<>());
     uint32_t place = 0;
     for (size_t j = 0; j < by_rank.size(); ++j) {
       if (j > 0 && by_rank[j].first != by_rank[j - 1].first) ++place;
@@ -156,7 +158,8 @@ PinyinTable::PinyinTable(std::string_view bytes, uint32_t entries_from,
   }
   // Sorted on the first eight letters packed into a number, the rest
   // compared only between keys that share them, then on rank and line,
-  // which each sort key carries.
+  // which each sort key carries: no two entries share a line, so the
+  // order is the same however the sort is split.
   struct Order {
     uint64_t head;
     uint64_t rank;
@@ -175,7 +178,7 @@ PinyinTable::PinyinTable(std::string_view bytes, uint32_t entries_from,
     }
     order.push_back({head, ranks[i], e.line, i, e.key_size > 8});
   }
-  std::sort(order.begin(), order.end(), [&](const Order& x, const Order& y) {
+  SortInParts(order, parts.size(), [&](const Order& x, const Order& y) {
     if (x.head != y.head) return x.head < y.head;
     if (x.long_key || y.long_key) {
       const int c = KeyOf(entries_[x.entry]).compare(KeyOf(entries_[y.entry]));
