@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <utility>
 
+#include "base/beside.h"
 #include "base/format.h"
+#include "base/memory_limit.h"
 #include "check/check_messages.h"
 #include "check/rebuild.h"
 #include "check/slot_checks.h"
@@ -57,12 +60,25 @@ std::optional<Finding> FirstFault(const IndexImage& image, const DictionaryText&
   };
   if (image.fault()) return fault(FindingKind::kStructure, *image.fault());
   const IndexLayout& values = image.values();
+  // The slots checked against the dictionary beside the build, which takes
+  // longer; a slot's fault is the finding, whatever the build gives. Under
+  // a memory limit one after the other, the build only for sound slots.
+  Rebuilt rebuilt;
+  const auto rebuild = [&] {
+    rebuilt = RebuildIndex(values, dictionary.shared_bytes(), word_limit);
+  };
+  std::optional<Beside> building;
+  if (!UnderMemoryLimit()) building.emplace(rebuild);
   for (int key = 0; key < values.keys; ++key) {
     if (auto what = SlotFault(image, key, dictionary)) return fault(FindingKind::kSlot, *what);
   }
+  if (building) {
+    building->Join();
+  } else {
+    rebuild();
+  }
 
   const std::string note = values.first_entry_field ? "" : Format(msg::kWordLimitNote, word_limit);
-  Rebuilt rebuilt = RebuildIndex(values, dictionary.shared_bytes(), word_limit);
   built_size = rebuilt.index ? rebuilt.index->size() : SIZE_MAX;
   if (!rebuilt.index) {
     return fault(FindingKind::kBuildFails, Format(msg::kFaultBuildFails, note, rebuilt.failure));
@@ -73,6 +89,9 @@ std::optional<Finding> FirstFault(const IndexImage& image, const DictionaryText&
     return fault(FindingKind::kBuildFails, Format(msg::kFaultBuildFails, note, *expected.fault()));
   }
 
+  // Equal bytes have equal slots: they are compared only to tell where
+  // the index differs.
+  if (image.bytes() == expected.bytes()) return std::nullopt;
   for (int key = 0; key < values.keys; ++key) {
     if (auto what = SlotDifference(image, expected, key, note)) {
       return fault(FindingKind::kDiffersFromBuild, *what);
