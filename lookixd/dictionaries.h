@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -30,13 +31,20 @@ struct Database {
 };
 
 /// A dictionary line found, its parts in UTF-8.
-using Entry = reader::TextEntry;
+struct Entry : reader::TextEntry {
+  /// The line's JSON as the set keeps it (SearchDatabases::line_json), when
+  /// the lookup was asked to give that alone; its parts are then empty.
+  std::optional<std::string_view> json;
+};
 
 /// The part of a lookup's lines that is wanted: `limit` lines after the
 /// first `skip`, a page of them.
 struct Window {
   size_t skip = 0;
   size_t limit = 20;
+  /// A line whose JSON the set keeps comes as that JSON alone (Entry::json):
+  /// an answer written in JSON needs no more, and its parts cost time.
+  bool kept_json_alone = false;
 };
 
 /// What is known of a set as a whole.

@@ -527,20 +527,25 @@ class DixDictionaries : public Dictionaries {
   }
 
   /// Appends the lines in `window` of `found` to `out`, their parts in
-  /// UTF-8; `more` when others follow.
-  static void TakeEntries(const FoundLines& found, bool forward, Window window,
-                          std::vector<Entry>& out, bool& more) {
+  /// UTF-8 (or their kept JSON, when the window asks for that); `more` when
+  /// others follow.
+  void TakeEntries(const FoundLines& found, bool forward, Window window, std::vector<Entry>& out,
+                   bool& more) const {
     const std::vector<reader::Found>& lines = found.lines;
     more = found.more || lines.size() > window.skip + window.limit;
     for (size_t i = window.skip; i < lines.size() && i < window.skip + window.limit; ++i) {
       const reader::Found& row = lines[i];
-      const reader::EntryFields fields = reader::SplitEntry(WithoutLineEnd(row.line));
       Entry& entry = out.emplace_back();
       entry.offset = row.offset;
       entry.match = forward                   ? (row.group == 1 ? "sense" : "keyword")
                     : row.group == DIX_EQUAL  ? "equal"
                     : row.group == DIX_PREFIX ? "prefix"
                                               : "contains";
+      if (window.kept_json_alone && json_lines_ != nullptr) {
+        entry.json = json_lines_->Find(row.offset);
+        if (entry.json) continue;
+      }
+      const reader::EntryFields fields = reader::SplitEntry(WithoutLineEnd(row.line));
       entry.headword = ToUtf8(fields.headword);
       entry.reading = ToUtf8(fields.reading);
       for (std::string_view sense : fields.senses) entry.senses.push_back(ToUtf8(sense));

@@ -354,6 +354,28 @@ std::vector<std::string> Results(const std::string& body) {
   return results;
 }
 
+TEST_F(HttpRoutesTest, AnswersStayTheSameOnceTheSetKeepsTheirLines) {
+  // The first answer to find a line writes its JSON and the set keeps it;
+  // later API answers take that alone, while the page still needs the
+  // line's parts. The pages asked before and after the API answers, and
+  // the API answers asked twice, must not tell the difference.
+  const std::string pages[] = {"/?q=xue", "/?q=dog", "/?q=%E5%AD%A6&match=prefix"};
+  const std::string api[] = {"/api/v1/en?q=xue",     "/api/v1/search?q=xue",
+                             "/api/v1/pinyin?q=xue", "/api/v1/zh?q=%E5%AD%A6",
+                             "/api/v1/en?q=dog",     "/api/v1/search?q=dog&offset=1"};
+  std::vector<std::string> before;
+  for (const std::string& page : pages) before.push_back(Get(page).body);
+  std::vector<std::string> first;
+  for (const std::string& target : api) {
+    first.push_back(Get(target).body);
+    EXPECT_NE(first.back().find("\"headword\""), std::string::npos) << target;
+  }
+  for (size_t i = 0; i < std::size(api); ++i) EXPECT_EQ(Get(api[i]).body, first[i]) << api[i];
+  for (size_t i = 0; i < std::size(pages); ++i) {
+    EXPECT_EQ(Get(pages[i]).body, before[i]) << pages[i];
+  }
+}
+
 TEST_F(HttpRoutesTest, PagesOfResultsReadTogetherAreTheWholeAnswer) {
   // English, Chinese with its compounds, pinyin, and letters that are pinyin.
   for (const std::string query :

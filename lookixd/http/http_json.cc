@@ -23,8 +23,10 @@ void AppendEntry(std::string& out, const Entry& entry, LineMemo* lines) {
       {"offset", EntryValue::kOffset},
   };
   static constexpr reader::JsonField kMatchField[] = {{"match", EntryValue::kMatch}};
-  if (const std::optional<std::string_view> kept =
-          lines != nullptr ? lines->Find(entry.offset) : std::nullopt) {
+  if (entry.json) {
+    out += *entry.json;
+  } else if (const std::optional<std::string_view> kept =
+                 lines != nullptr ? lines->Find(entry.offset) : std::nullopt) {
     out += *kept;
   } else {
     const size_t start = out.size();

@@ -190,7 +190,8 @@ WebResponse Route(const Target& target, const SearchDatabases& dictionaries) {
   };
   for (const auto& [name, kind] : searches) {
     if (path != api + name) continue;
-    const SearchRequest request = ParseSearch(target, kind, false);
+    SearchRequest request = ParseSearch(target, kind, false);
+    request.window.kept_json_alone = true;  // SearchJson writes nothing else
     return Json(SearchJson(request.query, Search(dictionaries, request), dictionaries.line_json()));
   }
   throw Refusal{404, "no such resource: " + path};
