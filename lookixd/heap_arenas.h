@@ -21,4 +21,21 @@ bool OneHeapUnder(rlim_t limit, unsigned threads);
 /// whether it did.
 bool ShareOneHeapUnderMemoryLimit();
 
+/// While it lives, every heap grows by 16 MiB more than an allocation
+/// needs at a time, not the C library's 128 KiB: the first set's opening
+/// makes its tables on several threads at once, and each growth of a heap
+/// changes the memory map, which holds up every thread's page faults
+/// meanwhile. Not under a memory limit, where room a heap holds unused may
+/// be what another thread needs.
+class LargeHeapSteps {
+ public:
+  LargeHeapSteps();
+  ~LargeHeapSteps();
+  LargeHeapSteps(const LargeHeapSteps&) = delete;
+  LargeHeapSteps& operator=(const LargeHeapSteps&) = delete;
+
+ private:
+  bool set_ = false;
+};
+
 }  // namespace dix::lookixd

@@ -2,6 +2,7 @@
 // protocol of RFC 2229) until SIGTERM or SIGINT; SIGHUP reopens the files.
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "base/console.h"
@@ -43,10 +44,14 @@ int main(int argc, char** argv) {
     if (options.cache_mib > 0) {
       cache = std::make_shared<AnswerCache>(static_cast<size_t>(options.cache_mib) << 20);
     }
+    // The first set opened in large steps of the heaps: it is all the
+    // server waits for before it listens.
+    std::optional<LargeHeapSteps> steps(std::in_place);
     ReloadableDictionaries dictionaries([&options, &cache] {
       return OpenDictionaries(options.dictionary, options.forward_index, options.reverse_index,
                               cache);
     });
+    steps.reset();
     int limit = 0;
     bool raised = false;
     const int clients = FitOpenFileLimit(options.max_clients, limit, raised);
