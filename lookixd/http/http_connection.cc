@@ -23,14 +23,20 @@ constexpr size_t kReadChunk = 4096;
 /// How long a closing connection reads what its client still sends.
 constexpr std::chrono::seconds kLinger{2};
 
-/// The Date header's text for now (IMF-fixdate).
-std::string HttpDate() {
+/// The Date header's text for now (IMF-fixdate); written once a second by
+/// each thread, not for every answer.
+std::string_view HttpDate() {
+  thread_local std::time_t written = -1;
+  thread_local char text[64];
+  thread_local size_t size = 0;
   const std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  gmtime_r(&now, &utc);
-  char text[64];
-  std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &utc);
-  return text;
+  if (now != written) {
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    size = std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &utc);
+    written = now;
+  }
+  return std::string_view(text, size);
 }
 
 }  // namespace
@@ -176,8 +182,10 @@ void HttpConnection::Refuse(int status, std::string_view message) {
 void HttpConnection::Send(WebResponse answer, bool head, bool keep_alive) {
   closing_ = !keep_alive || stopping_;
   response_ = Response(static_cast<http::status>(answer.status), 11);
-  response_.set(http::field::server, std::string("LOOKIXD/") + dix_version());
-  response_.set(http::field::date, HttpDate());
+  static const std::string server = std::string("LOOKIXD/") + dix_version();
+  response_.set(http::field::server, server);
+  const std::string_view date = HttpDate();
+  response_.set(http::field::date, beast::string_view(date.data(), date.size()));
   if (!answer.content_type.empty()) {
     response_.set(http::field::content_type, answer.content_type);
   }

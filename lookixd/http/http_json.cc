@@ -62,10 +62,22 @@ void AppendResults(std::string& out, const std::vector<Entry>& entries, bool mor
   out += more ? "],\"more\":true" : "],\"more\":false";
 }
 
+/// Room for what the kept lines of `entries` take, so the answer is not
+/// copied again and again as it grows.
+size_t KeptBytes(const std::vector<Entry>& entries) {
+  size_t bytes = 0;
+  for (const Entry& entry : entries) bytes += entry.json ? entry.json->size() + 32 : 0;
+  return bytes;
+}
+
 }  // namespace
 
 std::string SearchJson(std::string_view query, const SearchAnswer& answer, LineMemo* lines) {
-  std::string out = "{\"query\":";
+  size_t room = 256 + query.size() + KeptBytes(answer.entries);
+  for (const SearchGroup& group : answer.also) room += KeptBytes(group.entries);
+  std::string out;
+  out.reserve(room);
+  out += "{\"query\":";
   AppendJsonString(out, query);
   out += ",\"kind\":";
   AppendJsonString(out, KindName(answer.kind));
