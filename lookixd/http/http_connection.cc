@@ -1,16 +1,16 @@
 #include "lookixd/http/http_connection.h"
 
+#include <array>
 #include <boost/beast/core/error.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/read.hpp>
-#include <boost/beast/http/write.hpp>
 #include <ctime>
 #include <new>
 
+#include "lookixd/http/http_head.h"
 #include "lookixd/http/http_request.h"
 #include "lookixd/last_answer.h"
 #include "lookixd/worker.h"
-#include "reader/dixread.h"
 
 namespace dix::lookixd {
 namespace {
@@ -181,28 +181,16 @@ void HttpConnection::Refuse(int status, std::string_view message) {
 
 void HttpConnection::Send(WebResponse answer, bool head, bool keep_alive) {
   closing_ = !keep_alive || stopping_;
-  response_ = Response(static_cast<http::status>(answer.status), 11);
-  static const std::string server = std::string("LOOKIXD/") + dix_version();
-  response_.set(http::field::server, server);
-  const std::string_view date = HttpDate();
-  response_.set(http::field::date, beast::string_view(date.data(), date.size()));
-  if (!answer.content_type.empty()) {
-    response_.set(http::field::content_type, answer.content_type);
-  }
-  response_.set("X-Content-Type-Options", "nosniff");
-  response_.set("Referrer-Policy", "no-referrer");
-  for (auto& [name, value] : answer.headers) response_.insert(name, value);
-  response_.keep_alive(!closing_);
-  response_.body() = std::move(answer.body);
-  response_.prepare_payload();
+  WriteHead(head_, answer, HttpDate(), closing_);
+  body_ = std::move(answer.body);
   // HEAD: the headers of the GET, Content-Length included, and no body.
-  if (head) response_.body().clear();
+  if (head) body_.clear();
   stream_.expires_after(environment_.idle_timeout);
   writing_ = true;
-  http::async_write(stream_, response_,
-                    [self = shared_from_this()](const ErrorCode& error, size_t) {
-                      self->Guarded([&] { self->OnWritten(error); });
-                    });
+  const std::array<asio::const_buffer, 2> bytes{asio::buffer(head_), asio::buffer(body_)};
+  asio::async_write(stream_, bytes, [self = shared_from_this()](const ErrorCode& error, size_t) {
+    self->Guarded([&] { self->OnWritten(error); });
+  });
 }
 
 void HttpConnection::OnWritten(const ErrorCode& error) {

@@ -61,7 +61,6 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
 
  private:
   using Request = boost::beast::http::request<boost::beast::http::string_body>;
-  using Response = boost::beast::http::response<boost::beast::http::string_body>;
 
   void ReadRequest();
   void OnFirstBytes(const ErrorCode& error, size_t count);
@@ -92,7 +91,8 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   boost::beast::tcp_stream stream_;
   boost::beast::flat_buffer buffer_;
   std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;
-  Response response_;
+  std::string head_;  ///< the answer's head, its room kept from one to the next
+  std::string body_;
   size_t skipped_ = 0;    ///< empty lines' bytes skipped before this request
   bool waiting_ = false;  ///< between requests, nothing of the next one read
   bool closing_ = false;  ///< the answer being sent is the last
