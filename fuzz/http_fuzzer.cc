@@ -56,7 +56,7 @@ class AwkwardDictionaries : public Dictionaries {
   }
   const std::vector<Database>& databases() const override { return databases_; }
   bool Answers(size_t, Strategy) const override { return true; }
-  dix::lookixd::Definition Define(size_t, std::string_view) const override { return nullptr; }
+  dix::lookixd::Definition Define(size_t, std::string_view) const override { return {}; }
   void Match(size_t, Strategy, std::string_view, std::vector<std::string>&) const override {}
   std::vector<std::string> Info(size_t) const override { return {}; }
   void Lookup(size_t, Strategy, std::string_view word, dix::lookixd::Window window,

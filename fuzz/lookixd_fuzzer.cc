@@ -49,17 +49,17 @@ class AwkwardDictionaries : public dix::lookixd::WithoutSearch {
   }
   dix::lookixd::Definition Define(size_t db, std::string_view word) const override {
     if (word == "err") throw QueryError("made-up read error");
-    if (word.empty() || word[0] == 'x') return nullptr;
-    auto out = std::make_shared<std::vector<std::string>>();
-    out->emplace_back(word);
-    out->push_back("." + std::string(word));
-    out->push_back(std::string(word) + "\r\n.\r\n" + std::string(word));
+    if (word.empty() || word[0] == 'x') return {};
+    auto made = std::make_shared<std::vector<std::string>>();
+    made->emplace_back(word);
+    made->push_back("." + std::string(word));
+    made->push_back(std::string(word) + "\r\n.\r\n" + std::string(word));
     if (db == 1) {
       std::string long_line;
       while (long_line.size() < 1100) long_line += std::string(word) + "/";
-      out->push_back(long_line);
+      made->push_back(long_line);
     }
-    return out;
+    return {std::vector<std::string_view>(made->begin(), made->end()), made};
   }
   void Match(size_t, Strategy, std::string_view word,
              std::vector<std::string>& out) const override {

@@ -59,10 +59,13 @@ struct SetFacts {
   std::string identity;
 };
 
-/// The lines DEFINE gives, in UTF-8; none (empty or null) when it finds
-/// nothing. Shared: a set may give the same lines to every client that asks
-/// the word, from its answer cache, without copying them.
-using Definition = std::shared_ptr<const std::vector<std::string>>;
+/// The lines DEFINE gives, in UTF-8; none when it finds nothing. Views,
+/// not copies: an answer is written from the lines a set keeps (valid while
+/// the set is) or from those `owner` keeps alive.
+struct Definition {
+  std::vector<std::string_view> lines;
+  std::shared_ptr<const void> owner;
+};
 
 /// A dictionary file that could not be read in the middle of a query.
 class QueryError : public std::runtime_error {

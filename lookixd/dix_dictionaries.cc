@@ -280,28 +280,53 @@ class DixDictionaries : public Dictionaries {
   Definition Define(size_t db, std::string_view word) const override {
     const std::shared_ptr<const FoundLines> found =
         Find(db, Strategy::kExact, word, kPinyinToo, kAllLines);
-    if (found == nullptr || found->lines.empty()) return nullptr;
-    // Shown once for every DEFINE of these lines, kept with them.
+    Definition definition;
+    if (found == nullptr || found->lines.empty()) return definition;
+    // Lines made for this answer alone; reserved so that views of them stay.
+    std::shared_ptr<std::vector<std::string>> made;
+    const auto own = [&](std::string line) -> std::string_view {
+      if (made == nullptr) {
+        made = std::make_shared<std::vector<std::string>>();
+        made->reserve(found->lines.size() + 1);
+      }
+      return made->emplace_back(std::move(line));
+    };
+    // The definition says what was looked up when it was not the word.
+    if (kinds_[db] == DIX_REVERSE) {
+      if (const std::optional<std::string> simplified = SimplifiedQuery(word)) {
+        definition.lines.push_back(own(Format(msg::kLookedUpAs, std::string(word), *simplified)));
+      }
+    }
+    definition.lines.reserve(definition.lines.size() + found->lines.size());
+    if (found->key.empty()) {
+      // Uncached: shown straight from the lines the set keeps.
+      for (const reader::Found& line : found->lines) {
+        const std::optional<std::string_view> kept = Kept(line);
+        definition.lines.push_back(kept ? *kept : own(Presented(WithoutLineEnd(line.line))));
+      }
+      definition.owner = std::move(made);
+      return definition;
+    }
+    // Shown once for every DEFINE of these cached lines, kept with them.
     const std::vector<std::string>& shown = Rendered(
         answers_.get(), *found, found->shown, [this](const std::vector<reader::Found>& lines) {
           std::vector<std::string> shown;
           shown.reserve(lines.size());
           for (const reader::Found& line : lines) {
-            shown.push_back(Shown(line));
+            const std::optional<std::string_view> kept = Kept(line);
+            shown.push_back(kept ? std::string(*kept) : Presented(WithoutLineEnd(line.line)));
           }
           return shown;
         });
-    Definition lines(found, &shown);
-    // The definition says what was looked up when it was not the word.
-    if (kinds_[db] == DIX_REVERSE) {
-      if (const std::optional<std::string> simplified = SimplifiedQuery(word)) {
-        auto noted = std::make_shared<std::vector<std::string>>();
-        noted->push_back(Format(msg::kLookedUpAs, std::string(word), *simplified));
-        noted->insert(noted->end(), lines->begin(), lines->end());
-        return noted;
-      }
+    definition.lines.insert(definition.lines.end(), shown.begin(), shown.end());
+    if (made == nullptr) {
+      definition.owner = found;
+    } else {
+      definition.owner = std::make_shared<
+          std::pair<std::shared_ptr<const FoundLines>, std::shared_ptr<std::vector<std::string>>>>(
+          found, std::move(made));
     }
-    return lines;
+    return definition;
   }
 
   void Match(size_t db, Strategy strategy, std::string_view word,
@@ -515,15 +540,12 @@ class DixDictionaries : public Dictionaries {
     return found;
   }
 
-  /// `line` as DEFINE shows it, made once for the set's life.
-  std::string Shown(const reader::Found& line) const {
-    if (shown_lines_ == nullptr) return Presented(WithoutLineEnd(line.line));
-    if (const std::optional<std::string_view> kept = shown_lines_->Find(line.offset)) {
-      return std::string(*kept);
-    }
-    std::string made = Presented(WithoutLineEnd(line.line));
-    shown_lines_->Keep(line.offset, made);
-    return made;
+  /// `line` as DEFINE shows it, made once for the set's life and kept by
+  /// it; none when the set keeps no more (the caller shows its own).
+  std::optional<std::string_view> Kept(const reader::Found& line) const {
+    if (shown_lines_ == nullptr) return std::nullopt;
+    if (const std::optional<std::string_view> kept = shown_lines_->Find(line.offset)) return kept;
+    return shown_lines_->Keep(line.offset, Presented(WithoutLineEnd(line.line)));
   }
 
   /// Appends the lines in `window` of `found` to `out`, their parts in
@@ -580,7 +602,7 @@ class NoDictionaries : public WithoutSearch {
  public:
   const std::vector<Database>& databases() const override { return databases_; }
   bool Answers(size_t, Strategy) const override { return false; }
-  Definition Define(size_t, std::string_view) const override { return nullptr; }
+  Definition Define(size_t, std::string_view) const override { return {}; }
   void Match(size_t, Strategy, std::string_view, std::vector<std::string>&) const override {}
   std::vector<std::string> Info(size_t) const override { return {}; }
   const SetFacts& facts() const override { return facts_; }

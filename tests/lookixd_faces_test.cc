@@ -48,10 +48,9 @@ std::vector<std::string> DefinedHeadwords(const Dictionaries& set, size_t db,
                                           const std::string& word) {
   const Definition lines = set.Define(db, word);
   std::vector<std::string> headwords;
-  if (lines == nullptr) return headwords;
-  for (const std::string& line : *lines) {
+  for (std::string_view line : lines.lines) {
     if (line.find(" looked up as ") != std::string::npos) continue;  // the traditional's note
-    headwords.push_back(line.substr(0, line.find(' ')));
+    headwords.emplace_back(line.substr(0, line.find(' ')));
   }
   return headwords;
 }

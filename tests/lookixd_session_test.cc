@@ -31,15 +31,15 @@ class FakeDictionaries : public WithoutSearch {
   }
   Definition Define(size_t db, std::string_view word) const override {
     if (word == "broken") throw QueryError("read failed");
-    auto out = std::make_shared<std::vector<std::string>>();
+    Definition out;
     if (db == 0) {
-      if (word.size() > 300) out->push_back("a line for a long query");
+      if (word.size() > 300) out.lines.push_back("a line for a long query");
       auto it = english_.find(std::string(word));
-      if (it != english_.end()) *out = it->second;
+      if (it != english_.end()) out.lines.assign(it->second.begin(), it->second.end());
       return out;
     }
     for (const auto& [headword, line] : chinese_) {
-      if (headword == word) out->push_back(line);
+      if (headword == word) out.lines.push_back(line);
     }
     return out;
   }

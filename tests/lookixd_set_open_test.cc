@@ -54,9 +54,8 @@ bool ListsBig(const Dictionaries& set, const std::string& word) {
   } catch (const QueryError& error) {
     ADD_FAILURE() << word << ": " << error.what();
   }
-  if (lines == nullptr) return false;
-  for (const std::string& line : *lines) {
-    if (line.rfind("大 ", 0) == 0) return true;
+  for (std::string_view line : lines.lines) {
+    if (line.starts_with("大 ")) return true;
   }
   return false;
 }
@@ -146,9 +145,7 @@ TEST_F(SetOpenTest, EachFileIsOpenedAndReadOnceAndNoneAfterwards) {
   EXPECT_TRUE(ListsBig(*set, "big"));
   const Definition big = set->Define(1, "大");
   const Definition da4 = set->Define(1, "da4");
-  ASSERT_NE(big, nullptr);
-  ASSERT_NE(da4, nullptr);
-  EXPECT_EQ(big->size() + da4->size(), 2u);
+  EXPECT_EQ(big.lines.size() + da4.lines.size(), 2u);
   std::map<std::string, test::CountingFileSystem::Counts> expected;
   for (const char* name : {"set.dic", "set.wix", "set.hix"}) {
     expected[dir_ / name] = {1, ReadFile(dir_ / name).size()};

@@ -167,7 +167,7 @@ TEST_F(UnslottedHeadwordsTest, ServerDefinesMatchesAndCountsThem) {
   ASSERT_EQ(set->databases()[zh].name, "zh-en");
   auto define = [&](const std::string& word) {
     const lookixd::Definition lines = set->Define(zh, word);
-    return lines == nullptr ? std::vector<std::string>() : *lines;
+    return std::vector<std::string>(lines.lines.begin(), lines.lines.end());
   };
   auto match = [&](lookixd::Strategy strategy, const std::string& word) {
     std::vector<std::string> out;

@@ -268,13 +268,21 @@ void Session::Define(const std::string& database, const std::string& word) {
   std::vector<Found> found;
   for (size_t db : databases) {
     Found one{db, dictionaries->Define(db, word)};
-    if (one.lines == nullptr || one.lines->empty()) continue;
+    if (one.lines.lines.empty()) continue;
     found.push_back(std::move(one));
     if (database == "!") break;
   }
   if (found.empty()) return Status(msg::kNoMatch);
   // One definition per database, its lines in the order found: a client
   // shows the database's heading once, not before each line.
+  // One growth of the output for the whole answer: its lines, their line
+  // ends and each database's heading.
+  size_t bytes = 64;
+  for (const Found& one : found) {
+    bytes += 256;
+    for (std::string_view line : one.lines.lines) bytes += line.size() + 3;
+  }
+  output_.reserve(output_.size() + bytes);
   ResponseWriter writer(output_);
   writer.Status(
       Format(msg::kDefinitions, Counted(static_cast<long>(found.size()), msg::kDefinitionsNoun)));
@@ -289,7 +297,7 @@ void Session::Define(const std::string& database, const std::string& word) {
     if (mime_) {
       for (const char* header : msg::kMimeHeaders) writer.TextLine(header);
     }
-    for (const std::string& line : *one.lines) writer.TextLine(line);
+    for (std::string_view line : one.lines.lines) writer.TextLine(line);
     writer.EndText();
   }
   writer.Status(msg::kOk);
