@@ -80,7 +80,7 @@ inline void JoinAll(std::initializer_list<Beside*> works) {
   JoinEvery(works);
 }
 
-/// Calls `work(part)` for each of `parts` parts at once: part 0 on the
+/// Calls `work(part)` for each of `parts` parts at once: the first on the
 /// caller's thread, the others beside it. Throws what a part threw once
 /// every part has ended: a want of memory first, then the caller's part's
 /// failure, then the first of the others'.

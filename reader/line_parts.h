@@ -26,9 +26,9 @@ inline size_t LinePartCount(std::string_view bytes, size_t from) {
 }
 
 /// Calls `walk(part, begin, end)` for each of `parts` parts of the lines of
-/// `bytes` from `from` (the start of the first line to walk): part 0 from
-/// `from`, each one after it from the start of a line, the last to the
-/// end. Part 0 runs on the caller's thread, the others beside it. Throws
+/// `bytes` from `from` (the start of the first line to walk): the first
+/// from `from`, each one after it from the start of a line, the last to the
+/// end. The first runs on the caller's thread, the others beside it. Throws
 /// what a part threw (a want of memory first), once every part has ended.
 template <class Walk>
 void ForEachLinePart(std::string_view bytes, size_t from, size_t parts, const Walk& walk) {
