@@ -293,12 +293,7 @@ TEST_F(HeldReaderErrorsTest, EachReadOfTheHoldFailingIsAnErrorNeverAnotherAnswer
     reads = fs.calls(FaultyFileSystem::kRead) - opened;
   }
   ASSERT_GE(reads, 3) << "a read of each file";
-  // Read n of the hold failing alone, then every read from n on.
-  for (long n = 1; n <= 2 * reads; ++n) {
-    const bool sticky = n > reads;
-    const long at = sticky ? n - reads : n;
-    SCOPED_TRACE("read " + std::to_string(at) + (sticky ? " and on" : "") + " of " +
-                 std::to_string(reads) + " fails");
+  test::EachReadFailing(reads, [&](long at, bool sticky) {
     FaultyFileSystem fs;
     Handle reader = OpenThrough(fs, dir_);
     fs.FailAt(FaultyFileSystem::kRead, opened + at, sticky);
@@ -311,7 +306,7 @@ TEST_F(HeldReaderErrorsTest, EachReadOfTheHoldFailingIsAnErrorNeverAnotherAnswer
     EXPECT_EQ(dix_hold_in_memory(reader.get(), DIX_DEFAULT_WORD_LIMIT), DIX_OK);
     EXPECT_EQ(dix_errcode(reader.get()), DIX_OK);
     EXPECT_EQ(Answers(reader.get()), sound_);
-  }
+  });
 }
 
 #ifndef DIX_UNDER_ASAN

@@ -152,13 +152,7 @@ TEST_F(ReaderReadFaultsTest, EveryFailedReadIsAnErrorNeverAnotherAnswer) {
     ASSERT_EQ(sound.code, DIX_OK) << sound.message;
     ASSERT_FALSE(sound.lines.empty());
     int failed = 0;
-    // Read n failing alone (a disk that recovers), and every read from
-    // read n on (one that does not: no retry may go on forever).
-    for (long n = 1; n <= 2 * reads; ++n) {
-      const bool sticky = n > reads;
-      const long at = sticky ? n - reads : n;
-      SCOPED_TRACE("read " + std::to_string(at) + (sticky ? " and on" : "") + " of " +
-                   std::to_string(reads) + " fails");
+    test::EachReadFailing(reads, [&](long at, bool sticky) {
       FaultyFileSystem fs;
       fs.FailAt(FaultyFileSystem::kRead, at, sticky);
       std::unique_ptr<reader::Reader> opened;
@@ -167,7 +161,7 @@ TEST_F(ReaderReadFaultsTest, EveryFailedReadIsAnErrorNeverAnotherAnswer) {
         EXPECT_EQ(status.code, DIX_EIO) << status.message;
         EXPECT_NE(status.message.find("Error reading file"), std::string::npos) << status.message;
         ++failed;
-        continue;
+        return;
       }
       reader::Cursor cursor(*opened);
       const Answer answer = Collect(cursor, c.lookup);
@@ -183,7 +177,7 @@ TEST_F(ReaderReadFaultsTest, EveryFailedReadIsAnErrorNeverAnotherAnswer) {
       const Answer again = Collect(cursor, c.lookup);
       EXPECT_EQ(again.code, DIX_OK) << again.message;
       EXPECT_EQ(again.lines, sound.lines) << "the fault left the reader answering otherwise";
-    }
+    });
     EXPECT_GT(failed, 0) << "no failed read was reported";
   }
 }

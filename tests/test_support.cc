@@ -343,4 +343,14 @@ bool FaultyFileSystem::Rename(const std::string& from, const std::string& to) {
   return !Hit(kRename) && RealFileSystem().Rename(from, to);
 }
 
+void EachReadFailing(long reads, const std::function<void(long at, bool sticky)>& fail) {
+  for (long n = 1; n <= 2 * reads; ++n) {
+    const bool sticky = n > reads;
+    const long at = sticky ? n - reads : n;
+    SCOPED_TRACE("read " + std::to_string(at) + (sticky ? " and on" : "") + " of " +
+                 std::to_string(reads) + " fails");
+    fail(at, sticky);
+  }
+}
+
 }  // namespace dix::test

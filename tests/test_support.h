@@ -208,6 +208,12 @@ class FaultyFileSystem : public PassThroughFileSystem {
   long calls_[kOpCount] = {};
 };
 
+/// For a lookup that made `reads` reads: calls `fail(at, sticky)` for
+/// read `at` failing alone (a disk that recovers), then for every read from
+/// `at` on failing (one that does not: no retry may go on forever), each
+/// under a trace that names it.
+void EachReadFailing(long reads, const std::function<void(long at, bool sticky)>& fail);
+
 /// The real disk, counting the opens of each path, and the reads and
 /// bytes read through them.
 class CountingFileSystem : public PassThroughFileSystem {
